@@ -1,0 +1,25 @@
+#pragma once
+
+// Pieces shared by the POSIX host files; nothing outside the POSIX host includes this.
+
+#include <cstdint>
+#include <string>
+
+enum class HostStep : std::uint8_t { open, create, read, write, seek, size, close, query };
+
+// The DOS error number of a POSIX errno for the given kind of step.
+std::uint16_t dosErrorOf(int error, HostStep step);
+
+// Keeps the host's words for a failure, for hostFailureText().
+void noteHostFailure(const std::string& text);
+
+// Applies the letter-case rule to the last component of path. Gives 0 and the name to use, or 2
+// when several entries match without regard to case and none exactly (the failure text names
+// them).
+std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved);
+
+// 2 for a missing file, 3 when a directory on the path is missing.
+std::uint16_t missingPathError(const std::string& path);
+
+// The descriptor the console writes to; -1 before hostConsoleOpen.
+extern volatile int consoleDescriptor;

@@ -1,0 +1,181 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/host.h"
+#include "common/host_posix.h"
+
+namespace {
+
+std::uint16_t fail(int error, HostStep step, const std::string& path = std::string()) {
+  noteHostFailure(std::strerror(error));
+  if (error == ENOENT && !path.empty()) return missingPathError(path);
+  return dosErrorOf(error, step);
+}
+
+std::uint16_t refuse(std::uint16_t number, const char* text) {
+  noteHostFailure(text);
+  return number;
+}
+
+int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void closeQuietly(int fd) {
+  int saved = errno;
+  close(fd);
+  errno = saved;
+}
+
+// Refuses what DOS could not open as a file: a directory, and for writing a read-only file.
+std::uint16_t checkOpened(int fd, bool forWriting) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    closeQuietly(fd);
+    return fail(error, HostStep::open);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    closeQuietly(fd);
+    return refuse(5, "it is a directory");
+  }
+  if (forWriting && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
+    closeQuietly(fd);
+    return refuse(5, "the file is read-only");
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  int fd = openRetrying(path, O_RDONLY);
+  if (fd < 0) return fail(errno, HostStep::open, path);
+  if (std::uint16_t error = checkOpened(fd, false)) return error;
+  handle = fd;
+  return 0;
+}
+
+std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharing,
+                           HostHandle& handle) {
+  // POSIX has no sharing modes: every open shares as "deny none" does.
+  int flags;
+  switch (accessAndSharing & 7) {
+    case 0: flags = O_RDONLY; break;
+    case 1: flags = O_WRONLY; break;
+    case 2: flags = O_RDWR; break;
+    default: return refuse(12, "invalid access mode");
+  }
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  int fd = openRetrying(path, flags);
+  if (fd < 0) return fail(errno, HostStep::open, path);
+  if (std::uint16_t error = checkOpened(fd, flags != O_RDONLY)) return error;
+  handle = fd;
+  return 0;
+}
+
+std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) {
+    handle = fd;
+    return 0;
+  }
+  if (errno != EEXIST) return fail(errno, HostStep::create, path);
+  // The file exists: it is emptied only once it is known to be writable.
+  fd = openRetrying(path, O_RDWR);
+  if (fd < 0) return fail(errno, HostStep::create, path);
+  if (std::uint16_t error = checkOpened(fd, true)) return error;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+    int error = errno;
+    closeQuietly(fd);
+    return fail(error, HostStep::create);
+  }
+  handle = fd;
+  return 0;
+}
+
+std::uint16_t hostRead(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
+  got = 0;
+  ssize_t n;
+  do {
+    n = read(static_cast<int>(handle), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return fail(errno, HostStep::read);
+  got = static_cast<std::uint32_t>(n);
+  return 0;
+}
+
+std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t count,
+                        std::uint32_t& written) {
+  written = 0;
+  ssize_t n;
+  do {
+    n = write(static_cast<int>(handle), buffer, count);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return fail(errno, HostStep::write);
+  written = static_cast<std::uint32_t>(n);
+  if (written < count) return refuse(101, "the disk is full (short write)");
+  return 0;
+}
+
+std::uint16_t hostSeek(HostHandle handle, std::int64_t offset) {
+  if (offset < 0) return refuse(156, "position before the start of the file");
+  if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return fail(errno, HostStep::seek);
+  }
+  return 0;
+}
+
+std::uint16_t hostFileSize(HostHandle handle, std::int64_t& size) {
+  struct stat info;
+  if (fstat(static_cast<int>(handle), &info) != 0) return fail(errno, HostStep::size);
+  size = info.st_size;
+  return 0;
+}
+
+std::uint16_t hostClose(HostHandle handle) {
+  // After an interrupted close the descriptor is gone on Linux; it is not closed again.
+  if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return fail(errno, HostStep::close);
+  return 0;
+}
+
+std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
+  kind = PathKind::missing;
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
+  struct stat info;
+  if (stat(resolved.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return fail(errno, HostStep::query);
+  }
+  if (S_ISREG(info.st_mode)) {
+    kind = PathKind::regular;
+  } else if (S_ISDIR(info.st_mode)) {
+    kind = PathKind::directory;
+  } else {
+    kind = PathKind::other;
+  }
+  return 0;
+}
+
+bool hostPathReadOnly(const std::string& path) {
+  std::string resolved;
+  if (resolveLetterCase(path, resolved) != 0) return false;
+  struct stat info;
+  return stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & S_IWUSR) == 0;
+}

@@ -1,0 +1,64 @@
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "common/host.h"
+#include "common/host_posix.h"
+
+namespace {
+
+bool entryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+bool sameIgnoringCase(const char* a, const std::string& b) {
+  for (std::size_t i = 0;; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+    if (x == 0) return i == b.size();
+  }
+}
+
+}  // namespace
+
+std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) {
+  resolved = path;
+  if (path.empty() || entryExists(path)) return 0;
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return 0;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return 0;
+  std::string first;
+  std::string all;
+  int matches = 0;
+  while (struct dirent* entry = readdir(listing)) {
+    if (!sameIgnoringCase(entry->d_name, base)) continue;
+    ++matches;
+    if (matches == 1) first = entry->d_name;
+    if (!all.empty()) all += ", ";
+    all += entry->d_name;
+  }
+  closedir(listing);
+  if (matches == 1) {
+    resolved = slash == std::string::npos ? first : path.substr(0, slash + 1) + first;
+  } else if (matches > 1) {
+    noteHostFailure("several names differ only in letter case (" + all + ")");
+    return 2;
+  }
+  return 0;
+}
+
+std::uint16_t missingPathError(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash == 0) return 2;
+  struct stat info;
+  std::string directory = path.substr(0, slash);
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
+  return 2;
+}

@@ -1,0 +1,19 @@
+#include <unistd.h>
+
+#include <vector>
+
+#include "common/host.h"
+
+std::string hostProgramPath() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::string();
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+char hostPathSeparator() { return '/'; }

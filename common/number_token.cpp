@@ -1,0 +1,47 @@
+#include "common/number_token.h"
+
+namespace {
+
+int hexDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+bool tokenValue(const unsigned char* token, std::size_t length, std::int32_t& value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < length && (token[i] == '+' || token[i] == '-')) {
+    negative = token[i] == '-';
+    ++i;
+  }
+  if (i == length) return false;
+
+  if (token[i] == '$') {
+    ++i;
+    if (i == length) return false;
+    std::uint32_t bits = 0;
+    for (; i < length; ++i) {
+      int digit = hexDigit(token[i]);
+      if (digit < 0 || (bits & 0xF0000000u) != 0) return false;
+      bits = (bits << 4) | static_cast<std::uint32_t>(digit);
+    }
+    if (negative) bits = 0u - bits;
+    value = static_cast<std::int32_t>(bits);
+    return true;
+  }
+
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t magnitude = 0;
+  for (; i < length; ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+    magnitude = magnitude * 10 + (token[i] - '0');
+    if (magnitude > limit) return false;
+  }
+  value = negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude))
+                   : static_cast<std::int32_t>(magnitude);
+  return true;
+}

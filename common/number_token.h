@@ -1,0 +1,9 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Converts a number token of a source text: an optional "+" or "-", then decimal digits in the
+// signed 32-bit range, or "$" and hexadecimal digits with at most 32 significant bits (read as
+// two's complement). The token is judged whole; gives false for an invalid one.
+bool tokenValue(const unsigned char* token, std::size_t length, std::int32_t& value);

@@ -1,0 +1,103 @@
+#include "common/record_file.h"
+
+#include "common/error_number.h"
+#include "common/pending_error.h"
+
+namespace {
+
+void fail(RecordFile& file, std::uint16_t number, const char* doing) {
+  failStep(number, file.name, 0, std::string(doing) + ": " + hostFailureText());
+}
+
+bool isOpen(RecordFile& file) {
+  if (file.open) return true;
+  failStep(errorNumber::fileNotOpen, file.name, 0, "the file is not open");
+  return false;
+}
+
+void closeIfOpen(RecordFile& file) {
+  if (file.open) {
+    hostClose(file.handle);
+    file.open = false;
+  }
+}
+
+}  // namespace
+
+void openRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+  closeIfOpen(file);
+  file.name = name;
+  file.recordSize = recordSize;
+  HostHandle handle = noHostHandle;
+  if (std::uint16_t error = hostOpenFile(name, openMode, handle)) {
+    fail(file, error, "cannot open the file");
+    return;
+  }
+  file.handle = handle;
+  file.open = true;
+}
+
+void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+  closeIfOpen(file);
+  file.name = name;
+  file.recordSize = recordSize;
+  HostHandle handle = noHostHandle;
+  if (std::uint16_t error = hostCreateFile(name, handle)) {
+    fail(file, error, "cannot create the file");
+    return;
+  }
+  file.handle = handle;
+  file.open = true;
+}
+
+std::int32_t recordCount(RecordFile& file) {
+  if (!isOpen(file)) return 0;
+  std::int64_t size = 0;
+  if (std::uint16_t error = hostFileSize(file.handle, size)) {
+    fail(file, error, "cannot find the size of the file");
+    return 0;
+  }
+  std::int64_t count = size / file.recordSize;
+  return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+}
+
+void seekTo(RecordFile& file, std::int32_t n) {
+  if (!isOpen(file)) return;
+  if (std::uint16_t error = hostSeek(file.handle, std::int64_t{n} * file.recordSize)) {
+    fail(file, error, "cannot position in the file");
+  }
+}
+
+void readNext(RecordFile& file, void* buffer) {
+  if (!isOpen(file)) return;
+  // A read may give fewer bytes than asked before the end of the file; only the end itself
+  // makes the record short.
+  unsigned char* into = static_cast<unsigned char*>(buffer);
+  std::uint32_t total = 0;
+  while (total < file.recordSize) {
+    std::uint32_t got = 0;
+    if (std::uint16_t error = hostRead(file.handle, into + total, file.recordSize - total, got)) {
+      fail(file, error, "cannot read a record");
+      return;
+    }
+    if (got == 0) break;
+    total += got;
+  }
+  if (total < file.recordSize) {
+    failStep(errorNumber::diskReadError, file.name, 0, "the file ends inside a record");
+  }
+}
+
+void writeNext(RecordFile& file, const void* buffer) {
+  if (!isOpen(file)) return;
+  std::uint32_t written = 0;
+  if (std::uint16_t error = hostWrite(file.handle, buffer, file.recordSize, written)) {
+    fail(file, error, "cannot write a record");
+  }
+}
+
+void closeRecords(RecordFile& file) {
+  if (!isOpen(file)) return;
+  file.open = false;
+  if (std::uint16_t error = hostClose(file.handle)) fail(file, error, "cannot close the file");
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/host.h"
+
+// A file of fixed-size records. Every record read or written is one host call for exactly one
+// record, without buffering, so a record is in the file as soon as writeNext returns.
+struct RecordFile {
+  std::string name;
+  bool open;
+  std::uint16_t recordSize;
+  HostHandle handle;
+};
+
+// Opens an existing file with openMode as access-and-sharing byte.
+void openRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
+// Creates the file, or empties an existing one, open for reading and writing.
+void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
+// Whole records in the file; a partial record at the end does not count. 0 when not open.
+std::int32_t recordCount(RecordFile& file);
+// Positions at record n; a position at or behind the end of the file is allowed.
+void seekTo(RecordFile& file, std::int32_t n);
+void readNext(RecordFile& file, void* buffer);
+void writeNext(RecordFile& file, const void* buffer);
+// The file counts as closed afterwards even when the host reports an error.
+void closeRecords(RecordFile& file);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common/record_file.h"
+#include "common/short_string.h"
+#include "common/source_text.h"
+#include "npc/npc_record.h"
+
+// The working state of npcmake, one of each for the whole run, reused for every NPC.
+struct NpcRun {
+  NpcRecord record;
+  KeywordEntry entry;
+  ShortString line;
+  bool endFlag;
+  SourceText source;
+  RecordFile data;
+};
+extern NpcRun npcRun;
+
+constexpr const char* npcSourceName = "npc.txt";
+constexpr const char* npcDataName = "npc.dat";
+
+// Rebuilds npc.dat from npc.txt in the current directory, one record per NPC block, with one
+// table line per NPC on the console. Returns at the "EOF" line or at the end of the text; ends
+// the program through fatalStop at a failed step or a count out of range.
+void compileNpcText();
