@@ -1,0 +1,139 @@
+#include "tests/support/tool_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+void childFail(const char* what) {
+  std::perror(what);
+  _exit(127);
+}
+
+// Reads what is there; false once the descriptor is at its end (or the terminal is gone).
+bool drain(int fd, std::string& into) {
+  char chunk[4096];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n > 0) {
+      into.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
+    return false;
+  }
+}
+
+}  // namespace
+
+ToolRun runTool(const std::string& program, const RunOptions& options) {
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  int master = -1;
+  int slave = -1;
+  // A raw terminal passes the bytes the tool writes unchanged (no LF to CR LF).
+  struct termios raw{};
+  cfmakeraw(&raw);
+  if (options.terminal && openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+
+  std::vector<std::string> environment;
+  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
+  for (const std::string& extra : options.environment) environment.push_back(extra);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{program};
+  for (const std::string& a : options.arguments) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    setsid();
+    if (options.terminal) {
+      if (ioctl(slave, TIOCSCTTY, 0) != 0) childFail("TIOCSCTTY");
+      dup2(slave, STDIN_FILENO);
+      close(slave);
+      close(master);
+    } else {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      close(null);
+    }
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(errPipe[1], STDERR_FILENO);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
+    for (const auto& [resource, value] : options.limits) {
+      struct rlimit limit{value, value};
+      if (setrlimit(resource, &limit) != 0) childFail("setrlimit");
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    childFail("execve");
+  }
+
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (slave >= 0) close(slave);
+  ToolRun run;
+  std::vector<int> open{outPipe[0], errPipe[0]};
+  if (master >= 0) open.push_back(master);
+  for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  bool breakSent = false;
+  while (!open.empty()) {
+    std::vector<pollfd> wanted;
+    for (int fd : open) wanted.push_back(pollfd{fd, POLLIN, 0});
+    if (poll(wanted.data(), wanted.size(), 10000) <= 0) break;
+    for (const pollfd& p : wanted) {
+      if (p.revents == 0) continue;
+      std::string& into = p.fd == outPipe[0] ? run.out : p.fd == errPipe[0] ? run.err : run.terminal;
+      if (!drain(p.fd, into)) {
+        close(p.fd);
+        std::erase(open, p.fd);
+      }
+    }
+    if (!breakSent && options.breakAfterTerminalBytes > 0 &&
+        run.terminal.size() >= options.breakAfterTerminalBytes) {
+      kill(pid, SIGINT);
+      breakSent = true;
+    }
+  }
+  for (int fd : open) close(fd);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+  return run;
+}
+
+bool isFatalMessage(const std::string& text, int number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  static const std::regex shape("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  return std::regex_match(text, shape) && text.compare(14, 3, digits) == 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+// How a tool is started by an end-to-end test.
+struct RunOptions {
+  std::string directory;                          // the current directory of the run
+  std::vector<std::string> arguments;             // behind the program name
+  bool terminal = true;                           // a pseudo-terminal as controlling terminal
+  std::vector<std::pair<int, rlim_t>> limits;     // setrlimit(resource, soft = hard = value)
+  std::vector<std::string> environment;           // "NAME=value" added to the environment
+  std::size_t breakAfterTerminalBytes = 0;        // send SIGINT once the terminal got this much
+};
+
+// What a run left: standard output, standard error and the terminal are captured apart.
+struct ToolRun {
+  int exitStatus = -1;  // -1 when a signal ended it
+  int signal = 0;       // the signal that ended it, or 0
+  std::string out;
+  std::string err;
+  std::string terminal;
+};
+
+ToolRun runTool(const std::string& program, const RunOptions& options);
+
+// "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
+bool isFatalMessage(const std::string& text, int number);
