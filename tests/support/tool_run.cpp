@@ -118,7 +118,7 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
     if (!breakSent && options.breakAfterTerminalBytes > 0 &&
         run.terminal.size() >= options.breakAfterTerminalBytes) {
-      kill(pid, SIGINT);
+      kill(pid, options.breakSignal);
       breakSent = true;
     }
   }

@@ -14,7 +14,8 @@ struct RunOptions {
   bool terminal = true;                           // a pseudo-terminal as controlling terminal
   std::vector<std::pair<int, rlim_t>> limits;     // setrlimit(resource, soft = hard = value)
   std::vector<std::string> environment;           // "NAME=value" added to the environment
-  std::size_t breakAfterTerminalBytes = 0;        // send SIGINT once the terminal got this much
+  std::size_t breakAfterTerminalBytes = 0;        // send breakSignal once the terminal got this much
+  int breakSignal = 2;                            // SIGINT
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.
