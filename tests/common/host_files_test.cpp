@@ -1,0 +1,123 @@
+// The POSIX host layer: its error numbers, the letter-case rule and the read-only rule.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "common/host.h"
+#include "common/host_posix.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(HostErrors, MapErrnoToTheToolsNumbers) {
+  struct Case {
+    int error;
+    HostStep step;
+    std::uint16_t number;
+  };
+  const Case cases[] = {
+      {ENOENT, HostStep::open, 2},    {ENOTDIR, HostStep::open, 3},
+      {ENAMETOOLONG, HostStep::open, 3}, {ELOOP, HostStep::open, 3},
+      {EMFILE, HostStep::open, 4},    {ENFILE, HostStep::create, 4},
+      {EACCES, HostStep::open, 5},    {EPERM, HostStep::create, 5},
+      {EISDIR, HostStep::create, 5},  {ETXTBSY, HostStep::open, 5},
+      {EBADF, HostStep::read, 6},     {ENOSPC, HostStep::write, 101},
+      {EDQUOT, HostStep::write, 101}, {EFBIG, HostStep::write, 101},
+      {EROFS, HostStep::create, 150}, {ENXIO, HostStep::open, 152},
+      {ENODEV, HostStep::open, 152},  {ESPIPE, HostStep::seek, 156},
+      {EINVAL, HostStep::seek, 156},  {EIO, HostStep::read, 161},
+      {EIO, HostStep::write, 160},    {EIO, HostStep::close, 162},
+      {EINVAL, HostStep::read, 162},  {ENOMEM, HostStep::open, 162},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dosErrorOf(c.error, c.step), c.number) << "errno " << c.error;
+  }
+}
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(HostFilesTest, FindsAFixedNameWrittenInOtherLetterCase) {
+  writeFile(dir / "NPC.TXT", "upper");
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostOpenText(dir / "npc.txt", handle), 0);
+  hostClose(handle);
+
+  // Creating over the name rebuilds the existing entry in place of making a second file.
+  ASSERT_EQ(hostCreateFile(dir / "npc.txt", handle), 0);
+  hostClose(handle);
+  EXPECT_EQ(readFile(dir / "NPC.TXT"), "");
+  EXPECT_FALSE(fileExists(dir / "npc.txt"));
+}
+
+TEST_F(HostFilesTest, TheExactNameWinsAndSeveralOthersAreRefused) {
+  writeFile(dir / "NPC.TXT", "upper");
+  writeFile(dir / "Npc.txt", "mixed");
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostOpenText(dir / "npc.txt", handle), 2);
+  EXPECT_NE(hostFailureText().find("NPC.TXT"), std::string::npos);
+  EXPECT_NE(hostFailureText().find("Npc.txt"), std::string::npos);
+
+  writeFile(dir / "npc.txt", "exact");
+  ASSERT_EQ(hostOpenText(dir / "npc.txt", handle), 0);
+  char bytes[8];
+  std::uint32_t got = 0;
+  hostRead(handle, bytes, sizeof bytes, got);
+  hostClose(handle);
+  EXPECT_EQ(std::string(bytes, got), "exact");
+}
+
+TEST_F(HostFilesTest, AClearOwnerWriteBitMakesAFileReadOnly) {
+  writeFile(dir / "npc.dat", "keep me");
+  chmod((dir / "npc.dat").c_str(), 0444);
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 66, handle), 5);
+  EXPECT_TRUE(hostPathReadOnly(dir / "npc.dat"));
+  EXPECT_EQ(readFile(dir / "npc.dat"), "keep me");
+  ASSERT_EQ(hostOpenFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
+  hostClose(handle);
+}
+
+TEST_F(HostFilesTest, DirectoriesAreNotFiles) {
+  makeDirectory(dir / "npc.dat");
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(hostOpenText(dir / "npc.dat", handle), 5);
+  PathKind kind = PathKind::missing;
+  EXPECT_EQ(hostPathKind(dir / "npc.dat", kind), 0);
+  EXPECT_EQ(kind, PathKind::directory);
+}
+
+TEST_F(HostFilesTest, AMissingDirectoryOnThePathIsPathNotFound) {
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostOpenText(dir / "missing", handle), 2);
+  EXPECT_EQ(hostOpenText(dir / "gone/missing", handle), 3);
+  EXPECT_EQ(hostCreateFile(dir / "gone/npc.dat", handle), 3);
+  PathKind kind = PathKind::regular;
+  EXPECT_EQ(hostPathKind(dir / "gone/x", kind), 0);
+  EXPECT_EQ(kind, PathKind::missing);
+}
+
+TEST_F(HostFilesTest, LongNamesAreUsedWhole) {
+  // Two names that agree in their first 79 characters stay two files.
+  std::string stem(90, 'n');
+  writeFile(dir / (stem + "1"), "one");
+  writeFile(dir / (stem + "2"), "two");
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostOpenText(dir / (stem + "2"), handle), 0);
+  char bytes[4];
+  std::uint32_t got = 0;
+  hostRead(handle, bytes, sizeof bytes, got);
+  hostClose(handle);
+  EXPECT_EQ(std::string(bytes, got), "two");
+}
+
+}  // namespace

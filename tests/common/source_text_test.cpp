@@ -1,0 +1,170 @@
+#include "common/source_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/pending_error.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+SourceText text;  // process-wide, as the tools keep theirs
+
+class SourceTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pendingError = 0;
+    failureReport = FailureReport{};
+  }
+  void TearDown() override {
+    if (text.open) closeText(text);
+    pendingError = 0;
+  }
+  void open(const std::string& bytes) {
+    writeFile(dir / "source.txt", bytes);
+    openText(text, dir / "source.txt");
+    ASSERT_EQ(pendingError, 0);
+  }
+  std::string line(std::uint8_t maximum = 255) {
+    ShortString read{};
+    readLine(text, maximum, read);
+    return std::string(reinterpret_cast<const char*>(read.chars), read.length);
+  }
+  std::vector<std::string> lines(std::size_t count, std::uint8_t maximum = 255) {
+    std::vector<std::string> all;
+    for (std::size_t i = 0; i < count; ++i) all.push_back(line(maximum));
+    return all;
+  }
+  std::int32_t number() {
+    std::int32_t value = readNumber(text);
+    skipLine(text);
+    return value;
+  }
+  TempDir dir;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::uint8_t maximum;
+  std::vector<std::string> expected;  // successive readLine results
+};
+
+TEST_F(SourceTextTest, LinesFollowTheByteRules) {
+  const std::string x300(300, 'x');
+  const LineCase cases[] = {
+      {"CR alone ends a line", "ab\rcd\r", 255, {"ab", "cd", ""}},
+      {"CR CR LF ends two lines", "ab\r\r\ncd", 255, {"ab", "", "cd", ""}},
+      {"CR LF LF keeps the second LF", "ab\r\n\ncd\r\n", 255, {"ab", "\ncd", ""}},
+      {"Ctrl-Z mid-line ends the text", "ab\x1A" "cd\r\nef", 255, {"ab", "", ""}},
+      {"NUL, tab and high bytes stay", std::string("a\0b\tc\xFF\x80\r\n", 9), 255,
+       {std::string("a\0b\tc\xFF\x80", 7), ""}},
+      {"last line without a line end", "ab\r\ncd", 255, {"ab", "cd", ""}},
+      {"past the end lines are empty", "", 255, {"", "", ""}},
+      {"empty lines", "\r\n\r\nx", 255, {"", "", "x"}},
+      {"a final Ctrl-Z changes nothing", "ab\r\n\x1A", 255, {"ab", ""}},
+      {"300 characters with maximum 255", x300 + "\r\nnext", 255, {x300.substr(0, 255), "next"}},
+      {"exactly the maximum", "abc\r\nd", 3, {"abc", "d"}},
+      {"the rest of a long line is passed over", "abcdef\r\ng", 2, {"ab", "g"}},
+      {"LF-only text has LF line ends", "ab\ncd\n\nef", 255, {"ab", "cd", "", "ef", ""}},
+      {"a CR behind the Ctrl-Z does not count", "ab\ncd\x1A\r\n", 255, {"ab", "cd", ""}},
+      {"a CR anywhere makes LF an ordinary byte", "ab\ncd\r\nef", 255, {"ab\ncd", "ef", ""}},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.bytes);
+    EXPECT_EQ(lines(c.expected.size(), c.maximum), c.expected);
+    EXPECT_EQ(pendingError, 0);
+    closeText(text);
+  }
+}
+
+TEST_F(SourceTextTest, NumbersFollowTheTokenRules) {
+  open("12 swords\r\n\r\n   \r\n -7\r\n$1F\tx\r\n+5\x1A" "99\r\n");
+  EXPECT_EQ(number(), 12);
+  EXPECT_EQ(number(), -7);  // blank lines and blanks ahead of a number are crossed
+  EXPECT_EQ(text.itemLine, 4u);
+  EXPECT_EQ(number(), 31);
+  EXPECT_EQ(number(), 5);  // a Ctrl-Z right behind a token ends it, and the text
+  EXPECT_EQ(number(), 0);
+  EXPECT_EQ(line(), "");
+  EXPECT_EQ(pendingError, 0);
+}
+
+TEST_F(SourceTextTest, LongTokensAreCutAfter32Characters) {
+  open(std::string(32, '0') + "005\r\n9\r\n" + std::string(33, '1') + "\r\n");
+  EXPECT_EQ(number(), 0);  // the skipLine passes over the remaining 005
+  EXPECT_EQ(number(), 9);
+  EXPECT_EQ(number(), 0);
+  EXPECT_EQ(pendingError, 106);
+}
+
+TEST_F(SourceTextTest, AnInvalidTokenIsPendingWithItsLine) {
+  open("1\r\n2\r\n12abc more\r\nnext\r\n");
+  EXPECT_EQ(number(), 1);
+  EXPECT_EQ(number(), 2);
+  EXPECT_EQ(readNumber(text), 0);
+  EXPECT_EQ(pendingError, 106);
+  EXPECT_EQ(failureReport.line, 3u);
+  EXPECT_NE(failureReport.detail.find("\"12abc\""), std::string::npos);
+  // While the error is pending nothing moves.
+  skipLine(text);
+  EXPECT_EQ(line(), "");
+  pendingError = 0;
+  EXPECT_EQ(line(), " more");
+}
+
+TEST_F(SourceTextTest, FeaturesAcrossABufferFillingReadAsInsideOne) {
+  // Moves a line end, a token and a Ctrl-Z over the edge between two fillings of the buffer.
+  for (std::uint32_t length = sourceBufferSize - 20; length <= sourceBufferSize + 1; ++length) {
+    SCOPED_TRACE(length);
+    open(std::string(length, 'a') + "\r\n123456 x\r\nab\r\ntail\x1A" "ignored\r\n");
+    EXPECT_EQ(line(), std::string(255, 'a'));
+    EXPECT_EQ(number(), 123456);
+    EXPECT_EQ(line(), "ab");
+    EXPECT_EQ(line(), "tail");
+    EXPECT_EQ(line(), "");
+    EXPECT_EQ(text.line, 4u);
+    EXPECT_EQ(pendingError, 0);
+    closeText(text);
+  }
+}
+
+TEST_F(SourceTextTest, LineEndsOfLongTextsAreLearnedBeforeReading) {
+  // No CR in the whole text: LF ends the lines, even far behind the first filling.
+  std::string lfText;
+  for (int i = 0; i < 5000; ++i) lfText += "line " + std::to_string(i) + "\n";
+  open(lfText);
+  EXPECT_EQ(line(), "line 0");
+  for (int i = 1; i < 4999; ++i) skipLine(text);
+  EXPECT_EQ(line(), "line 4999");
+  EXPECT_EQ(line(), "");
+  closeText(text);
+
+  // The first CR stands far behind the first filling: LF is an ordinary byte everywhere.
+  open(std::string(sourceBufferSize * 2, '\n') + "x\r\ny");
+  EXPECT_EQ(line(), std::string(255, '\n'));
+  EXPECT_EQ(line(), "y");
+}
+
+TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
+  ASSERT_FALSE(text.open);
+  EXPECT_EQ(line(), "");
+  EXPECT_EQ(pendingError, 104);
+  pendingError = 0;
+  closeText(text);
+  EXPECT_EQ(pendingError, 103);
+}
+
+TEST_F(SourceTextTest, AMissingTextIsNotFound) {
+  openText(text, dir / "missing.txt");
+  EXPECT_EQ(pendingError, 2);
+  EXPECT_FALSE(text.open);
+  pendingError = 0;
+  openText(text, dir / "no-such-directory/missing.txt");
+  EXPECT_EQ(pendingError, 3);
+}
+
+}  // namespace
