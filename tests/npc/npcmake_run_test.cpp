@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
@@ -45,6 +49,291 @@ TEST(NpcmakeRun, WorkedExampleByteForByte) {
                          field("What?", 60) + field("Say again?", 60) + field("", 60) + "\1\2";
   ASSERT_EQ(expected.size(), 2186u);
   EXPECT_EQ(readFile(dir / "npc.dat"), expected);
+}
+
+struct Keyword {
+  std::string word;
+  std::vector<std::string> lines;
+};
+
+struct Npc {
+  std::string name;
+  std::vector<std::string> huh;
+  std::vector<Keyword> keywords;
+};
+
+// The block of an NPC in npc.txt, with CR LF line ends.
+std::string blockOf(const Npc& npc) {
+  std::string text = "#@" + npc.name + "\r\n" + std::to_string(npc.huh.size()) + "\r\n";
+  for (const std::string& h : npc.huh) text += h + "\r\n";
+  text += std::to_string(npc.keywords.size()) + "\r\n";
+  for (const Keyword& k : npc.keywords) {
+    text += k.word + "\r\n" + std::to_string(k.lines.size()) + "\r\n";
+    for (const std::string& l : k.lines) text += l + "\r\n";
+  }
+  return text;
+}
+
+// The 2186-byte record the game expects for an NPC.
+std::string recordOf(const Npc& npc) {
+  std::string bytes = field(npc.name.substr(0, 15), 15);
+  for (std::size_t j = 0; j < 5; ++j) {
+    if (j < npc.keywords.size()) {
+      const Keyword& k = npc.keywords[j];
+      bytes += static_cast<char>(k.lines.size());
+      for (std::size_t i = 0; i < 5; ++i) {
+        bytes += field(i < k.lines.size() ? k.lines[i].substr(0, 75) : "", 75);
+      }
+      bytes += field(k.word.substr(0, 15), 15);
+    } else {
+      bytes += std::string(397, '\0');
+    }
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    bytes += field(k < npc.huh.size() ? npc.huh[k].substr(0, 60) : "", 60);
+  }
+  bytes += static_cast<char>(npc.keywords.size());
+  bytes += static_cast<char>(npc.huh.size());
+  return bytes;
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+std::string tableLineOf(const Npc& npc) {
+  return padded(npc.name.substr(0, 15), 17) + padded(std::to_string(npc.huh.size()), 17) +
+         std::to_string(npc.keywords.size()) + "\r\n";
+}
+
+const Npc bob{"Bob", {"What?", "Say again?"}, {{"job", {"I forge swords.", "Ask about iron."}}}};
+const Npc ann{"Ann", {}, {}};
+const Npc smith{"Smith of the North Gate", {"Eh?", "Speak up!  ", "Hm?"},
+                {{"iron", {"Iron is dear.", std::string(75, 'i')}},
+                 {"EOF", {"#@not a block", "eof"}},
+                 {"ABCDEFGHIJKLMNOPQRS", {"1", "2", "3", "4", "5"}},
+                 {"bye", {}},
+                 {"x", {""}}}};
+
+TEST(NpcmakeRun, CompilesEveryFeatureOfTheFormat) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "# villagers\r\n\r\n#\r\n EOF\r\nEOF \r\n" + blockOf(bob) +
+                                 "between blocks\r\n" + blockOf(ann) + blockOf(smith) +
+                                 blockOf(Npc{"", {}, {}}) + "Eof\r\n" + blockOf(bob));
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.terminal, std::string(heading) + tableLineOf(bob) + tableLineOf(ann) +
+                              tableLineOf(smith) + std::string(17, ' ') +
+                              std::string("0") + std::string(16, ' ') + "0\r\n");
+  EXPECT_EQ(readFile(dir / "npc.dat"),
+            recordOf(bob) + recordOf(ann) + recordOf(smith) + recordOf(Npc{"", {}, {}}));
+}
+
+struct StopCase {
+  const char* name;
+  std::string source;
+  std::size_t records;   // whole records left in npc.dat
+  std::string diagnostic;
+};
+
+TEST(NpcmakeRun, CountsOutOfRangeStopWithRangeCheckError) {
+  const std::string threeFine = blockOf(bob) + blockOf(ann) + blockOf(bob);
+  const StopCase cases[] = {
+      {"line count 7 in the third keyword of the fourth NPC",
+       threeFine + "#@Dan\r\n0\r\n3\r\na\r\n0\r\nb\r\n1\r\nline\r\nc\r\n7\r\nEOF\r\n", 3,
+       "npcmake: npc.txt:31: line count 7 is outside 0..5 (range check error)\n"},
+      {"keyword count 3 and a blank reads 30", "#@Eve\r\n0\r\n3 \r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: keyword count 30 is outside 0..5 (range check error)\n"},
+      {"Huh count 4", blockOf(ann) + "#@Eve\r\n4\r\na\r\nb\r\nc\r\nd\r\n0\r\n", 1,
+       "npcmake: npc.txt:5: Huh count 4 is outside 0..3 (range check error)\n"},
+      {"negative keyword count", "#@Eve\r\n0\r\n-1\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: keyword count -1 is outside 0..5 (range check error)\n"},
+      {"negative line count", "#@Eve\r\n0\r\n1\r\nk\r\n-2\r\n", 0,
+       "npcmake: npc.txt:5: line count -2 is outside 0..5 (range check error)\n"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.source);
+    ToolRun run = runNpcmake(dir);
+    EXPECT_EQ(run.exitStatus, 201);
+    EXPECT_TRUE(isFatalMessage(run.out, 201)) << run.out;
+    EXPECT_EQ(run.err, c.diagnostic);
+    std::string data = readFile(dir / "npc.dat");
+    EXPECT_EQ(data.size(), c.records * 2186);
+    // One table line per stored record, none for the NPC that stopped the run.
+    std::size_t lines = 0;
+    for (char ch : run.terminal) lines += ch == '\n';
+    EXPECT_EQ(lines, 2 + c.records);
+  }
+}
+
+TEST(NpcmakeRun, AMissingSourceLeavesAnExistingDataFileAsItWas) {
+  TempDir dir;
+  writeFile(dir / "npc.dat", "old data");
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_TRUE(isFatalMessage(run.out, 2)) << run.out;
+  EXPECT_TRUE(run.out.starts_with("Runtime error 002 at "));
+  EXPECT_NE(run.err.find("npcmake: npc.txt: "), std::string::npos);
+  EXPECT_NE(run.err.find("(file not found)"), std::string::npos);
+  EXPECT_EQ(run.terminal, "");
+  EXPECT_EQ(readFile(dir / "npc.dat"), "old data");
+}
+
+TEST(NpcmakeRun, ADataFileThatCannotBeWrittenIsAccessDenied) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "npc.dat is a directory" : "npc.dat is read-only");
+    TempDir dir;
+    writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+    if (directory) {
+      makeDirectory(dir / "npc.dat");
+    } else {
+      writeFile(dir / "npc.dat", "old data");
+      chmod((dir / "npc.dat").c_str(), 0444);
+    }
+    ToolRun run = runNpcmake(dir);
+    EXPECT_EQ(run.exitStatus, 5);
+    EXPECT_TRUE(isFatalMessage(run.out, 5)) << run.out;
+    EXPECT_NE(run.err.find("npcmake: npc.dat: "), std::string::npos) << run.err;
+    if (!directory) {
+      EXPECT_EQ(readFile(dir / "npc.dat"), "old data");
+    }
+  }
+}
+
+TEST(NpcmakeRun, AFullDiskKeepsTheRecordsWrittenBeforeIt) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + blockOf(ann) + blockOf(smith) + "EOF\r\n");
+  RunOptions options;
+  options.limits = {{RLIMIT_FSIZE, 2 * 2186 + 1000}};
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 101);
+  EXPECT_TRUE(isFatalMessage(run.out, 101)) << run.out;
+  EXPECT_NE(run.err.find("npcmake: npc.dat: "), std::string::npos) << run.err;
+  // The summary line of the NPC whose record did not fit is shown before the write.
+  EXPECT_EQ(run.terminal,
+            std::string(heading) + tableLineOf(bob) + tableLineOf(ann) + tableLineOf(smith));
+  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob) + recordOf(ann));
+}
+
+TEST(NpcmakeRun, NoFileHandleLeftIsTooManyOpenFiles) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+  RunOptions options;
+  options.limits = {{RLIMIT_NOFILE, 4}};  // standard handles and the console
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 4);
+  EXPECT_TRUE(isFatalMessage(run.out, 4)) << run.out;
+}
+
+TEST(NpcmakeRun, ABreakEndsTheRunWith255AndWholeRecords) {
+  TempDir dir;
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += blockOf(bob);
+  writeFile(dir / "npc.txt", source + "EOF\r\n");
+  RunOptions options;
+  options.breakAfterTerminalBytes = 2000;
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 255);
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
+  std::string data = readFile(dir / "npc.dat");
+  EXPECT_LT(data.size(), 20000u * 2186);
+  ASSERT_EQ(data.size() % 2186, 0u);
+  for (std::size_t at = 0; at < data.size(); at += 2186) {
+    ASSERT_EQ(data.compare(at, 2186, recordOf(bob)), 0) << "record " << at / 2186;
+  }
+}
+
+TEST(NpcmakeRun, ADivideFaultEndsTheRunWith200) {
+  TempDir dir;
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += blockOf(ann);
+  writeFile(dir / "npc.txt", source + "EOF\r\n");
+  RunOptions options;
+  options.breakAfterTerminalBytes = 2000;
+  options.breakSignal = SIGFPE;
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 200);
+  EXPECT_TRUE(isFatalMessage(run.out, 200)) << run.out;
+}
+
+TEST(NpcmakeRun, AnLfOnlySourceGivesTheSameDataAsItsCrLfTwin) {
+  TempDir crlf;
+  TempDir lf;
+  std::string source = "villagers\r\n" + blockOf(bob) + blockOf(smith) + "EOF\r\n";
+  std::string lfSource;
+  for (char c : source) {
+    if (c != '\r') lfSource += c;
+  }
+  writeFile(crlf / "npc.txt", source);
+  writeFile(lf / "npc.txt", lfSource);
+  ToolRun first = runNpcmake(crlf);
+  ToolRun second = runNpcmake(lf);
+  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(second.exitStatus, 0);
+  EXPECT_EQ(second.terminal, first.terminal);
+  EXPECT_EQ(readFile(lf / "npc.dat"), recordOf(bob) + recordOf(smith));
+  EXPECT_EQ(readFile(lf / "npc.dat"), readFile(crlf / "npc.dat"));
+}
+
+TEST(NpcmakeRun, FindsUpperCaseNamesFromADosGameDirectory) {
+  TempDir dir;
+  writeFile(dir / "NPC.TXT", blockOf(bob) + "EOF\r\n");
+  writeFile(dir / "NPC.DAT", "old");
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "NPC.DAT"), recordOf(bob));
+  EXPECT_FALSE(fileExists(dir / "npc.dat"));
+}
+
+TEST(NpcmakeRun, TheTableNeverGoesToStandardOutput) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+  RunOptions options;
+  options.terminal = false;  // no terminal: the table goes to standard error
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string(heading) + tableLineOf(bob));
+}
+
+TEST(NpcmakeRun, ASourceWithoutEofCompletesTheLastBlockAndWarns) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + "#@Cut\r\n2\r\nWhat?");
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "npcmake: npc.txt:12: warning: the text ends without an \"EOF\" line\n");
+  Npc cut{"Cut", {"What?", ""}, {}};
+  EXPECT_EQ(run.terminal, std::string(heading) + tableLineOf(bob) + tableLineOf(cut));
+  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob) + recordOf(cut));
+}
+
+TEST(NpcmakeRun, HelpAndVersionTouchNoFile) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    TempDir dir;
+    writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+    RunOptions options;
+    options.arguments = {argument};
+    ToolRun run = runNpcmake(dir, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_NE(run.out.find("npcmake"), std::string::npos);
+    EXPECT_FALSE(fileExists(dir / "npc.dat"));
+  }
+  // Any other argument is ignored.
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+  RunOptions options;
+  options.arguments = {"--help", "extra"};
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob));
 }
 
 }  // namespace
