@@ -1,0 +1,158 @@
+#include "shop/data_file.h"
+
+#include "common/error_number.h"
+#include "common/host.h"
+#include "common/pending_error.h"
+
+RecordFile dataFile;
+std::uint8_t savedOpenMode = 0;
+std::string dataFileFailure;
+
+namespace {
+
+// Only a regular file is taken: a directory, a device, a FIFO or a socket of that name is not.
+bool accepted(const std::string& candidate) {
+  PathKind kind = PathKind::missing;
+  return hostPathKind(candidate, kind) == 0 && kind == PathKind::regular;
+}
+
+// An entry of a directory list followed by a file name. An empty entry stands for the root
+// directory; an entry ending with the separator or with ":" gets no separator of its own.
+std::string joinedPath(const std::string& entry, const std::string& fileName) {
+  const char separator = hostPathSeparator();
+  if (entry.empty()) return separator + fileName;
+  const char last = entry.back();
+  if (last == separator || last == ':') return entry + fileName;
+  return entry + separator + fileName;
+}
+
+std::string failureOpening(const std::string& directory, const std::string& fileName) {
+  return "the data file \"" + fileName + "\" could not be opened in the program directory \"" +
+         directory + "\": ";
+}
+
+// Why the search found no file, told from what stands in the program directory.
+std::string whyNotFound(const std::string& fullName) {
+  PathKind kind = PathKind::missing;
+  if (hostPathKind(fullName, kind) != 0) return "the host could not look: " + hostFailureText();
+  switch (kind) {
+    case PathKind::directory:
+      return "that name is a directory there, not a file";
+    case PathKind::other:
+      return "that name is not a regular file there";
+    default:
+      return "it is neither there nor in the current directory";
+  }
+}
+
+// Why the open failed after the search had accepted a file.
+std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
+                         const std::string& found) {
+  const std::string hostText = hostFailureText();
+  PathKind kind = PathKind::missing;
+  hostPathKind(fullName, kind);
+  if (kind == PathKind::missing && found != fullName) {
+    return "it is only in the current directory, and it must lie beside the program";
+  }
+  if (error == errorNumber::accessDenied && hostPathReadOnly(fullName)) {
+    return "the file is read-only (its owner write bit is clear)";
+  }
+  if (kind == PathKind::directory) return "that name is a directory there, not a file";
+  return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";
+}
+
+// A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
+void explainClosedDataFile() {
+  if (pendingError == errorNumber::fileNotOpen && !dataFile.open && !dataFileFailure.empty()) {
+    failStep(errorNumber::fileNotOpen, std::string(), 0, dataFileFailure);
+  }
+}
+
+}  // namespace
+
+std::string directoryOfPath(const std::string& path) {
+  const char separator = hostPathSeparator();
+  std::size_t end = path.size();
+  while (end > 0 && path[end - 1] != separator) --end;
+  return path.substr(0, end);
+}
+
+std::string programDirectory() {
+  return directoryOfPath(hostProgramPath());
+}
+
+std::string findFile(const std::string& fileName, const std::string& directoryList) {
+  if (accepted(fileName)) return fileName;
+  std::size_t start = 0;
+  while (start < directoryList.size()) {
+    std::size_t stop = directoryList.find(';', start);
+    if (stop == std::string::npos) stop = directoryList.size();
+    std::string candidate = joinedPath(directoryList.substr(start, stop - start), fileName);
+    if (accepted(candidate)) return candidate;
+    start = stop + 1;
+  }
+  return std::string();
+}
+
+std::string findFileInDirectory(const std::string& fileName, const std::string& directory) {
+  if (accepted(fileName)) return fileName;
+  if (directory.empty()) return std::string();
+  std::string candidate = joinedPath(directory, fileName);
+  return accepted(candidate) ? candidate : std::string();
+}
+
+bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode) {
+  if (directory.empty()) {
+    dataFileFailure = "the data file \"" + fileName +
+                      "\" could not be opened: the directory of the program could not be found";
+    return false;
+  }
+  const std::string fullName = directory + fileName;
+  const std::string found = findFileInDirectory(fileName, directory);
+  if (found.empty()) {
+    dataFileFailure = failureOpening(directory, fileName) + whyNotFound(fullName);
+    return false;
+  }
+  savedOpenMode = openMode;
+  openMode = mode;
+  // The search only proves that the file exists; the file opened is always the one beside the
+  // program, even when the search took the one in the current directory.
+  openRecords(dataFile, fullName, shopRecordSize);
+  const std::uint16_t error = takeError();
+  if (error == 0) {
+    dataFileFailure.clear();
+    return true;
+  }
+  dataFileFailure = failureOpening(directory, fileName) + whyNotOpened(error, fullName, found);
+  openMode = savedOpenMode;
+  return false;
+}
+
+bool seekRecord(std::uint16_t recordNumber) {
+  const std::int32_t count = recordCount(dataFile);
+  explainClosedDataFile();
+  checkIo();
+  if (count <= recordNumber) return false;
+  seekTo(dataFile, recordNumber);
+  checkIo();
+  return true;
+}
+
+void readRecord(ShopRecord& buffer) {
+  readNext(dataFile, &buffer);
+  explainClosedDataFile();
+  checkIo();
+}
+
+bool readRecordAt(ShopRecord& buffer, std::uint16_t recordNumber) {
+  if (!seekRecord(recordNumber)) return false;
+  readRecord(buffer);
+  return true;
+}
+
+void closeDataFile() {
+  closeRecords(dataFile);
+  explainClosedDataFile();
+  checkIo();
+  openMode = savedOpenMode;
+}

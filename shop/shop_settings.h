@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+// The three settings that make one shop updater out of the common source: the data file beside
+// the program, the source text in the current directory and the size of one shop record. The
+// build gives them (wepmake and armmake are built from the same files).
+#if !defined(GAMEDATA_SHOP_DATA_NAME) || !defined(GAMEDATA_SHOP_SOURCE_NAME) || \
+    !defined(GAMEDATA_SHOP_RECORD_SIZE)
+#error "the shop updater is built with its data name, source name and record size"
+#endif
+
+constexpr const char* shopDataName = GAMEDATA_SHOP_DATA_NAME;
+constexpr const char* shopSourceName = GAMEDATA_SHOP_SOURCE_NAME;
+constexpr std::uint16_t shopRecordSize = GAMEDATA_SHOP_RECORD_SIZE;
