@@ -225,6 +225,8 @@ TEST(NpcmakeRun, NoFileHandleLeftIsTooManyOpenFiles) {
   writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
   RunOptions options;
   options.limits = {{RLIMIT_NOFILE, 4}};  // standard handles and the console
+  // The leak checker of a sanitizer build needs handles of its own at the end of the run.
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};
   ToolRun run = runNpcmake(dir, options);
   EXPECT_EQ(run.exitStatus, 4);
   EXPECT_TRUE(isFatalMessage(run.out, 4)) << run.out;
