@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the tools and runs them on a copy of the example game directory in example-game/
+# (the tracked files in examples/ stay as they are).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+bin=build/release
+rm -rf example-game
+cp -r examples example-game
+cd example-game
+
+echo "== npcmake"
+"../$bin/npc/npcmake"
+echo "npc.dat: $(wc -c < npc.dat) bytes"
+
+for tool in wepmake armmake; do
+  if [ -x "../$bin/shop/$tool" ]; then
+    echo "== $tool"
+    "../$bin/shop/$tool"
+  fi
+done
+for data in wepshop.dat armshop.dat; do
+  if [ -f "../$bin/shop/$data" ]; then
+    echo "$data (beside the program, $bin/shop/): $(wc -c < "../$bin/shop/$data") bytes"
+  fi
+done
