@@ -3,6 +3,7 @@
 #include "common/host.h"
 #include "common/run_end.h"
 #include "npc/compile_run.h"
+#include "probe/environment_probe.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   }
   hostInstallEventHandlers(true);
   hostConsoleOpen();
+  runStartupProbe();
   compileNpcText();
   programEnd();
 }

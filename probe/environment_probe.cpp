@@ -1,0 +1,181 @@
+#include "probe/environment_probe.h"
+
+#include "common/error_number.h"
+#include "common/host_services.h"
+#include "common/pending_error.h"
+
+EnvironmentProbe environmentProbe;
+
+namespace {
+
+constexpr std::uint16_t ntTrueVersion = 0x3205;  // 5.50, as Windows NT reports it
+
+std::uint8_t lowByte(std::uint16_t value) {
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
+std::uint8_t highByte(std::uint16_t value) {
+  return static_cast<std::uint8_t>(value >> 8);
+}
+
+// Gives a block of probeBlockSize bytes, or null with the failure recorded for checkIo.
+void* reserveBlock() {
+  void* block = hostReserveBlock(probeBlockSize);
+  if (block == nullptr) {
+    failStep(errorNumber::heapOverflow, "", 0, "cannot reserve a 4000-byte block at start-up");
+  }
+  return block;
+}
+
+template <typename T>
+void fill(T (&table)[probePortCount], T value) {
+  for (T& entry : table) entry = value;
+}
+
+}  // namespace
+
+std::uint16_t queryDosVersion(std::uint16_t& minor) {
+  ServiceRegisters in{};
+  in.ax = 0x3000;
+  ServiceRegisters out = hostPlatformService(platformService::dosVersion, in);
+  minor = highByte(out.ax);
+  return lowByte(out.ax);
+}
+
+std::uint16_t queryReportedVersion(std::uint16_t& minor, std::uint16_t& os2Kind) {
+  os2Kind = 0;
+  std::uint16_t major = queryDosVersion(minor);
+  if (major == 10) os2Kind = 1;
+  if (major == 20) os2Kind = 2;
+  return major;
+}
+
+std::uint8_t desqviewPresent() {
+  ServiceRegisters in{};
+  in.ax = 0x2B01;
+  in.cx = 0x4445;
+  in.dx = 0x5351;
+  ServiceRegisters out = hostPlatformService(platformService::desqviewCheck, in);
+  return lowByte(out.ax) != 0xFF ? 1 : 0;
+}
+
+std::uint8_t windowsEnhancedPresent() {
+  ServiceRegisters in{};
+  in.ax = 0x1600;
+  ServiceRegisters out = hostPlatformService(platformService::windowsCheck, in);
+  switch (lowByte(out.ax)) {
+    case 0x00:
+    case 0x01:
+    case 0x80:
+    case 0xFF:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
+std::uint16_t queryTrueVersion(std::uint8_t& ntFlag) {
+  ServiceRegisters in{};
+  in.ax = 0x3306;
+  ServiceRegisters out = hostPlatformService(platformService::trueVersion, in);
+  ntFlag = out.bx == ntTrueVersion ? 1 : 0;
+  return lowByte(out.bx);
+}
+
+void detectTaskSwitcher() {
+  TaskSwitcherRecord& s = environmentProbe.switcher;
+  s.switcherKind = switcherKindCode::none;
+  s.desqviewFound = 0;
+  s.os2Found = 0;
+  s.windowsFound = 0;
+  s.ntFound = 0;
+  std::uint16_t trueMajor = 0;
+
+  s.reportedMajor = queryReportedVersion(s.reportedMinor, s.os2Kind);
+
+  if (s.os2Kind == 1 || s.os2Kind == 2) {
+    s.os2Found = 1;
+  } else {
+    s.desqviewFound = desqviewPresent();
+  }
+
+  if (s.desqviewFound == 0 && s.os2Found == 0) {
+    s.windowsFound = windowsEnhancedPresent();
+    if (s.windowsFound == 0 && s.reportedMajor >= 5 && s.reportedMajor <= 9) {
+      trueMajor = queryTrueVersion(s.ntFound);
+    }
+  }
+
+  // The first that holds wins: under Windows NT the true major version is 5 as well.
+  if (s.desqviewFound == 1) {
+    s.switcherKind = switcherKindCode::desqview;
+  } else if (s.windowsFound == 1) {
+    s.switcherKind = switcherKindCode::windowsEnhanced;
+  } else if (s.os2Found == 1) {
+    s.switcherKind = switcherKindCode::os2;
+  } else if (s.ntFound == 1) {
+    s.switcherKind = switcherKindCode::windowsNt;
+  } else if (trueMajor >= 5) {
+    s.switcherKind = switcherKindCode::dos5;
+  }
+}
+
+void initPortTables() {
+  PortDefaults& p = environmentProbe.ports;
+  fill(p.portLongA, std::uint32_t{0});
+  fill(p.portLongB, std::uint32_t{0});
+  fill(p.portWordA, std::uint16_t{0});
+  fill(p.portWordB, std::uint16_t{0});
+  fill(p.portWordC, std::uint16_t{0});
+  fill(p.portWordD, std::uint16_t{0});
+  fill(p.portWordE, std::uint16_t{0});
+  fill(p.portWordF, std::uint16_t{0});
+  fill(p.portWordG, std::uint16_t{0xFFFF});
+  fill(p.portWordH, std::uint16_t{0xFFFF});
+  fill(p.portCharA, std::uint8_t{17});  // DC1
+  fill(p.portCharB, std::uint8_t{19});  // DC3
+  fill(p.portByteA, std::uint8_t{5});
+  fill(p.portByteB, std::uint8_t{0});
+  fill(p.portByteC, std::uint8_t{0});
+  fill(p.portByteD, std::uint8_t{0});
+  fill(p.portWordI, std::uint16_t{0});
+  fill(p.portLongC, std::uint32_t{0});
+  p.portFlag = 0;
+}
+
+void initPortSettings() {
+  PortDefaults& p = environmentProbe.ports;
+  p.portSettingA = 1;
+  p.portSettingB = 2048;
+  p.portSettingC = 2048;
+  p.portSettingD = 1;
+}
+
+void initTaskSwitcher() {
+  TaskSwitcherRecord& s = environmentProbe.switcher;
+  detectTaskSwitcher();
+  s.switcherBlockFlag = 0;
+  s.switcherBlock = reserveBlock();
+  checkIo();
+}
+
+void initVersionRecord() {
+  VersionRecord& v = environmentProbe.version;
+  v.dosMajor = queryDosVersion(v.dosMinor);
+  v.versionBlockFlag = 0;
+  v.versionBlock = reserveBlock();
+  checkIo();
+}
+
+void initStartValues() {
+  StartValues& start = environmentProbe.start;
+  start.startWord = 0;
+  start.startFlag = 1;
+}
+
+void runStartupProbe() {
+  initPortTables();
+  initPortSettings();
+  initTaskSwitcher();
+  initVersionRecord();
+  initStartValues();
+}

@@ -1,0 +1,38 @@
+// The POSIX host's platform services and what the start-up probe makes of them.
+
+#include <gtest/gtest.h>
+
+#include "common/host_services.h"
+#include "common/pending_error.h"
+#include "probe/environment_probe.h"
+
+namespace {
+
+TEST(PosixServices, AnswerAsDos500WithNothingElsePresent) {
+  ServiceRegisters version = hostPlatformService(platformService::dosVersion, {0x3000, 0, 0, 0});
+  EXPECT_EQ(version.ax, 0x0005);  // AL 5, AH 0
+  ServiceRegisters trueVersion =
+      hostPlatformService(platformService::trueVersion, {0x3306, 0, 0, 0});
+  EXPECT_EQ(trueVersion.bx, 0x0005);
+  ServiceRegisters desqview =
+      hostPlatformService(platformService::desqviewCheck, {0x2B01, 0, 0x4445, 0x5351});
+  EXPECT_EQ(desqview.ax & 0xFF, 0xFF);
+  ServiceRegisters windows = hostPlatformService(platformService::windowsCheck, {0x1600, 0, 0, 0});
+  EXPECT_EQ(windows.ax & 0xFF, 0x00);
+
+  runStartupProbe();
+
+  EXPECT_EQ(pendingError, 0);
+  const EnvironmentProbe& probe = environmentProbe;
+  EXPECT_EQ(probe.switcher.switcherKind, 5);
+  EXPECT_EQ(probe.switcher.reportedMajor, 5);
+  EXPECT_EQ(probe.switcher.reportedMinor, 0);
+  EXPECT_EQ(probe.switcher.ntFound, 0);
+  EXPECT_EQ(probe.version.dosMajor, 5);
+  EXPECT_EQ(probe.version.dosMinor, 0);
+  ASSERT_NE(probe.switcher.switcherBlock, nullptr);
+  ASSERT_NE(probe.version.versionBlock, nullptr);
+  EXPECT_NE(probe.switcher.switcherBlock, probe.version.versionBlock);
+}
+
+}  // namespace
