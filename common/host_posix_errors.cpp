@@ -10,24 +10,33 @@ std::string failureText;
 
 std::uint16_t dosErrorOf(int error, HostStep step) {
   switch (error) {
-    case ENOENT: return 2;
+    case ENOENT:
+      return 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return 3;
+    case ELOOP:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY: return 5;
-    case EBADF: return 6;
+    case ETXTBSY:
+      return 5;
+    case EBADF:
+      return 6;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    case EROFS: return 150;
+    case EFBIG:
+      return 101;
+    case EROFS:
+      return 150;
     case ENXIO:
-    case ENODEV: return 152;
-    case ESPIPE: return 156;
+    case ENODEV:
+      return 152;
+    case ESPIPE:
+      return 156;
     case EIO:
       if (step == HostStep::read) return 161;
       if (step == HostStep::write) return 160;
@@ -38,6 +47,10 @@ std::uint16_t dosErrorOf(int error, HostStep step) {
   }
 }
 
-void noteHostFailure(const std::string& text) { failureText = text; }
+void noteHostFailure(const std::string& text) {
+  failureText = text;
+}
 
-const std::string& hostFailureText() { return failureText; }
+const std::string& hostFailureText() {
+  return failureText;
+}

@@ -81,10 +81,17 @@ std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharin
   // POSIX has no sharing modes: every open shares as "deny none" does.
   int flags;
   switch (accessAndSharing & 7) {
-    case 0: flags = O_RDONLY; break;
-    case 1: flags = O_WRONLY; break;
-    case 2: flags = O_RDWR; break;
-    default: return refuse(12, "invalid access mode");
+    case 0:
+      flags = O_RDONLY;
+      break;
+    case 1:
+      flags = O_WRONLY;
+      break;
+    case 2:
+      flags = O_RDWR;
+      break;
+    default:
+      return refuse(12, "invalid access mode");
   }
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;

@@ -16,4 +16,6 @@ std::string hostProgramPath() {
   }
 }
 
-char hostPathSeparator() { return '/'; }
+char hostPathSeparator() {
+  return '/';
+}

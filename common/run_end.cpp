@@ -93,7 +93,9 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostExit(number & 0xFF);
 }
 
-void programEnd() { hostExit(0); }
+void programEnd() {
+  hostExit(0);
+}
 
 void warnUser(const char* file, std::uint32_t line, const char* text) {
   writeError(placeOf(file, line) + "warning: " + text + "\n");

@@ -16,6 +16,7 @@ static_assert(sizeof(ShortString) == 256);
 void storeShortString(unsigned char* field, std::uint8_t maxLength, const unsigned char* chars,
                       std::size_t count);
 
-inline void storeShortString(unsigned char* field, std::uint8_t maxLength, const ShortString& text) {
+inline void storeShortString(unsigned char* field, std::uint8_t maxLength,
+                             const ShortString& text) {
   storeShortString(field, maxLength, text.chars, text.length);
 }

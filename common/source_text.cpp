@@ -43,7 +43,9 @@ int peekByte(SourceText& text) {
   return byte;
 }
 
-unsigned char lineEnd(const SourceText& text) { return text.lfLineEnds ? lf : cr; }
+unsigned char lineEnd(const SourceText& text) {
+  return text.lfLineEnds ? lf : cr;
+}
 
 bool usable(SourceText& text) {
   if (!text.open) {
@@ -183,4 +185,6 @@ void closeText(SourceText& text) {
   }
 }
 
-bool atEndOfText(SourceText& text) { return !text.open || peekByte(text) < 0; }
+bool atEndOfText(SourceText& text) {
+  return !text.open || peekByte(text) < 0;
+}

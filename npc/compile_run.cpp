@@ -49,7 +49,8 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
   if (value < 0 || value > maximum) {
     ShortString shown = numberToText(value);
     failStep(errorNumber::rangeCheckError, npcSourceName, npcRun.source.itemLine,
-             std::string(what) + " " + std::string(reinterpret_cast<char*>(shown.chars), shown.length) +
+             std::string(what) + " " +
+                 std::string(reinterpret_cast<char*>(shown.chars), shown.length) +
                  " is outside 0.." + std::to_string(maximum));
   }
   return static_cast<std::uint8_t>(value & 0xFF);

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
-void resetEntry(KeywordEntry& entry) { std::memset(&entry, 0, sizeof entry); }
+void resetEntry(KeywordEntry& entry) {
+  std::memset(&entry, 0, sizeof entry);
+}
 
-void resetRecord(NpcRecord& record) { std::memset(&record, 0, sizeof record); }
+void resetRecord(NpcRecord& record) {
+  std::memset(&record, 0, sizeof record);
+}

@@ -12,8 +12,8 @@ struct KeywordEntry {
 
 // One NPC as the game reads it from "npc.dat": 2186 bytes, no gaps, counts last.
 struct NpcRecord {
-  unsigned char name[16];        // short string of at most 15 characters
-  KeywordEntry keywords[5];      // slots above keywordCount are empty entries
+  unsigned char name[16];         // short string of at most 15 characters
+  KeywordEntry keywords[5];       // slots above keywordCount are empty entries
   unsigned char huhLines[3][61];  // short strings of at most 60 characters
   std::uint8_t keywordCount;
   std::uint8_t huhCount;

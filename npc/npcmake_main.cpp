@@ -7,7 +7,9 @@
 
 namespace {
 
-void say(const char* text) { hostStandardOutput(text, static_cast<std::uint32_t>(std::strlen(text))); }
+void say(const char* text) {
+  hostStandardOutput(text, static_cast<std::uint32_t>(std::strlen(text)));
+}
 
 }  // namespace
 

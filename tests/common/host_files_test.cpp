@@ -19,18 +19,18 @@ TEST(HostErrors, MapErrnoToTheToolsNumbers) {
     std::uint16_t number;
   };
   const Case cases[] = {
-      {ENOENT, HostStep::open, 2},    {ENOTDIR, HostStep::open, 3},
+      {ENOENT, HostStep::open, 2},       {ENOTDIR, HostStep::open, 3},
       {ENAMETOOLONG, HostStep::open, 3}, {ELOOP, HostStep::open, 3},
-      {EMFILE, HostStep::open, 4},    {ENFILE, HostStep::create, 4},
-      {EACCES, HostStep::open, 5},    {EPERM, HostStep::create, 5},
-      {EISDIR, HostStep::create, 5},  {ETXTBSY, HostStep::open, 5},
-      {EBADF, HostStep::read, 6},     {ENOSPC, HostStep::write, 101},
-      {EDQUOT, HostStep::write, 101}, {EFBIG, HostStep::write, 101},
-      {EROFS, HostStep::create, 150}, {ENXIO, HostStep::open, 152},
-      {ENODEV, HostStep::open, 152},  {ESPIPE, HostStep::seek, 156},
-      {EINVAL, HostStep::seek, 156},  {EIO, HostStep::read, 161},
-      {EIO, HostStep::write, 160},    {EIO, HostStep::close, 162},
-      {EINVAL, HostStep::read, 162},  {ENOMEM, HostStep::open, 162},
+      {EMFILE, HostStep::open, 4},       {ENFILE, HostStep::create, 4},
+      {EACCES, HostStep::open, 5},       {EPERM, HostStep::create, 5},
+      {EISDIR, HostStep::create, 5},     {ETXTBSY, HostStep::open, 5},
+      {EBADF, HostStep::read, 6},        {ENOSPC, HostStep::write, 101},
+      {EDQUOT, HostStep::write, 101},    {EFBIG, HostStep::write, 101},
+      {EROFS, HostStep::create, 150},    {ENXIO, HostStep::open, 152},
+      {ENODEV, HostStep::open, 152},     {ESPIPE, HostStep::seek, 156},
+      {EINVAL, HostStep::seek, 156},     {EIO, HostStep::read, 161},
+      {EIO, HostStep::write, 160},       {EIO, HostStep::close, 162},
+      {EINVAL, HostStep::read, 162},     {ENOMEM, HostStep::open, 162},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dosErrorOf(c.error, c.step), c.number) << "errno " << c.error;

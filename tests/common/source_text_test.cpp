@@ -58,8 +58,14 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
       {"CR alone ends a line", "ab\rcd\r", 255, {"ab", "cd", ""}},
       {"CR CR LF ends two lines", "ab\r\r\ncd", 255, {"ab", "", "cd", ""}},
       {"CR LF LF keeps the second LF", "ab\r\n\ncd\r\n", 255, {"ab", "\ncd", ""}},
-      {"Ctrl-Z mid-line ends the text", "ab\x1A" "cd\r\nef", 255, {"ab", "", ""}},
-      {"NUL, tab and high bytes stay", std::string("a\0b\tc\xFF\x80\r\n", 9), 255,
+      {"Ctrl-Z mid-line ends the text",
+       "ab\x1A"
+       "cd\r\nef",
+       255,
+       {"ab", "", ""}},
+      {"NUL, tab and high bytes stay",
+       std::string("a\0b\tc\xFF\x80\r\n", 9),
+       255,
        {std::string("a\0b\tc\xFF\x80", 7), ""}},
       {"last line without a line end", "ab\r\ncd", 255, {"ab", "cd", ""}},
       {"past the end lines are empty", "", 255, {"", "", ""}},
@@ -82,7 +88,9 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
 }
 
 TEST_F(SourceTextTest, NumbersFollowTheTokenRules) {
-  open("12 swords\r\n\r\n   \r\n -7\r\n$1F\tx\r\n+5\x1A" "99\r\n");
+  open(
+      "12 swords\r\n\r\n   \r\n -7\r\n$1F\tx\r\n+5\x1A"
+      "99\r\n");
   EXPECT_EQ(number(), 12);
   EXPECT_EQ(number(), -7);  // blank lines and blanks ahead of a number are crossed
   EXPECT_EQ(text.itemLine, 4u);
@@ -120,7 +128,9 @@ TEST_F(SourceTextTest, FeaturesAcrossABufferFillingReadAsInsideOne) {
   // Moves a line end, a token and a Ctrl-Z over the edge between two fillings of the buffer.
   for (std::uint32_t length = sourceBufferSize - 20; length <= sourceBufferSize + 1; ++length) {
     SCOPED_TRACE(length);
-    open(std::string(length, 'a') + "\r\n123456 x\r\nab\r\ntail\x1A" "ignored\r\n");
+    open(std::string(length, 'a') +
+         "\r\n123456 x\r\nab\r\ntail\x1A"
+         "ignored\r\n");
     EXPECT_EQ(line(), std::string(255, 'a'));
     EXPECT_EQ(number(), 123456);
     EXPECT_EQ(line(), "ab");

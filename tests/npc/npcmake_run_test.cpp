@@ -109,7 +109,8 @@ std::string tableLineOf(const Npc& npc) {
 
 const Npc bob{"Bob", {"What?", "Say again?"}, {{"job", {"I forge swords.", "Ask about iron."}}}};
 const Npc ann{"Ann", {}, {}};
-const Npc smith{"Smith of the North Gate", {"Eh?", "Speak up!  ", "Hm?"},
+const Npc smith{"Smith of the North Gate",
+                {"Eh?", "Speak up!  ", "Hm?"},
                 {{"iron", {"Iron is dear.", std::string(75, 'i')}},
                  {"EOF", {"#@not a block", "eof"}},
                  {"ABCDEFGHIJKLMNOPQRS", {"1", "2", "3", "4", "5"}},
@@ -126,16 +127,26 @@ TEST(NpcmakeRun, CompilesEveryFeatureOfTheFormat) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.terminal, std::string(heading) + tableLineOf(bob) + tableLineOf(ann) +
-                              tableLineOf(smith) + std::string(17, ' ') +
-                              std::string("0") + std::string(16, ' ') + "0\r\n");
+                              tableLineOf(smith) + std::string(17, ' ') + std::string("0") +
+                              std::string(16, ' ') + "0\r\n");
   EXPECT_EQ(readFile(dir / "npc.dat"),
             recordOf(bob) + recordOf(ann) + recordOf(smith) + recordOf(Npc{"", {}, {}}));
+}
+
+TEST(NpcmakeRun, ASourceWithoutBlocksLeavesAnEmptyDataFile) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "just a comment\r\nEOF\r\n#@Never read\r\n0\r\n0\r\n");
+  writeFile(dir / "npc.dat", "old data");
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.terminal, heading);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "");
 }
 
 struct StopCase {
   const char* name;
   std::string source;
-  std::size_t records;   // whole records left in npc.dat
+  std::size_t records;  // whole records left in npc.dat
   std::string diagnostic;
 };
 

@@ -51,7 +51,7 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   int master = -1;
   int slave = -1;
   // A raw terminal passes the bytes the tool writes unchanged (no LF to CR LF).
-  struct termios raw{};
+  struct termios raw {};
   cfmakeraw(&raw);
   if (options.terminal && openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
@@ -89,7 +89,9 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     signal(SIGPIPE, SIG_DFL);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
     for (const auto& [resource, value] : options.limits) {
-      struct rlimit limit{value, value};
+      struct rlimit limit {
+        value, value
+      };
       if (setrlimit(resource, &limit) != 0) childFail("setrlimit");
     }
     execve(program.c_str(), argv.data(), envp.data());
@@ -110,7 +112,9 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     if (poll(wanted.data(), wanted.size(), 10000) <= 0) break;
     for (const pollfd& p : wanted) {
       if (p.revents == 0) continue;
-      std::string& into = p.fd == outPipe[0] ? run.out : p.fd == errPipe[0] ? run.err : run.terminal;
+      std::string& into = p.fd == outPipe[0]   ? run.out
+                          : p.fd == errPipe[0] ? run.err
+                                               : run.terminal;
       if (!drain(p.fd, into)) {
         close(p.fd);
         std::erase(open, p.fd);

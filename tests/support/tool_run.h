@@ -9,13 +9,13 @@
 
 // How a tool is started by an end-to-end test.
 struct RunOptions {
-  std::string directory;                          // the current directory of the run
-  std::vector<std::string> arguments;             // behind the program name
-  bool terminal = true;                           // a pseudo-terminal as controlling terminal
-  std::vector<std::pair<int, rlim_t>> limits;     // setrlimit(resource, soft = hard = value)
-  std::vector<std::string> environment;           // "NAME=value" added to the environment
-  std::size_t breakAfterTerminalBytes = 0;        // send breakSignal once the terminal got this much
-  int breakSignal = 2;                            // SIGINT
+  std::string directory;                       // the current directory of the run
+  std::vector<std::string> arguments;          // behind the program name
+  bool terminal = true;                        // a pseudo-terminal as controlling terminal
+  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, soft = hard = value)
+  std::vector<std::string> environment;        // "NAME=value" added to the environment
+  std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
+  int breakSignal = 2;                         // SIGINT
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.
