@@ -1,6 +1,7 @@
 #include "tests/support/tool_run.h"
 
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -94,6 +95,8 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
       };
       if (setrlimit(resource, &limit) != 0) childFail("setrlimit");
     }
+    // The tool starts with the standard handles only, whatever the test runner left open.
+    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
     execve(program.c_str(), argv.data(), envp.data());
     childFail("execve");
   }
