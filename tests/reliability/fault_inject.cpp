@@ -1,0 +1,388 @@
+// Fault injection for the end-to-end tests, put in front of the C library with LD_PRELOAD. Never
+// linked into a tool. Driven by environment variables that only this library reads:
+//
+//   FAULT_KIND        open, read, write, lseek, fstat, close or malloc (requests of exactly 4000
+//                     bytes); the kind of call to fail
+//   FAULT_NTH         which call of that kind fails, counted from 1 over the whole process
+//   FAULT_ERRNO       the errno of the failure (malloc always fails with ENOMEM)
+//   FAULT_SHORT=1     read and write only: instead of failing, the call moves half of the bytes
+//                     asked for (nothing changes for a count below 2)
+//   FAULT_COUNT_FILE  every call of the kinds above is appended to this file as one line:
+//                     "<kind> <n> <target> <count>", target being the path opened or the path
+//                     behind the descriptor; the failed call, if any, ends with " failed"
+//
+// Every call of a kind counts, whichever file it is on: the tests derive what each one means
+// from the path in the count file.
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+enum Kind { kindOpen, kindRead, kindWrite, kindLseek, kindFstat, kindClose, kindMalloc, kindCount };
+const char* const kindNames[kindCount] = {"open",  "read",  "write", "lseek",
+                                          "fstat", "close", "malloc"};
+
+struct Config {
+  bool ready;
+  int failKind;  // -1 for none
+  unsigned long failNth;
+  int failErrno;
+  bool failShort;
+  const char* countFile;
+  unsigned long calls[kindCount];
+};
+Config config = {false, -1, 0, 0, false, nullptr, {}};
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
+using Open2Fn = int (*)(const char*, int);
+using OpenAt2Fn = int (*)(int, const char*, int);
+using CreatFn = int (*)(const char*, mode_t);
+using ReadFn = ssize_t (*)(int, void*, size_t);
+using ReadChkFn = ssize_t (*)(int, void*, size_t, size_t);
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+using LseekFn = off_t (*)(int, off_t, int);
+using FstatFn = int (*)(int, struct stat*);
+using Fstat64Fn = int (*)(int, struct stat64*);
+using Fxstat64Fn = int (*)(int, int, struct stat64*);
+using Fstatat64Fn = int (*)(int, const char*, struct stat64*, int);
+using Fxstatat64Fn = int (*)(int, int, const char*, struct stat64*, int);
+using Lseek64Fn = off64_t (*)(int, off64_t, int);
+using FxstatFn = int (*)(int, int, struct stat*);
+using FstatatFn = int (*)(int, const char*, struct stat*, int);
+using FxstatatFn = int (*)(int, int, const char*, struct stat*, int);
+using CloseFn = int (*)(int);
+using MallocFn = void* (*)(size_t);
+
+void* next(const char* name) {
+  return dlsym(RTLD_NEXT, name);
+}
+
+template <typename Fn>
+Fn real(Fn& slot, const char* name) {
+  if (slot == nullptr) slot = reinterpret_cast<Fn>(next(name));
+  return slot;
+}
+
+ReadFn realReadFn = nullptr;
+WriteFn realWriteFn = nullptr;
+OpenFn realOpenFn = nullptr;
+
+void setup() {
+  if (config.ready) return;
+  config.ready = true;
+  const char* kind = getenv("FAULT_KIND");
+  if (kind != nullptr) {
+    for (int k = 0; k < kindCount; ++k) {
+      if (strcmp(kind, kindNames[k]) == 0) config.failKind = k;
+    }
+  }
+  const char* nth = getenv("FAULT_NTH");
+  config.failNth = nth != nullptr ? strtoul(nth, nullptr, 10) : 0;
+  const char* number = getenv("FAULT_ERRNO");
+  config.failErrno = number != nullptr ? atoi(number) : EIO;
+  const char* shortCount = getenv("FAULT_SHORT");
+  config.failShort = shortCount != nullptr && strcmp(shortCount, "1") == 0;
+  config.countFile = getenv("FAULT_COUNT_FILE");
+}
+
+// Appends text to the count file with the real calls, so nothing of it counts.
+void note(int kind, unsigned long n, const char* target, size_t count, bool failed) {
+  if (config.countFile == nullptr) return;
+  int saved = errno;
+  int fd =
+      real(realOpenFn, "open")(config.countFile, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    char line[4400];
+    int length = snprintf(line, sizeof line, "%s %lu %s %zu%s\n", kindNames[kind], n,
+                          target != nullptr ? target : "-", count, failed ? " failed" : "");
+    if (length > 0) {
+      if (static_cast<size_t>(length) >= sizeof line) length = sizeof line - 1;
+      real(realWriteFn, "write")(fd, line, static_cast<size_t>(length));
+    }
+    static CloseFn realClose = nullptr;
+    real(realClose, "close")(fd);
+  }
+  errno = saved;
+}
+
+void noteDescriptor(int kind, unsigned long n, int fd, size_t count, bool failed) {
+  if (config.countFile == nullptr) return;
+  int saved = errno;
+  char link[64];
+  char target[4200];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t length = readlink(link, target, sizeof target - 1);
+  if (length < 0) length = snprintf(target, sizeof target, "fd%d", fd);
+  target[length] = '\0';
+  errno = saved;
+  note(kind, n, target, count, failed);
+}
+
+// Counts a call of kind; true when this one is to fail.
+bool strike(int kind, unsigned long& n) {
+  setup();
+  n = ++config.calls[kind];
+  return config.failKind == kind && n == config.failNth;
+}
+
+// Opens of every form: the failing one sets errno and opens nothing.
+template <typename Call>
+int openCall(const char* path, Call call) {
+  unsigned long n = 0;
+  bool fail = strike(kindOpen, n);
+  bool failNow = fail && !config.failShort;
+  note(kindOpen, n, path, 0, failNow);
+  if (failNow) {
+    errno = config.failErrno;
+    return -1;
+  }
+  return call();
+}
+
+template <typename Call>
+int fstatCall(int fd, Call call) {
+  unsigned long n = 0;
+  bool fail = strike(kindFstat, n) && !config.failShort;
+  noteDescriptor(kindFstat, n, fd, 0, fail);
+  if (fail) {
+    errno = config.failErrno;
+    return -1;
+  }
+  return call();
+}
+
+bool hasMode(int flags) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+ssize_t readCall(int fd, void* buffer, size_t count) {
+  unsigned long n = 0;
+  bool fail = strike(kindRead, n);
+  noteDescriptor(kindRead, n, fd, count, fail);
+  if (fail && !config.failShort) {
+    errno = config.failErrno;
+    return -1;
+  }
+  if (fail && count >= 2) count /= 2;
+  return real(realReadFn, "read")(fd, buffer, count);
+}
+
+// Allocations made while dlsym finds the real malloc come from here; they are never freed.
+alignas(16) unsigned char bootstrap[65536];
+size_t bootstrapUsed = 0;
+bool findingMalloc = false;
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (hasMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return openCall(path, [&] { return real(realOpenFn, "open")(path, flags, mode); });
+}
+
+int open64(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (hasMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  static OpenFn realOpen64 = nullptr;
+  return openCall(path, [&] { return real(realOpen64, "open64")(path, flags, mode); });
+}
+
+int __open_2(const char* path, int flags) {
+  static Open2Fn realOpen2 = nullptr;
+  return openCall(path, [&] { return real(realOpen2, "__open_2")(path, flags); });
+}
+
+int __open64_2(const char* path, int flags) {
+  static Open2Fn realOpen642 = nullptr;
+  return openCall(path, [&] { return real(realOpen642, "__open64_2")(path, flags); });
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (hasMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  static OpenAtFn realOpenat = nullptr;
+  return openCall(path, [&] { return real(realOpenat, "openat")(dirfd, path, flags, mode); });
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (hasMode(flags)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  static OpenAtFn realOpenat64 = nullptr;
+  return openCall(path, [&] { return real(realOpenat64, "openat64")(dirfd, path, flags, mode); });
+}
+
+int __openat_2(int dirfd, const char* path, int flags) {
+  static OpenAt2Fn realOpenat2 = nullptr;
+  return openCall(path, [&] { return real(realOpenat2, "__openat_2")(dirfd, path, flags); });
+}
+
+int creat(const char* path, mode_t mode) {
+  static CreatFn realCreat = nullptr;
+  return openCall(path, [&] { return real(realCreat, "creat")(path, mode); });
+}
+
+int creat64(const char* path, mode_t mode) {
+  static CreatFn realCreat64 = nullptr;
+  return openCall(path, [&] { return real(realCreat64, "creat64")(path, mode); });
+}
+
+ssize_t read(int fd, void* buffer, size_t count) {
+  return readCall(fd, buffer, count);
+}
+
+ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
+  (void)size;
+  return readCall(fd, buffer, count);
+}
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+  unsigned long n = 0;
+  bool fail = strike(kindWrite, n);
+  noteDescriptor(kindWrite, n, fd, count, fail);
+  if (fail && !config.failShort) {
+    errno = config.failErrno;
+    return -1;
+  }
+  if (fail && count >= 2) count /= 2;
+  return real(realWriteFn, "write")(fd, buffer, count);
+}
+
+off_t lseek(int fd, off_t offset, int whence) {
+  unsigned long n = 0;
+  bool fail = strike(kindLseek, n) && !config.failShort;
+  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
+  if (fail) {
+    errno = config.failErrno;
+    return -1;
+  }
+  static LseekFn realLseek = nullptr;
+  return real(realLseek, "lseek")(fd, offset, whence);
+}
+
+off64_t lseek64(int fd, off64_t offset, int whence) {
+  unsigned long n = 0;
+  bool fail = strike(kindLseek, n) && !config.failShort;
+  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
+  if (fail) {
+    errno = config.failErrno;
+    return -1;
+  }
+  static Lseek64Fn realLseek64 = nullptr;
+  return real(realLseek64, "lseek64")(fd, offset, whence);
+}
+
+int fstat(int fd, struct stat* info) {
+  static FstatFn realFstat = nullptr;
+  return fstatCall(fd, [&] { return real(realFstat, "fstat")(fd, info); });
+}
+
+int fstat64(int fd, struct stat64* info) {
+  static Fstat64Fn realFstat64 = nullptr;
+  return fstatCall(fd, [&] { return real(realFstat64, "fstat64")(fd, info); });
+}
+
+int __fxstat(int version, int fd, struct stat* info) {
+  static FxstatFn realFxstat = nullptr;
+  return fstatCall(fd, [&] { return real(realFxstat, "__fxstat")(version, fd, info); });
+}
+
+int __fxstat64(int version, int fd, struct stat64* info) {
+  static Fxstat64Fn realFxstat64 = nullptr;
+  return fstatCall(fd, [&] { return real(realFxstat64, "__fxstat64")(version, fd, info); });
+}
+
+int fstatat(int dirfd, const char* path, struct stat* info, int flags) {
+  static FstatatFn realFstatat = nullptr;
+  return fstatCall(dirfd, [&] { return real(realFstatat, "fstatat")(dirfd, path, info, flags); });
+}
+
+int fstatat64(int dirfd, const char* path, struct stat64* info, int flags) {
+  static Fstatat64Fn realFstatat64 = nullptr;
+  return fstatCall(dirfd,
+                   [&] { return real(realFstatat64, "fstatat64")(dirfd, path, info, flags); });
+}
+
+int __fxstatat(int version, int dirfd, const char* path, struct stat* info, int flags) {
+  static FxstatatFn realFxstatat = nullptr;
+  return fstatCall(
+      dirfd, [&] { return real(realFxstatat, "__fxstatat")(version, dirfd, path, info, flags); });
+}
+
+int __fxstatat64(int version, int dirfd, const char* path, struct stat64* info, int flags) {
+  static Fxstatat64Fn realFxstatat64 = nullptr;
+  return fstatCall(dirfd, [&] {
+    return real(realFxstatat64, "__fxstatat64")(version, dirfd, path, info, flags);
+  });
+}
+
+int close(int fd) {
+  unsigned long n = 0;
+  bool fail = strike(kindClose, n) && !config.failShort;
+  noteDescriptor(kindClose, n, fd, 0, fail);
+  static CloseFn realClose = nullptr;
+  int result = real(realClose, "close")(fd);
+  if (fail) {
+    // As on Linux after a failed close, the descriptor is released all the same.
+    errno = config.failErrno;
+    return -1;
+  }
+  return result;
+}
+
+void* malloc(size_t size) {
+  static MallocFn realMalloc = nullptr;
+  if (realMalloc == nullptr) {
+    if (findingMalloc) {
+      size_t start = (bootstrapUsed + 15) & ~static_cast<size_t>(15);
+      if (start + size > sizeof bootstrap) return nullptr;
+      bootstrapUsed = start + size;
+      return bootstrap + start;
+    }
+    findingMalloc = true;
+    realMalloc = reinterpret_cast<MallocFn>(next("malloc"));
+    findingMalloc = false;
+  }
+  if (size != 4000) return realMalloc(size);
+  unsigned long n = 0;
+  bool fail = strike(kindMalloc, n) && !config.failShort;
+  note(kindMalloc, n, "-", size, fail);
+  if (fail) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realMalloc(size);
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+// A user break at many points of a long npcmake run: exit status 255, "^C" on the terminal, no
+// fatal message, and npc.dat exactly the whole records appended before the break.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/reliability/sweep.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+constexpr std::size_t recordSize = 2186;
+constexpr int npcCount = 5000;
+
+std::string manyNpcs() {
+  std::string text = "A long town\r\n";
+  for (int n = 0; n < npcCount; ++n) {
+    std::string id = std::to_string(n);
+    text += "#@Folk " + id + "\r\n1\r\nEh, " + id + "?\r\n1\r\nname\r\n1\r\nI am number " + id +
+            ".\r\n";
+  }
+  return text + "EOF\r\n";
+}
+
+std::size_t countLines(const std::string& text) {
+  std::size_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+       at = text.find("\r\n", at + 2)) {
+    ++lines;
+  }
+  return lines;
+}
+
+TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
+  const std::string source = manyNpcs();
+  std::string cleanTerminal;
+  std::string cleanData;
+  {
+    TempDir dir;
+    writeFile(dir / "npc.txt", source);
+    RunOptions options;
+    options.directory = dir.path();
+    ToolRun run = runTool(NPCMAKE_PATH, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    cleanTerminal = run.terminal;
+    cleanData = readFile(dir / "npc.dat");
+    ASSERT_EQ(cleanData.size(), npcCount * recordSize);
+  }
+  // From the heading to close behind the last table line; the pseudo-terminal holds back the
+  // tool while the test has not read its output, so the break lands near each point.
+  const std::size_t points[] = {1, 60, 500, 4000, 20000, 50000, 90000, 120000, 150000};
+  std::size_t runs = 0;
+  std::string left;
+  for (std::size_t point : points) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      SCOPED_TRACE("break after " + std::to_string(point) + " terminal bytes");
+      ++runs;
+      TempDir dir;
+      writeFile(dir / "npc.txt", source);
+      RunOptions options;
+      options.directory = dir.path();
+      options.breakAfterTerminalBytes = point;
+      ToolRun run = runTool(NPCMAKE_PATH, options);
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.exitStatus, 255);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "");
+      ASSERT_GE(run.terminal.size(), 4u);
+      ASSERT_EQ(run.terminal.substr(run.terminal.size() - 4), "^C\r\n");
+      std::string shownTable = run.terminal.substr(0, run.terminal.size() - 4);
+      ASSERT_EQ(shownTable, cleanTerminal.substr(0, shownTable.size()));
+      ASSERT_LT(shownTable.size(), cleanTerminal.size());
+
+      std::string data = readFile(dir / "npc.dat");
+      EXPECT_EQ(data.size() % recordSize, 0u) << data.size() << " bytes";
+      std::size_t records = data.size() / recordSize;
+      if (!left.empty()) left += ' ';
+      left += std::to_string(records);
+      EXPECT_TRUE(data == cleanData.substr(0, data.size())) << "npc.dat is not the clean prefix";
+      // A summary line is shown just before its record is appended.
+      std::size_t lines = countLines(shownTable);
+      std::size_t tableLines = lines >= 2 ? lines - 2 : 0;
+      EXPECT_TRUE(records == tableLines || records + 1 == tableLines)
+          << records << " records, " << tableLines << " table lines";
+      EXPECT_EQ(readFile(dir / "npc.txt"), source);
+    }
+  }
+  reportTotals("npcmake break sweep: " + std::to_string(runs) + " user breaks in a run of " +
+               std::to_string(npcCount) + " NPCs (records left: " + left + "), " +
+               (::testing::Test::HasFailure() ? std::string("some failed")
+                                              : std::to_string(runs) + " passed"));
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+#include "tests/reliability/sweep.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+std::vector<HostCall> readHostCalls(const std::string& countFile) {
+  std::vector<HostCall> calls;
+  std::ifstream in(countFile);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    HostCall call;
+    fields >> call.kind >> call.nth >> call.target >> call.count;
+    if (!fields.fail()) calls.push_back(call);
+  }
+  return calls;
+}
+
+const char* faultName(Fault fault) {
+  switch (fault) {
+    case Fault::noSpace:
+      return "ENOSPC";
+    case Fault::inputOutput:
+      return "EIO";
+    case Fault::accessDenied:
+      return "EACCES";
+    case Fault::shortCount:
+      return "short";
+    case Fault::noMemory:
+      return "ENOMEM";
+  }
+  return "?";
+}
+
+std::vector<Fault> faultsFor(const std::string& kind) {
+  if (kind == "malloc") return {Fault::noMemory};
+  std::vector<Fault> faults{Fault::noSpace, Fault::inputOutput, Fault::accessDenied};
+  if (kind == "read" || kind == "write") faults.push_back(Fault::shortCount);
+  return faults;
+}
+
+namespace {
+
+int errnoOf(Fault fault) {
+  switch (fault) {
+    case Fault::noSpace:
+      return ENOSPC;
+    case Fault::inputOutput:
+      return EIO;
+    case Fault::accessDenied:
+      return EACCES;
+    default:
+      return ENOMEM;
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> countEnvironment(const std::string& countFile) {
+  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_COUNT_FILE=" + countFile};
+}
+
+std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
+                                          const std::string& countFile) {
+  std::vector<std::string> environment{std::string("LD_PRELOAD=") + FAULT_INJECT_PATH,
+                                       "FAULT_KIND=" + call.kind,
+                                       "FAULT_NTH=" + std::to_string(call.nth)};
+  if (fault == Fault::shortCount) {
+    environment.push_back("FAULT_SHORT=1");
+  } else {
+    environment.push_back("FAULT_ERRNO=" + std::to_string(errnoOf(fault)));
+  }
+  if (!countFile.empty()) environment.push_back("FAULT_COUNT_FILE=" + countFile);
+  return environment;
+}
+
+int hostErrorNumber(const std::string& kind, Fault fault) {
+  switch (fault) {
+    case Fault::noSpace:
+      return 101;
+    case Fault::accessDenied:
+      return 5;
+    case Fault::inputOutput:
+      return kind == "read" ? 161 : kind == "write" ? 160 : 162;
+    case Fault::shortCount:
+      return kind == "write" ? 101 : 0;
+    case Fault::noMemory:
+      return 203;
+  }
+  return -1;
+}
+
+std::vector<std::string> runCases(std::size_t count,
+                                  const std::function<std::string(std::size_t)>& check) {
+  std::vector<std::string> failures;
+  std::mutex guard;
+  std::size_t next = 0;
+  unsigned threads = std::thread::hardware_concurrency();
+  if (threads < 2) threads = 2;
+  if (threads > 8) threads = 8;
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      for (;;) {
+        std::size_t index;
+        {
+          std::lock_guard<std::mutex> lock(guard);
+          if (next == count) return;
+          index = next++;
+        }
+        std::string failure;
+        try {
+          failure = check(index);
+        } catch (const std::exception& error) {
+          failure = error.what();
+        }
+        if (!failure.empty()) {
+          std::lock_guard<std::mutex> lock(guard);
+          failures.push_back(failure);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+  return failures;
+}
+
+void reportTotals(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (const char* file = std::getenv("RELIABILITY_TOTALS")) {
+    std::ofstream out(file, std::ios::app);
+    out << line << "\n";
+  }
+}
+
+std::string callsByKind(const std::vector<HostCall>& calls) {
+  std::string text;
+  for (const char* kind : {"open", "read", "write", "lseek", "fstat", "close", "malloc"}) {
+    std::size_t n = 0;
+    for (const HostCall& call : calls) n += call.kind == kind ? 1 : 0;
+    if (n == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += kind;
+    text += ' ';
+    text += std::to_string(n);
+  }
+  return text;
+}
+
+std::string shown(const std::string& bytes, std::size_t limit) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 32 && c < 127 && c != '\\') {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      text += escaped;
+    }
+  }
+  if (bytes.size() > limit) text += "...(" + std::to_string(bytes.size()) + " bytes)";
+  return text;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Running a tool once per host call with that call failing, through the fault-injection library.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One host call of a run as the fault-injection library counted it.
+struct HostCall {
+  std::string kind;    // open, read, write, lseek, fstat, close, malloc
+  unsigned long nth;   // its number among the calls of its kind, from 1
+  std::string target;  // the path opened, or the path behind the descriptor
+  std::size_t count;   // bytes asked for by a read or write
+};
+
+std::vector<HostCall> readHostCalls(const std::string& countFile);
+
+// How the chosen call fails.
+enum class Fault { noSpace, inputOutput, accessDenied, shortCount, noMemory };
+
+const char* faultName(Fault fault);
+// The faults a call of this kind is swept with.
+std::vector<Fault> faultsFor(const std::string& kind);
+// The environment of a run in which call fails by fault (countFile empty for no count).
+std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
+                                          const std::string& countFile = std::string());
+// The environment of a run that only counts its host calls into countFile.
+std::vector<std::string> countEnvironment(const std::string& countFile);
+
+// The DOS error number the host layer gives when a call of this kind fails with the errno of
+// fault: ENOSPC 101, EACCES 5, EIO 161 in a read, 160 in a write and 162 elsewhere.
+int hostErrorNumber(const std::string& kind, Fault fault);
+
+// Runs check(0) to check(count - 1) on several threads; each gives "" when its case passed, or
+// what went wrong. Gives the failures.
+std::vector<std::string> runCases(std::size_t count,
+                                  const std::function<std::string(std::size_t)>& check);
+
+// Appends a totals line to the file named by RELIABILITY_TOTALS (when set) and prints it.
+void reportTotals(const std::string& line);
+
+// "open 5, read 4, ..." for the calls of a run.
+std::string callsByKind(const std::vector<HostCall>& calls);
+
+// Bytes in a form fit for a failure message.
+std::string shown(const std::string& bytes, std::size_t limit = 120);
