@@ -1,0 +1,278 @@
+// wepmake with each of its host calls failing in turn, on a full source and a data file of five
+// records (and of one record, which the run makes three): every failure ends the run with the
+// host layer's number (103 for the data file's own open, whose number is taken and dropped),
+// the fatal message and one diagnostic line; the data file is unchanged by every failure before
+// its writes, and after a failed write holds only the whole records written before it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/error_number.h"
+#include "tests/reliability/sweep.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+constexpr std::size_t recordSize = 6916;
+
+std::string fullSource() {
+  std::string text = "Weapon shop\r\nName\r\nPrice\r\nKind\r\nLevel\r\n-----\r\n\r\n";
+  for (int i = 1; i <= 15; ++i) {
+    text += "Blade number " + std::to_string(i) + "\r\n" + std::to_string(100 * i) + "\r\n" +
+            (i == 3 ? std::string("$1FF") : std::to_string(i + 250)) + "\r\n" +
+            std::to_string(i % 4) + " with a note\r\n----------\r\n";
+  }
+  return text;
+}
+
+// Records of the game's own bytes, each different.
+std::string oldRecords(std::size_t count) {
+  std::string bytes;
+  for (std::size_t r = 0; r < count; ++r) {
+    for (std::size_t i = 0; i < recordSize; ++i) {
+      bytes += static_cast<char>((i * 7 + r * 31 + i / 256) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+struct Scenario {
+  const char* name;
+  std::string data;
+};
+
+struct Layout {
+  TempDir program;
+  TempDir work;
+  std::string tool;
+  std::string dataPath;
+};
+
+void lay(Layout& layout, const Scenario& scenario, const std::string& source) {
+  layout.tool = layout.program / "wepmake";
+  copyFile(WEPMAKE_PATH, layout.tool);
+  layout.dataPath = layout.program / "wepshop.dat";
+  writeFile(layout.dataPath, scenario.data);
+  writeFile(layout.work / "wep.txt", source);
+}
+
+struct Clean {
+  std::vector<HostCall> calls;
+  std::string data;
+};
+
+bool endsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
+                  const ToolRun& run, const std::string& data) {
+  const HostCall& call = clean.calls[position];
+  std::string failure;
+  auto expect = [&](bool ok, const std::string& what) {
+    if (!ok && failure.empty()) {
+      failure = std::string(scenario.name) + ": " + call.kind + " " + std::to_string(call.nth) +
+                " (" + call.target + ") " + faultName(fault) + ": " + what;
+    }
+  };
+  expect(run.signal == 0, "ended by signal " + std::to_string(run.signal));
+
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < position; ++i) {
+    const HostCall& before = clean.calls[i];
+    if (before.kind == "write" && endsWith(before.target, "/wepshop.dat")) ++written;
+  }
+
+  if (fault == Fault::shortCount && call.kind == "read") {
+    // The source reader and readNext both go on after a short read.
+    expect(run.exitStatus == 0, "exit status " + std::to_string(run.exitStatus) + ", not 0");
+    expect(run.out.empty(), "standard output " + shown(run.out));
+    expect(run.err.empty(), "standard error " + shown(run.err));
+    expect(data == clean.data, "the data file differs from the clean run's");
+    return failure;
+  }
+
+  // The data file's open (with the check of what was opened) gives its number to takeError; the
+  // run ends with 103 at the first record step.
+  bool dataOpen =
+      position < clean.calls.size() &&
+      ((call.kind == "open" && endsWith(call.target, "/wepshop.dat")) ||
+       (call.kind == "fstat" && position > 0 && clean.calls[position - 1].kind == "open" &&
+        endsWith(clean.calls[position - 1].target, "/wepshop.dat")));
+  int number = dataOpen ? 103 : hostErrorNumber(call.kind, fault);
+  expect(run.exitStatus == number,
+         "exit status " + std::to_string(run.exitStatus) + ", not " + std::to_string(number));
+  expect(isFatalMessage(run.out, number), "standard output " + shown(run.out));
+  std::string meaning = errorMeaning(static_cast<std::uint16_t>(number));
+  expect(run.err.rfind("wepmake: ", 0) == 0 && run.err.find('\n') == run.err.size() - 1 &&
+             run.err.find(meaning) != std::string::npos,
+         "diagnostic " + shown(run.err));
+  if (dataOpen) {
+    expect(run.err.find("wepshop.dat") != std::string::npos, "diagnostic " + shown(run.err));
+  }
+  // Records 0 to written - 1 are the new image; everything else is as before the run.
+  std::string expected = scenario.data;
+  for (std::size_t r = 0; r < written; ++r) {
+    std::string image = clean.data.substr(r * recordSize, recordSize);
+    if (expected.size() < (r + 1) * recordSize) expected.resize((r + 1) * recordSize);
+    expected.replace(r * recordSize, recordSize, image);
+  }
+  expect(data == expected, "the data file of " + std::to_string(data.size()) +
+                               " bytes is not the old one with the " + std::to_string(written) +
+                               " records written before the failure");
+  return failure;
+}
+
+// A short write inside the file (over records that were there before the run) rather than at
+// its end: its fate is checked by its own test below.
+bool shortWriteInside(const Scenario& scenario, const std::vector<HostCall>& calls,
+                      std::size_t position, Fault fault) {
+  if (fault != Fault::shortCount || calls[position].kind != "write") return false;
+  std::size_t record = 0;
+  for (std::size_t i = 0; i < position; ++i) {
+    if (calls[i].kind == "write" && endsWith(calls[i].target, "/wepshop.dat")) ++record;
+  }
+  return (record + 1) * recordSize <= scenario.data.size();
+}
+
+struct SweepResult {
+  std::size_t calls = 0;
+  std::size_t runs = 0;
+  std::vector<std::string> failures;
+};
+
+// Counts the host calls of a clean run, then runs once per call and fault that select takes.
+SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
+  const std::string source = fullSource();
+  SweepResult result;
+  Clean clean;
+  {
+    Layout layout;
+    lay(layout, scenario, source);
+    RunOptions options;
+    options.directory = layout.work.path();
+    options.environment = countEnvironment(layout.work / "calls");
+    ToolRun run = runTool(layout.tool, options);
+    if (run.exitStatus != 0 || !run.out.empty() || !run.err.empty()) {
+      result.failures.push_back(std::string(scenario.name) +
+                                ": the clean run failed: " + shown(run.err));
+      return result;
+    }
+    clean.calls = readHostCalls(layout.work / "calls");
+    clean.data = readFile(layout.dataPath);
+    for (const char* kind : {"open", "read", "write", "lseek", "fstat", "close"}) {
+      bool seen = false;
+      for (const HostCall& call : clean.calls) seen = seen || call.kind == kind;
+      if (!seen) result.failures.push_back(std::string(scenario.name) + ": no " + kind + " call");
+    }
+  }
+  struct Case {
+    std::size_t position;
+    Fault fault;
+  };
+  std::vector<Case> cases;
+  for (std::size_t p = 0; p < clean.calls.size(); ++p) {
+    for (Fault fault : faultsFor(clean.calls[p].kind)) {
+      if (shortWriteInside(scenario, clean.calls, p, fault) == shortWritesInside) {
+        cases.push_back({p, fault});
+      }
+    }
+  }
+  std::vector<std::string> found = runCases(cases.size(), [&](std::size_t i) {
+    const Case& c = cases[i];
+    Layout layout;
+    lay(layout, scenario, source);
+    RunOptions options;
+    options.directory = layout.work.path();
+    options.environment = faultEnvironment(clean.calls[c.position], c.fault);
+    ToolRun run = runTool(layout.tool, options);
+    std::string failure =
+        check(scenario, clean, c.position, c.fault, run, readFile(layout.dataPath));
+    if (failure.empty() && readFile(layout.work / "wep.txt") != source) {
+      failure = std::string(scenario.name) + ": wep.txt changed";
+    }
+    return failure;
+  });
+  result.calls = clean.calls.size();
+  result.runs = cases.size();
+  result.failures.insert(result.failures.end(), found.begin(), found.end());
+  return result;
+}
+
+const std::vector<Scenario>& scenarios() {
+  static const std::vector<Scenario> all{{"five records", oldRecords(5)},
+                                         {"one record", oldRecords(1)}};
+  return all;
+}
+
+std::string listed(const std::vector<std::string>& failures) {
+  std::string text;
+  for (std::size_t i = 0; i < failures.size() && i < 30; ++i) text += failures[i] + "\n";
+  return text;
+}
+
+TEST(ShopSweep, EveryHostCallOfWepmakeFailsInTurn) {
+  std::size_t totalRuns = 0;
+  std::size_t totalCalls = 0;
+  std::vector<std::string> failures;
+  for (const Scenario& scenario : scenarios()) {
+    SweepResult result = sweep(scenario, false);
+    failures.insert(failures.end(), result.failures.begin(), result.failures.end());
+    totalRuns += result.runs;
+    totalCalls += result.calls;
+    reportTotals("wepmake sweep, data file of " + std::string(scenario.name) + ": " +
+                 std::to_string(result.calls) + " host calls, " + std::to_string(result.runs) +
+                 " runs, " + std::to_string(result.runs - result.failures.size()) + " passed");
+  }
+  reportTotals("wepmake sweep: " + std::to_string(totalCalls) +
+               " host calls swept with ENOSPC, EIO, EACCES and a short count, " +
+               std::to_string(totalRuns) + " runs, " + std::to_string(totalRuns - failures.size()) +
+               " passed (short writes over existing records: ShopSweep.AShortWriteInside...)");
+  EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
+}
+
+// A write cut short over records that were already in the file (a file size limit below the
+// file's size, a full copy-on-write file system) must not leave part of the new record over the
+// old one: the data file holds only whole records of either image.
+TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
+  std::size_t runs = 0;
+  std::vector<std::string> failures;
+  for (const Scenario& scenario : scenarios()) {
+    SweepResult result = sweep(scenario, true);
+    runs += result.runs;
+    failures.insert(failures.end(), result.failures.begin(), result.failures.end());
+  }
+  // The same without the fault-injection library: a file size limit in the middle of record 1 of
+  // a data file of five records.
+  {
+    Scenario scenario{"five records, file size limit inside record 1", oldRecords(5)};
+    Layout layout;
+    lay(layout, scenario, fullSource());
+    RunOptions options;
+    options.directory = layout.work.path();
+    options.limits.push_back({RLIMIT_FSIZE, recordSize + recordSize / 2});
+    ToolRun run = runTool(layout.tool, options);
+    ++runs;
+    Layout cleanLayout;
+    lay(cleanLayout, scenario, fullSource());
+    RunOptions cleanOptions;
+    cleanOptions.directory = cleanLayout.work.path();
+    runTool(cleanLayout.tool, cleanOptions);
+    std::string expected =
+        readFile(cleanLayout.dataPath).substr(0, recordSize) + scenario.data.substr(recordSize);
+    if (run.exitStatus != 101 || readFile(layout.dataPath) != expected) {
+      failures.push_back(std::string(scenario.name) + ": exit status " +
+                         std::to_string(run.exitStatus) +
+                         ", record 1 is not the old one after the failed write");
+    }
+  }
+  reportTotals("wepmake short writes over existing records: " + std::to_string(runs) + " runs, " +
+               std::to_string(runs - failures.size()) + " passed");
+  EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
+}
+
+}  // namespace
