@@ -166,7 +166,7 @@ TEST_P(BothTools, RewritesTheSlotsOfRecordZeroIntoRecordsZeroToTwo) {
 
 TEST_P(BothTools, ReadsItsOwnSourceAndDataNamesOnly) {
   const ShopTool& tool = GetParam();
-  const ShopTool& other = &tool == &wepmake || tool.name == wepmake.name ? armmake : wepmake;
+  const ShopTool& other = std::string(tool.name) == "wepmake" ? armmake : wepmake;
   writeFile(dataPath(other), "untouched");
   writeFile(work / other.sourceName, joinLines(sourceLines(standardItems())));
   ToolRun result = run(tool);
