@@ -26,7 +26,7 @@ std::string joinedPath(const std::string& entry, const std::string& fileName) {
   return entry + separator + fileName;
 }
 
-std::string failureOpening(const std::string& directory, const std::string& fileName) {
+std::string openingFailed(const std::string& directory, const std::string& fileName) {
   return "the data file \"" + fileName + "\" could not be opened in the program directory \"" +
          directory + "\": ";
 }
@@ -34,7 +34,7 @@ std::string failureOpening(const std::string& directory, const std::string& file
 // Why the search found no file, told from what stands in the program directory.
 std::string whyNotFound(const std::string& fullName) {
   PathKind kind = PathKind::missing;
-  if (hostPathKind(fullName, kind) != 0) return "the host could not look: " + hostFailureText();
+  if (hostPathKind(fullName, kind) != 0) return hostFailureText();
   switch (kind) {
     case PathKind::directory:
       return "that name is a directory there, not a file";
@@ -110,7 +110,7 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   const std::string fullName = directory + fileName;
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = failureOpening(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
     return false;
   }
   savedOpenMode = openMode;
@@ -123,7 +123,7 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure.clear();
     return true;
   }
-  dataFileFailure = failureOpening(directory, fileName) + whyNotOpened(error, fullName, found);
+  dataFileFailure = openingFailed(directory, fileName) + whyNotOpened(error, fullName, found);
   openMode = savedOpenMode;
   return false;
 }

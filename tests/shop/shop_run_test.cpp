@@ -367,7 +367,7 @@ TEST_F(ShopRun, AShorterNameLeavesTheOldNamesBytesBehindItsLength) {
 }
 
 TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
-  enum class Setup { missing, onlyInCurrentDirectory, readOnly, directory, sourceMissingToo };
+  enum class Setup { missing, onlyInCurrentDirectory, readOnly, directory, fifo, sourceMissingToo };
   struct Case {
     const char* label;
     Setup setup;
@@ -379,6 +379,7 @@ TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
        "only in the current directory"},
       {"read-only", Setup::readOnly, "read-only"},
       {"a directory", Setup::directory, "is a directory"},
+      {"a FIFO", Setup::fifo, "not a regular file"},
       {"the source missing too", Setup::sourceMissingToo, "neither there nor"},
   };
   const std::string old = patternRecord(6916, 5);
@@ -396,6 +397,9 @@ TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
       ASSERT_EQ(chmod(data.c_str(), 0444), 0);
     }
     if (c.setup == Setup::directory) makeDirectory(data);
+    if (c.setup == Setup::fifo) {
+      ASSERT_EQ(mkfifo(data.c_str(), 0644), 0);
+    }
 
     RunOptions options;
     options.directory = workDir.path();
