@@ -12,7 +12,7 @@
 namespace {
 
 constexpr std::size_t recordSize = 2186;
-constexpr int npcCount = 5000;
+constexpr int npcCount = 8000;
 
 std::string manyNpcs() {
   std::string text = "A long town\r\n";
@@ -48,9 +48,10 @@ TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
     cleanData = readFile(dir / "npc.dat");
     ASSERT_EQ(cleanData.size(), npcCount * recordSize);
   }
-  // From the heading to close behind the last table line; the pseudo-terminal holds back the
-  // tool while the test has not read its output, so the break lands near each point.
-  const std::size_t points[] = {1, 60, 500, 4000, 20000, 50000, 90000, 120000, 150000};
+  // From the heading to well inside the table of about 300 000 bytes. The pseudo-terminal holds
+  // back the tool while the test has not read its output (by some 80 000 bytes at most), so the
+  // break lands near each point and always before the end of the run.
+  const std::size_t points[] = {1, 60, 500, 4000, 20000, 50000, 80000, 115000, 150000};
   std::size_t runs = 0;
   std::string left;
   for (std::size_t point : points) {
