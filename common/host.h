@@ -25,12 +25,13 @@ std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharin
 std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle);
 // Reads up to count bytes at the file position; got may be less only at the end of the file.
 std::uint16_t hostRead(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got);
-// One write at the file position; written below count is a short write (101), not retried. A
-// short write at the end of the file leaves nothing of the block in the file.
+// One write at the file position; written below count is a short write (101), not retried.
 std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t count,
                         std::uint32_t& written);
 std::uint16_t hostSeek(HostHandle handle, std::int64_t offset);
 std::uint16_t hostFileSize(HostHandle handle, std::int64_t& size);
+// Cuts the file to size bytes (or lengthens it with zeros); the position does not move.
+std::uint16_t hostTruncate(HostHandle handle, std::int64_t size);
 std::uint16_t hostClose(HostHandle handle);
 // What kind of file path names, with the letter-case rule above; a missing path is no error.
 std::uint16_t hostPathKind(const std::string& path, PathKind& kind);

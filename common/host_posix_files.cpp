@@ -54,16 +54,6 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
   return 0;
 }
 
-// A write cut short at the end of the file (a full disk, a file size limit) takes its partial
-// block out again, so the file keeps only whole blocks.
-void dropShortWrite(int fd, std::uint32_t written) {
-  off_t end = lseek(fd, 0, SEEK_CUR);
-  struct stat info;
-  if (end < 0 || fstat(fd, &info) != 0 || info.st_size != end) return;
-  off_t start = end - static_cast<off_t>(written);
-  if (ftruncate(fd, start) == 0) lseek(fd, start, SEEK_SET);
-}
-
 }  // namespace
 
 std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
@@ -145,10 +135,7 @@ std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t cou
   } while (n < 0 && errno == EINTR);
   if (n < 0) return fail(errno, HostStep::write);
   written = static_cast<std::uint32_t>(n);
-  if (written < count) {
-    dropShortWrite(static_cast<int>(handle), written);
-    return refuse(101, "the disk is full (short write)");
-  }
+  if (written < count) return refuse(101, "the disk is full (short write)");
   return 0;
 }
 
@@ -157,6 +144,15 @@ std::uint16_t hostSeek(HostHandle handle, std::int64_t offset) {
   if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return fail(errno, HostStep::seek);
   }
+  return 0;
+}
+
+std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
+  int result;
+  do {
+    result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return fail(errno, HostStep::write);
   return 0;
 }
 

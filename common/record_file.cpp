@@ -5,6 +5,9 @@
 
 namespace {
 
+// What the record being written replaces, kept until the write has succeeded.
+unsigned char replacedBytes[65535];
+
 void fail(RecordFile& file, std::uint16_t number, const char* doing) {
   failStep(number, file.name, 0, std::string(doing) + ": " + hostFailureText());
 }
@@ -34,6 +37,7 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
     return;
   }
   file.handle = handle;
+  file.position = 0;
   file.open = true;
 }
 
@@ -47,6 +51,7 @@ void createRecords(RecordFile& file, const std::string& name, std::uint16_t reco
     return;
   }
   file.handle = handle;
+  file.position = 0;
   file.open = true;
 }
 
@@ -63,9 +68,12 @@ std::int32_t recordCount(RecordFile& file) {
 
 void seekTo(RecordFile& file, std::int32_t n) {
   if (!isOpen(file)) return;
-  if (std::uint16_t error = hostSeek(file.handle, std::int64_t{n} * file.recordSize)) {
+  std::int64_t position = std::int64_t{n} * file.recordSize;
+  if (std::uint16_t error = hostSeek(file.handle, position)) {
     fail(file, error, "cannot position in the file");
+    return;
   }
+  file.position = position;
 }
 
 void readNext(RecordFile& file, void* buffer) {
@@ -82,6 +90,7 @@ void readNext(RecordFile& file, void* buffer) {
     }
     if (got == 0) break;
     total += got;
+    file.position += got;
   }
   if (total < file.recordSize) {
     failStep(errorNumber::diskReadError, file.name, 0, "the file ends inside a record");
@@ -90,10 +99,48 @@ void readNext(RecordFile& file, void* buffer) {
 
 void writeNext(RecordFile& file, const void* buffer) {
   if (!isOpen(file)) return;
+  const std::int64_t start = file.position;
+  std::int64_t oldSize = 0;
+  if (std::uint16_t error = hostFileSize(file.handle, oldSize)) {
+    fail(file, error, "cannot find the size of the file");
+    return;
+  }
+  std::uint32_t replaced = 0;
+  if (oldSize > start) {
+    std::int64_t behind = oldSize - start;
+    std::uint32_t wanted = behind < file.recordSize ? static_cast<std::uint32_t>(behind)
+                                                    : std::uint32_t{file.recordSize};
+    while (replaced < wanted) {
+      std::uint32_t got = 0;
+      if (std::uint16_t error =
+              hostRead(file.handle, replacedBytes + replaced, wanted - replaced, got)) {
+        fail(file, error, "cannot read the record about to be replaced");
+        hostSeek(file.handle, start);
+        return;
+      }
+      if (got == 0) break;
+      replaced += got;
+    }
+    if (std::uint16_t error = hostSeek(file.handle, start)) {
+      fail(file, error, "cannot position in the file");
+      return;
+    }
+  }
+
   std::uint32_t written = 0;
   if (std::uint16_t error = hostWrite(file.handle, buffer, file.recordSize, written)) {
     fail(file, error, "cannot write a record");
+    if (written > 0) {
+      // Take the part that was written out again.
+      hostSeek(file.handle, start);
+      std::uint32_t restored = 0;
+      hostWrite(file.handle, replacedBytes, written < replaced ? written : replaced, restored);
+      if (start + written > oldSize) hostTruncate(file.handle, oldSize);
+      hostSeek(file.handle, start);
+    }
+    return;
   }
+  file.position = start + file.recordSize;
 }
 
 void closeRecords(RecordFile& file) {

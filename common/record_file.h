@@ -12,6 +12,7 @@ struct RecordFile {
   bool open;
   std::uint16_t recordSize;
   HostHandle handle;
+  std::int64_t position;  // the host's file position, in bytes
 };
 
 // Opens an existing file with openMode as access-and-sharing byte.
@@ -23,6 +24,8 @@ std::int32_t recordCount(RecordFile& file);
 // Positions at record n; a position at or behind the end of the file is allowed.
 void seekTo(RecordFile& file, std::int32_t n);
 void readNext(RecordFile& file, void* buffer);
+// A write that fails part way leaves the file as it was before it: the bytes it replaced are
+// put back and a file it lengthened is cut back, so only whole records are ever in it.
 void writeNext(RecordFile& file, const void* buffer);
 // The file counts as closed afterwards even when the host reports an error.
 void closeRecords(RecordFile& file);
