@@ -24,6 +24,10 @@ for tool in wepmake armmake; do
 done
 for data in wepshop.dat armshop.dat; do
   if [ -f "../$bin/shop/$data" ]; then
-    echo "$data (beside the program, $bin/shop/): $(wc -c < "../$bin/shop/$data") bytes"
+    file="../$bin/shop/$data"
+    echo "$data (beside the program, $bin/shop/): $(wc -c < "$file") bytes"
+    # The name of item 1: its length byte at record offset 261, the characters behind it.
+    length=$(od -An -tu1 -j 261 -N 1 "$file" | tr -d ' ')
+    echo "  item 1: $(dd if="$file" bs=1 skip=262 count="$length" status=none)"
   fi
 done
