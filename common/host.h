@@ -57,7 +57,8 @@ void hostStandardError(const void* bytes, std::uint32_t count);
 
 // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
 // message (after "^C" and a line end on the console when echoBreak is set); a divide fault ends
-// it through the fatal stop with 200; an oversize write fails as a write instead of killing it.
+// it through the fatal stop with 200; an oversize write, and a write to a pipe whose reader has
+// gone, fail as writes instead of killing it.
 void hostInstallEventHandlers(bool echoBreak);
 
 // Ends the process with status.

@@ -52,4 +52,6 @@ void hostInstallEventHandlers(bool echoBreak) {
   handle(SIGINT, onBreak);
   handle(SIGFPE, onDivideFault);
   handle(SIGXFSZ, SIG_IGN);
+  // A reader that has gone makes the write fail, and the run stop with its number.
+  handle(SIGPIPE, SIG_IGN);
 }

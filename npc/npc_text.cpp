@@ -33,7 +33,7 @@ std::int32_t textToNumber(const ShortString& text) {
     --length;
   }
   std::uint32_t total = 0;
-  for (std::uint8_t i = 1; i <= length; ++i) {
+  for (int i = 1; i <= length; ++i) {
     std::uint32_t weight =
         static_cast<std::uint32_t>(powerOfBase(static_cast<std::uint8_t>(length - i + 1), 10));
     total += digitValue(chars[i - 1]) * weight;

@@ -113,6 +113,12 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
     return false;
   }
+  // The file opened must be a file too, even when the search accepted the current directory's.
+  PathKind besideProgram = PathKind::missing;
+  if (hostPathKind(fullName, besideProgram) == 0 && besideProgram == PathKind::other) {
+    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    return false;
+  }
   savedOpenMode = openMode;
   openMode = mode;
   // The search only proves that the file exists; the file opened is always the one beside the

@@ -35,6 +35,19 @@ TEST(TextToNumber, ParsesCountLinesByItsOwnRules) {
   EXPECT_EQ(textToNumber(shortString("-3")) & 0xFF, 253);
 }
 
+TEST(TextToNumber, TakesCountLinesOfTheFullLength) {
+  // Every place of a 255-character line counts; 10^k wraps to 0 from k = 32 on.
+  std::uint32_t expected = 0;
+  std::uint32_t weight = 1;
+  for (int k = 0; k < 255; ++k) {
+    expected += weight;
+    weight *= 10;
+  }
+  EXPECT_EQ(textToNumber(shortString(std::string(255, '1'))), static_cast<std::int32_t>(expected));
+  EXPECT_EQ(textToNumber(shortString("-" + std::string(254, '1'))),
+            -textToNumber(shortString(std::string(254, '1'))));
+}
+
 TEST(TextToNumber, DigitValuesAndPowers) {
   EXPECT_EQ(digitValue('0'), 0);
   EXPECT_EQ(digitValue('9'), 9);

@@ -315,6 +315,28 @@ TEST(NpcmakeRun, TheTableNeverGoesToStandardOutput) {
   EXPECT_EQ(run.err, std::string(heading) + tableLineOf(bob));
 }
 
+TEST(NpcmakeRun, ATableNobodyReadsStopsTheRunWithItsNumber) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+  RunOptions options;
+  options.terminal = false;
+  options.errorReaderGone = true;
+  ToolRun run = runNpcmake(dir, options);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitStatus, 162);
+  EXPECT_TRUE(isFatalMessage(run.out, 162)) << run.out;
+}
+
+TEST(NpcmakeRun, ALongCountLineIsParsedAndStopsTheRun) {
+  // 255 digits parse to a wrapped number far outside 0..3.
+  TempDir dir;
+  writeFile(dir / "npc.txt", "#@Bob\r\n" + std::string(300, '1') + "\r\nEOF\r\n");
+  ToolRun run = runNpcmake(dir);
+  EXPECT_EQ(run.exitStatus, 201);
+  EXPECT_TRUE(isFatalMessage(run.out, 201)) << run.out;
+  EXPECT_EQ(readFile(dir / "npc.dat"), "");
+}
+
 TEST(NpcmakeRun, ASourceWithoutEofCompletesTheLastBlockAndWarns) {
   TempDir dir;
   writeFile(dir / "npc.txt", blockOf(bob) + "#@Cut\r\n2\r\nWhat?");

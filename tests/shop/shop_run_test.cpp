@@ -367,7 +367,15 @@ TEST_F(ShopRun, AShorterNameLeavesTheOldNamesBytesBehindItsLength) {
 }
 
 TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
-  enum class Setup { missing, onlyInCurrentDirectory, readOnly, directory, fifo, sourceMissingToo };
+  enum class Setup {
+    missing,
+    onlyInCurrentDirectory,
+    readOnly,
+    directory,
+    fifo,
+    fifoBesideFileInCurrentDirectory,
+    sourceMissingToo
+  };
   struct Case {
     const char* label;
     Setup setup;
@@ -380,6 +388,8 @@ TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
       {"read-only", Setup::readOnly, "read-only"},
       {"a directory", Setup::directory, "is a directory"},
       {"a FIFO", Setup::fifo, "not a regular file"},
+      {"a FIFO beside the program, a file in the current directory",
+       Setup::fifoBesideFileInCurrentDirectory, "not a regular file"},
       {"the source missing too", Setup::sourceMissingToo, "neither there nor"},
   };
   const std::string old = patternRecord(6916, 5);
@@ -397,8 +407,11 @@ TEST_F(ShopRun, ADataFileThatCannotBeOpenedEndsTheRunWith103BeforeAnyWrite) {
       ASSERT_EQ(chmod(data.c_str(), 0444), 0);
     }
     if (c.setup == Setup::directory) makeDirectory(data);
-    if (c.setup == Setup::fifo) {
+    if (c.setup == Setup::fifo || c.setup == Setup::fifoBesideFileInCurrentDirectory) {
       ASSERT_EQ(mkfifo(data.c_str(), 0644), 0);
+    }
+    if (c.setup == Setup::fifoBesideFileInCurrentDirectory) {
+      writeFile(workDir / "wepshop.dat", old);
     }
 
     RunOptions options;

@@ -70,6 +70,10 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  if (options.errorReaderGone) {
+    close(errPipe[0]);
+    errPipe[0] = -1;
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -105,7 +109,8 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   close(errPipe[1]);
   if (slave >= 0) close(slave);
   ToolRun run;
-  std::vector<int> open{outPipe[0], errPipe[0]};
+  std::vector<int> open{outPipe[0]};
+  if (errPipe[0] >= 0) open.push_back(errPipe[0]);
   if (master >= 0) open.push_back(master);
   for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   bool breakSent = false;

@@ -16,6 +16,7 @@ struct RunOptions {
   std::vector<std::string> environment;        // "NAME=value" added to the environment
   std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
   int breakSignal = 2;                         // SIGINT
+  bool errorReaderGone = false;                // standard error a pipe nobody reads any more
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.
