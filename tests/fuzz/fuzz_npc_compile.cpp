@@ -1,0 +1,214 @@
+// The npc compile run on arbitrary source bytes over an arbitrary earlier npc.dat, against a
+// model built on the reference reader. Input: two bytes (little-endian) giving the length of the
+// earlier npc.dat, its bytes, then the bytes of npc.txt. Each input is run twice.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/host.h"
+#include "common/run_end.h"
+#include "npc/compile_run.h"
+#include "tests/fuzz/harness.h"
+#include "tests/fuzz/reference.h"
+
+namespace {
+
+constexpr std::size_t recordSize = 2186;
+
+struct Result {
+  int status;
+  RunOutput output;
+  std::string data;
+};
+
+// Releases what an earlier run left open and zeroes the working state, as at program start.
+void resetRun() {
+  NpcRun& run = npcRun;
+  if (run.source.open) hostClose(run.source.handle);
+  if (run.data.open) hostClose(run.data.handle);
+  run.source.open = false;
+  run.data.open = false;
+  std::memset(&run.record, 0, sizeof run.record);
+  std::memset(&run.entry, 0, sizeof run.entry);
+  std::memset(&run.line, 0, sizeof run.line);
+  run.endFlag = false;
+  resetModule();
+  toolName = "npcmake";
+}
+
+Result runOnce(const std::string& oldData, const std::string& source) {
+  putFile("npc.txt", source);
+  putFile("npc.dat", oldData);
+  resetRun();
+  Result result{-1, {}, {}};
+  try {
+    hostConsoleOpen();
+    compileNpcText();
+    programEnd();
+  } catch (const RunEnded& end) {
+    result.status = end.status;
+  }
+  result.output = runOutput;
+  resetRun();
+  result.data = getFile("npc.dat");
+  require(getFile("npc.txt") == source, "npc.txt is never changed");
+  return result;
+}
+
+void putShort(std::string& image, std::size_t offset, const std::string& text,
+              std::size_t maxLength) {
+  std::string kept = text.substr(0, maxLength);
+  image[offset] = static_cast<char>(kept.size());
+  image.replace(offset + 1, kept.size(), kept);
+}
+
+std::string padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+  return text;
+}
+
+// The run as the rules of npc.txt give it.
+struct Model {
+  int status = 0;
+  std::string console =
+      "NPC Name        #Huh?          #Words\r\n-------------------------------------\r\n";
+  std::string data;
+};
+
+Model model(const std::string& source) {
+  Model m;
+  ModelText text(source);
+  auto count = [&](std::int32_t maximum, std::int32_t& value) {
+    value = modelTextToNumber(text.readLine(255));
+    return value >= 0 && value <= maximum;
+  };
+  for (;;) {
+    if (text.atEnd()) return m;
+    std::string line = text.readLine(255);
+    std::string upper = line;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    if (upper == "EOF") return m;
+    if (line.size() < 2 || line[0] != '#' || line[1] != '@') continue;
+    std::string image(recordSize, '\0');
+    std::string name = line.substr(2, 15);
+    putShort(image, 0, name, 15);
+    std::int32_t huh = 0;
+    if (!count(3, huh)) {
+      m.status = 201;
+      return m;
+    }
+    for (int k = 0; k < huh; ++k) putShort(image, 2001 + 61 * k, text.readLine(60), 60);
+    std::int32_t keywords = 0;
+    if (!count(5, keywords)) {
+      m.status = 201;
+      return m;
+    }
+    for (int j = 0; j < keywords; ++j) {
+      std::size_t slot = 16 + 397 * j;
+      putShort(image, slot + 381, text.readLine(15), 15);
+      std::int32_t lines = 0;
+      if (!count(5, lines)) {
+        m.status = 201;
+        return m;
+      }
+      image[slot] = static_cast<char>(lines);
+      for (int i = 0; i < lines; ++i) putShort(image, slot + 1 + 76 * i, text.readLine(75), 75);
+    }
+    image[2184] = static_cast<char>(keywords);
+    image[2185] = static_cast<char>(huh);
+    m.console +=
+        padded(name, 17) + padded(std::to_string(huh), 17) + std::to_string(keywords) + "\r\n";
+    m.data += image;
+  }
+}
+
+bool zeroFrom(const std::string& image, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (image[i] != '\0') return false;
+  }
+  return true;
+}
+
+// The layout invariants of every record npcmake writes, checked on the file alone.
+void checkRecord(const std::string& image) {
+  auto length = [&](std::size_t at) { return static_cast<unsigned char>(image[at]); };
+  auto shortField = [&](std::size_t at, std::size_t maxLength) {
+    require(length(at) <= maxLength, "a string within its maximum");
+    require(zeroFrom(image, at + 1 + length(at), at + 1 + maxLength), "zeros behind a string");
+  };
+  std::size_t keywords = length(2184);
+  std::size_t huh = length(2185);
+  require(keywords <= 5 && huh <= 3, "the counts within their ranges");
+  shortField(0, 15);
+  for (std::size_t j = 0; j < 5; ++j) {
+    std::size_t slot = 16 + 397 * j;
+    if (j >= keywords) {
+      require(zeroFrom(image, slot, slot + 397), "slots above the keyword count are empty");
+      continue;
+    }
+    std::size_t lines = length(slot);
+    require(lines <= 5, "a line count within its range");
+    for (std::size_t i = 0; i < 5; ++i) {
+      if (i < lines) {
+        shortField(slot + 1 + 76 * i, 75);
+      } else {
+        require(zeroFrom(image, slot + 1 + 76 * i, slot + 77 + 76 * i), "unused lines empty");
+      }
+    }
+    shortField(slot + 381, 15);
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (k < huh) {
+      shortField(2001 + 61 * k, 60);
+    } else {
+      require(zeroFrom(image, 2001 + 61 * k, 2062 + 61 * k), "unused Huh lines empty");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static bool entered = false;
+  if (!entered) {
+    require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
+    entered = true;
+  }
+  if (size < 2) return 0;
+  std::size_t oldLength = data[0] | static_cast<std::size_t>(data[1]) << 8;
+  if (oldLength > size - 2) oldLength = size - 2;
+  const std::string oldData(reinterpret_cast<const char*>(data + 2), oldLength);
+  const std::string source(reinterpret_cast<const char*>(data + 2 + oldLength),
+                           size - 2 - oldLength);
+
+  Result first = runOnce(oldData, source);
+  Result second = runOnce(oldData, source);
+  require(first.status == second.status && first.data == second.data &&
+              first.output.console == second.output.console &&
+              first.output.out == second.output.out && first.output.err == second.output.err,
+          "the same input gives the same run twice");
+
+  Model expected = model(source);
+  require(first.status == expected.status, "the exit status is the model's");
+  require(first.output.console == expected.console, "the table is the model's");
+  require(first.data == expected.data, "npc.dat is the model's");
+  require(first.data.size() % recordSize == 0, "npc.dat holds whole records");
+  for (std::size_t at = 0; at < first.data.size(); at += recordSize) {
+    checkRecord(first.data.substr(at, recordSize));
+  }
+  if (first.status == 0) {
+    require(first.output.out.empty(), "nothing on standard output after a complete run");
+  } else {
+    require(isFatalMessage(first.output.out, first.status), "the fatal message");
+    require(first.output.err.rfind("npcmake: npc.txt:", 0) == 0 &&
+                first.output.err.find('\n') == first.output.err.size() - 1,
+            "one diagnostic line naming npc.txt");
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The source-text reader against its model: arbitrary bytes, arbitrary maximum lengths, any order
+// of readLine, readNumber and skipLine. Input: a flags byte (bit 0: put the text behind a filler
+// of nearly one buffer filling, so that its bytes straddle two host reads, with bits 1 to 7 as
+// the distance of the straddle), an operation count, the operations (a readLine takes the byte
+// behind it as its maximum length), then the text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/pending_error.h"
+#include "common/source_text.h"
+#include "tests/fuzz/harness.h"
+#include "tests/fuzz/reference.h"
+
+namespace {
+
+SourceText source;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::uint8_t flags = data[0];
+  std::size_t operations = data[1];
+  std::size_t at = 2;
+  std::string script;
+  for (std::size_t i = 0; i < operations && at < size; ++i) script += static_cast<char>(data[at++]);
+  std::string text(reinterpret_cast<const char*>(data + at), size - at);
+  if ((flags & 1) != 0) {
+    // No line end in the filler, so the reader also looks through more than one filling to
+    // learn the line ends, and goes back to the start of the text.
+    std::size_t distance = flags >> 1;
+    text = std::string(sourceBufferSize - distance, 'f') + text;
+  }
+
+  resetModule();
+  const std::string path = workDirectory() + "/source.txt";
+  putFile(path, text);
+  try {
+    openText(source, path);
+    require(pendingError == 0, "the text opens");
+    ModelText model(text);
+    for (std::size_t i = 0; i < script.size(); ++i) {
+      unsigned char op = static_cast<unsigned char>(script[i]);
+      switch (op % 3) {
+        case 0: {
+          // The next byte of the script is the maximum length, 1 to 255 (0 standing for 255).
+          std::uint8_t maxLength = 255;
+          if (i + 1 < script.size()) maxLength = static_cast<std::uint8_t>(script[++i]);
+          if (maxLength == 0) maxLength = 255;
+          ShortString line{};
+          readLine(source, maxLength, line);
+          std::string want = model.readLine(maxLength);
+          require(std::string(reinterpret_cast<const char*>(line.chars), line.length) == want,
+                  "readLine gives the model's line");
+          break;
+        }
+        case 1:
+          require(readNumber(source) == model.readNumber(), "readNumber gives the model's number");
+          break;
+        default:
+          skipLine(source);
+          model.skipLine();
+          break;
+      }
+      require(pendingError == (model.failed ? 106 : 0), "an invalid number, and only that, fails");
+      if (!model.failed) require(atEndOfText(source) == model.atEnd(), "the end is where it is");
+    }
+    // Behind the end, lines are empty and numbers 0, without error.
+    if (!model.failed) {
+      while (!model.atEnd()) model.skipLine();
+      while (!atEndOfText(source)) skipLine(source);
+      ShortString line{};
+      readLine(source, 255, line);
+      require(line.length == 0 && readNumber(source) == 0 && pendingError == 0,
+              "behind the end lines are empty and numbers 0");
+    }
+    pendingError = 0;
+    closeText(source);
+    require(pendingError == 0, "the text closes");
+  } catch (const RunEnded&) {
+    require(false, "the reader never ends the run");
+  }
+  return 0;
+}

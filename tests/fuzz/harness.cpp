@@ -1,0 +1,125 @@
+#include "tests/fuzz/harness.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "common/host.h"
+#include "common/pending_error.h"
+
+RunOutput runOutput;
+std::string harnessProgramPath;
+
+// In place of common/host_posix_exit.cpp: the run ends by returning to the target.
+void hostExit(int status) {
+  throw RunEnded{status};
+}
+
+// In place of common/host_posix_console.cpp: everything written is kept in runOutput.
+volatile int consoleDescriptor = -1;
+
+void hostConsoleOpen() {
+  consoleDescriptor = 1000;
+}
+
+std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
+  runOutput.console.append(static_cast<const char*>(bytes), count);
+  return 0;
+}
+
+void hostStandardOutput(const void* bytes, std::uint32_t count) {
+  runOutput.out.append(static_cast<const char*>(bytes), count);
+}
+
+void hostStandardError(const void* bytes, std::uint32_t count) {
+  runOutput.err.append(static_cast<const char*>(bytes), count);
+}
+
+// In place of common/host_posix_program.cpp: the program lives where the target says.
+std::string hostProgramPath() {
+  return harnessProgramPath;
+}
+
+char hostPathSeparator() {
+  return '/';
+}
+
+const std::string& workDirectory() {
+  static std::string path;
+  if (path.empty()) {
+    // Memory-backed when the machine has it: every input writes and reads its files.
+    const char* base = std::getenv("TMPDIR");
+    std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
+    if (base == nullptr && access("/dev/shm", W_OK) == 0) root = "/dev/shm";
+    std::string pattern = root + "/gamedata-fuzz-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) require(false, "mkdtemp failed");
+    path = name.data();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(workDirectory(), ignored);
+    });
+  }
+  return path;
+}
+
+void resetModule() {
+  pendingError = 0;
+  openMode = defaultOpenMode;
+  failureReport = FailureReport{};
+  runOutput.console.clear();
+  runOutput.out.clear();
+  runOutput.err.clear();
+}
+
+void putFile(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  require(fd >= 0, "cannot write a file of the harness");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    require(n > 0, "cannot write a file of the harness");
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+std::string getFile(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n <= 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return bytes;
+}
+
+bool isFatalMessage(const std::string& text, int number) {
+  auto hex = [&](std::size_t from) {
+    for (std::size_t i = from; i < from + 4; ++i) {
+      char c = text[i];
+      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    }
+    return true;
+  };
+  std::string digits = std::to_string(1000 + number).substr(1);
+  return text.size() == 33 && text.compare(0, 14, "Runtime error ") == 0 &&
+         text.compare(14, 3, digits) == 0 && text.compare(17, 4, " at ") == 0 && hex(21) &&
+         text[25] == ':' && hex(26) && text.compare(30, 3, ".\r\n") == 0;
+}
+
+void require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "property does not hold: %s\n", what);
+  std::abort();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The host pieces a fuzz target links in place of the POSIX ones, so that one process can make
+// many runs: the end of a run comes back to the target, and what a run writes to the console,
+// standard output and standard error is kept for the target to check.
+
+#include <string>
+
+// Thrown by the harness's hostExit; the target catches it where the run began.
+struct RunEnded {
+  int status;
+};
+
+// What the current run wrote.
+struct RunOutput {
+  std::string console;
+  std::string out;
+  std::string err;
+};
+extern RunOutput runOutput;
+
+// The full path hostProgramPath gives.
+extern std::string harnessProgramPath;
+
+// Makes a fresh directory for this process's files (once) and gives its path.
+const std::string& workDirectory();
+
+// Makes the process-wide state of the module as at program start: no pending error, the default
+// open mode, nothing kept of earlier runs' output.
+void resetModule();
+
+void putFile(const std::string& path, const std::string& bytes);
+std::string getFile(const std::string& path);
+
+// True when text is exactly "Runtime error NNN at XXXX:XXXX." with CR LF, NNN being number.
+bool isFatalMessage(const std::string& text, int number);
+
+// Stops the fuzzer with a message when a property does not hold.
+void require(bool holds, const char* what);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Simple models of the readers, written from their rules and not from their code, for the fuzz
+// targets to compare against.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The value of a number token, or nothing for an invalid one.
+std::optional<std::int32_t> modelToken(const std::string& token);
+
+// The count parser of npc.txt.
+std::int32_t modelTextToNumber(const std::string& text);
+
+// A source text read from memory: lines end with CR (an LF behind it belongs to the line end),
+// or with LF when no CR stands before the first Ctrl-Z; nothing behind the first Ctrl-Z exists.
+struct ModelText {
+  std::string bytes;
+  std::size_t end = 0;
+  bool lfLineEnds = false;
+  std::size_t position = 0;
+  bool failed = false;  // an invalid number was read
+
+  explicit ModelText(const std::string& text);
+  void skipLine();
+  std::string readLine(std::size_t maxLength);
+  std::int32_t readNumber();
+  bool atEnd() const { return position >= end; }
+};
