@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build and the build with AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs the build tools with apt-get where they are missing.
+# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps), a fixed number of inputs
+# of every fuzz target (clang, libFuzzer), and one valgrind memcheck pass of each tool. Installs
+# the build tools with apt-get where they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +12,10 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
+command -v clang++ >/dev/null || need+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+  need+=(libclang-rt-14-dev)
+command -v valgrind >/dev/null || need+=(valgrind)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   sudo_cmd=""
@@ -24,5 +30,43 @@ for preset in release sanitize; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests"
+  rm -f "build/$preset/reliability_totals.txt"
   ctest --preset "$preset" -j "$jobs"
+  if [ -f "build/$preset/reliability_totals.txt" ]; then
+    echo "== $preset fault-injection totals"
+    cat "build/$preset/reliability_totals.txt"
+  fi
 done
+
+# The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
+# ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.
+echo "== fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
+echo "== fuzz runs"
+ctest --preset fuzz -j "$jobs"
+
+# One valgrind memcheck pass of each release tool on the example game: no error and no
+# definite or indirect leak (blocks still reachable from process-wide storage are no leak).
+echo "== valgrind"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bin="$PWD/build/release"
+cp -r examples "$work/game"
+mkdir "$work/program"
+cp "$bin/shop/wepmake" "$bin/shop/armmake" "$work/program/"
+head -c $((3 * 6916)) /dev/zero >"$work/program/wepshop.dat"
+head -c $((3 * 6889)) /dev/zero >"$work/program/armshop.dat"
+for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake"; do
+  status=0
+  (cd "$work/game" && valgrind --quiet --error-exitcode=99 --leak-check=full \
+    --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
+    "$tool" </dev/null >"$work/out" 2>"$work/err") || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "valgrind: $(basename "$tool") ended with $status"
+    cat "$work/out" "$work/err"
+    exit 1
+  fi
+  echo "valgrind: $(basename "$tool"): no error, no leak"
+done
+[ "$(wc -c <"$work/game/npc.dat")" -gt 0 ]

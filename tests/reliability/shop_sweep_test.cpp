@@ -5,7 +5,9 @@
 // its writes, and after a failed write holds only the whole records written before it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -51,9 +53,24 @@ struct Layout {
   std::string dataPath;
 };
 
+// One copy of wepmake in the temporary file system, made before any run starts. Each run gets a
+// hard link to it in its own program directory: a copy written while other threads start tools
+// could be inherited open for writing by one of them, and its exec would fail (text file busy).
+const std::string& stagedTool() {
+  static TempDir staging;
+  static const std::string path = [] {
+    std::string copy = staging / "wepmake";
+    copyFile(WEPMAKE_PATH, copy);
+    return copy;
+  }();
+  return path;
+}
+
 void lay(Layout& layout, const Scenario& scenario, const std::string& source) {
   layout.tool = layout.program / "wepmake";
-  copyFile(WEPMAKE_PATH, layout.tool);
+  if (link(stagedTool().c_str(), layout.tool.c_str()) != 0) {
+    throw std::runtime_error("cannot link wepmake into " + layout.program.path());
+  }
   layout.dataPath = layout.program / "wepshop.dat";
   writeFile(layout.dataPath, scenario.data);
   writeFile(layout.work / "wep.txt", source);
@@ -231,7 +248,7 @@ TEST(ShopSweep, EveryHostCallOfWepmakeFailsInTurn) {
   reportTotals("wepmake sweep: " + std::to_string(totalCalls) +
                " host calls swept with ENOSPC, EIO, EACCES and a short count, " +
                std::to_string(totalRuns) + " runs, " + std::to_string(totalRuns - failures.size()) +
-               " passed (short writes over existing records: ShopSweep.AShortWriteInside...)");
+               " passed (short writes over existing records apart, below)");
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
 }
 

@@ -59,14 +59,28 @@ int errnoOf(Fault fault) {
   }
 }
 
+// In the sanitizer build the runtime of AddressSanitizer refuses to start behind a preloaded
+// library unless told that the order is meant; the preloaded library then passes every call on
+// to it. Set once, before any tool is started, so that every run inherits it.
+void allowPreloadOrder() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+  setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
+}
+
 }  // namespace
 
 std::vector<std::string> countEnvironment(const std::string& countFile) {
+  allowPreloadOrder();
   return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_COUNT_FILE=" + countFile};
 }
 
 std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
                                           const std::string& countFile) {
+  allowPreloadOrder();
   std::vector<std::string> environment{std::string("LD_PRELOAD=") + FAULT_INJECT_PATH,
                                        "FAULT_KIND=" + call.kind,
                                        "FAULT_NTH=" + std::to_string(call.nth)};
