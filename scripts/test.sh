@@ -34,7 +34,7 @@ for preset in release sanitize; do
   ctest --preset "$preset" -j "$jobs"
   if [ -f "build/$preset/reliability_totals.txt" ]; then
     echo "== $preset fault-injection totals"
-    cat "build/$preset/reliability_totals.txt"
+    sort "build/$preset/reliability_totals.txt"
   fi
 done
 
