@@ -28,7 +28,7 @@ void onBreak(int) {
 void onDivideFault(int) {
   // Only async-signal-safe calls from here on: the message is formatted on the stack.
   char message[64];
-  int length = formatFatalMessage(200, callSiteOf(std::source_location::current()), message);
+  int length = formatFatalMessage(200, callSiteOf(SourcePlace::here()), message);
   writeRaw(STDOUT_FILENO, message, static_cast<std::size_t>(length));
   const char* name = toolName != nullptr ? toolName : "tool";
   writeRaw(STDERR_FILENO, name, std::strlen(name));

@@ -15,7 +15,7 @@ void failStep(std::uint16_t number, const std::string& file, std::uint32_t line,
   failureReport.detail = detail;
 }
 
-void checkIo(std::source_location where) {
+void checkIo(SourcePlace where) {
   if (pendingError != 0) fatalStop(pendingError, callSiteOf(where));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
+
+#include "common/run_end.h"
 
 // The one error number of file steps for the whole program; 0 when no error is pending.
 extern std::uint16_t pendingError;
@@ -27,7 +28,7 @@ void failStep(std::uint16_t number, const std::string& file, std::uint32_t line,
               const std::string& detail);
 
 // Stops the tool through fatalStop when an error is pending, naming this call as the location.
-void checkIo(std::source_location where = std::source_location::current());
+void checkIo(SourcePlace where = SourcePlace::here());
 
 // Hands over the pending error number and clears it.
 std::uint16_t takeError();

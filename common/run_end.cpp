@@ -39,9 +39,9 @@ std::string placeOf(const std::string& file, std::uint32_t line) {
 
 }  // namespace
 
-CallSite callSiteOf(const std::source_location& where) {
+CallSite callSiteOf(SourcePlace where) {
   // The file is known by its base name, hashed (FNV-1a) and folded to 16 bits.
-  const char* name = where.file_name();
+  const char* name = where.file;
   const char* base = name;
   for (const char* p = name; *p != '\0'; ++p) {
     if (*p == '/' || *p == '\\') base = p + 1;
@@ -51,7 +51,7 @@ CallSite callSiteOf(const std::source_location& where) {
     hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
   }
   return CallSite{static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF)),
-                  static_cast<std::uint16_t>(where.line())};
+                  static_cast<std::uint16_t>(where.line)};
 }
 
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 // The name the diagnostics give the running tool ("npcmake").
 extern const char* toolName;
+
+// A place in the tools' source: the file and line of a call, filled in where the call stands
+// (as a default argument, here() takes the caller's place).
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace here(const char* file = __builtin_FILE(),
+                                    unsigned line = __builtin_LINE()) {
+    return SourcePlace{file, line};
+  }
+};
 
 // Location of the fatal message: a number for the source file and the line of the testing call,
 // each written as four upper-case hexadecimal digits. Stable from build to build.
@@ -12,7 +22,7 @@ struct CallSite {
   std::uint16_t file;
   std::uint16_t line;
 };
-CallSite callSiteOf(const std::source_location& where);
+CallSite callSiteOf(SourcePlace where);
 
 // Formats "Runtime error NNN at FFFF:LLLL." with CR LF into out (at least 32 bytes); gives the
 // length.

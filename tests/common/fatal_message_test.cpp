@@ -19,13 +19,13 @@ TEST(FatalMessage, HasThreeDigitsAndAnUpperCaseHexLocation) {
 }
 
 TEST(FatalMessage, LocationNamesTheFileByItsBaseNameAndTheLine) {
-  CallSite first = callSiteOf(std::source_location::current());
-  CallSite second = callSiteOf(std::source_location::current());
+  CallSite first = callSiteOf(SourcePlace::here());
+  CallSite second = callSiteOf(SourcePlace::here());
   EXPECT_EQ(first.file, second.file);
   EXPECT_EQ(second.line, first.line + 1);
   // The directory the file was built from does not change the number.
   struct Where {
-    static std::source_location at() { return std::source_location::current(); }
+    static SourcePlace at() { return SourcePlace::here(); }
   };
   CallSite here = callSiteOf(Where::at());
   EXPECT_EQ(here.file, first.file);

@@ -57,6 +57,11 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   if (options.terminal && openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  // Runs started from other threads at the same time must not inherit this run's terminal.
+  if (master >= 0) {
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+  }
 
   std::vector<std::string> environment;
   for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
