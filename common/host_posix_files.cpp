@@ -56,16 +56,6 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
 
 }  // namespace
 
-std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
-  std::string path;
-  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
-  int fd = openRetrying(path, O_RDONLY);
-  if (fd < 0) return fail(errno, HostStep::open, path);
-  if (std::uint16_t error = checkOpened(fd, false)) return error;
-  handle = fd;
-  return 0;
-}
-
 std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharing,
                            HostHandle& handle) {
   // POSIX has no sharing modes: every open shares as "deny none" does.
@@ -90,6 +80,10 @@ std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharin
   if (std::uint16_t error = checkOpened(fd, flags != O_RDONLY)) return error;
   handle = fd;
   return 0;
+}
+
+std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
+  return hostOpenFile(name, 0, handle);
 }
 
 std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
