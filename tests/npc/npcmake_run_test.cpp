@@ -243,11 +243,16 @@ TEST(NpcmakeRun, NoFileHandleLeftIsTooManyOpenFiles) {
   EXPECT_TRUE(isFatalMessage(run.out, 4)) << run.out;
 }
 
+// 20000 blocks of one NPC: a run long enough to be broken off half way.
+std::string longSource(const Npc& npc) {
+  std::string source;
+  for (int i = 0; i < 20000; ++i) source += blockOf(npc);
+  return source + "EOF\r\n";
+}
+
 TEST(NpcmakeRun, ABreakEndsTheRunWith255AndWholeRecords) {
   TempDir dir;
-  std::string source;
-  for (int i = 0; i < 20000; ++i) source += blockOf(bob);
-  writeFile(dir / "npc.txt", source + "EOF\r\n");
+  writeFile(dir / "npc.txt", longSource(bob));
   RunOptions options;
   options.breakAfterTerminalBytes = 2000;
   ToolRun run = runNpcmake(dir, options);
@@ -264,9 +269,7 @@ TEST(NpcmakeRun, ABreakEndsTheRunWith255AndWholeRecords) {
 
 TEST(NpcmakeRun, ADivideFaultEndsTheRunWith200) {
   TempDir dir;
-  std::string source;
-  for (int i = 0; i < 20000; ++i) source += blockOf(ann);
-  writeFile(dir / "npc.txt", source + "EOF\r\n");
+  writeFile(dir / "npc.txt", longSource(ann));
   RunOptions options;
   options.breakAfterTerminalBytes = 2000;
   options.breakSignal = SIGFPE;

@@ -161,6 +161,19 @@ int fstatCall(int fd, Call call) {
   return call();
 }
 
+// One lseek or lseek64: counted, failed when its turn has come, else passed on.
+template <typename Call>
+auto lseekCall(int fd, off64_t offset, Call call) -> decltype(call()) {
+  unsigned long n = 0;
+  bool fail = strike(kindLseek, n) && !config.failShort;
+  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
+  if (fail) {
+    errno = config.failErrno;
+    return -1;
+  }
+  return call();
+}
+
 bool hasMode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
@@ -280,27 +293,13 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
-  unsigned long n = 0;
-  bool fail = strike(kindLseek, n) && !config.failShort;
-  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
-  if (fail) {
-    errno = config.failErrno;
-    return -1;
-  }
   static LseekFn realLseek = nullptr;
-  return real(realLseek, "lseek")(fd, offset, whence);
+  return lseekCall(fd, offset, [&] { return real(realLseek, "lseek")(fd, offset, whence); });
 }
 
 off64_t lseek64(int fd, off64_t offset, int whence) {
-  unsigned long n = 0;
-  bool fail = strike(kindLseek, n) && !config.failShort;
-  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
-  if (fail) {
-    errno = config.failErrno;
-    return -1;
-  }
   static Lseek64Fn realLseek64 = nullptr;
-  return real(realLseek64, "lseek64")(fd, offset, whence);
+  return lseekCall(fd, offset, [&] { return real(realLseek64, "lseek64")(fd, offset, whence); });
 }
 
 int fstat(int fd, struct stat* info) {
