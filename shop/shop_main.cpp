@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     say(tool + " " GAMEDATA_VERSION "\n");
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--data") == 0) shopRun.dataPath = argv[2];
   hostInstallEventHandlers(false);
   updateShopStock();
 }

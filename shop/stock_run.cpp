@@ -31,10 +31,14 @@ void readItem(ShopItem& item) {
 
 void updateShopStock() {
   ShopRun& run = shopRun;
-  run.directory = programDirectory();
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
-  openDataFile(run.directory, shopDataName, sharedReadWrite);
+  if (run.dataPath.empty()) {
+    run.directory = programDirectory();
+    openDataFile(run.directory, shopDataName, sharedReadWrite);
+  } else {
+    openNamedDataFile(run.dataPath, sharedReadWrite);
+  }
   readRecordAt(run.record, 0);
 
   openText(run.source, shopSourceName);
