@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     say("Usage: npcmake\n"
         "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
-        "and shows a table of the NPCs on the terminal. Other arguments are ignored.\n");
+        "and shows a table of the NPCs on the terminal. Other arguments are ignored.\n"
+        "The manual page tells more: man npcmake\n");
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build and the build with AddressSanitizer
-# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps), a fixed number of inputs
-# of every fuzz target (clang, libFuzzer), and one valgrind memcheck pass of each tool. Installs
-# the build tools with apt-get where they are missing.
+# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the lint of the manual
+# pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
+# libFuzzer), and one valgrind memcheck pass of each tool. Installs the build tools with apt-get
+# where they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,12 +17,18 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need+=(valgrind)
+command -v scdoc >/dev/null || need+=(scdoc)
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v groff >/dev/null || need+=(groff-base)
+command -v man >/dev/null || need+=(man-db)
+command -v dpkg-deb >/dev/null || need+=(dpkg)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   sudo_cmd=""
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}" >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
+    "${need[@]}" >/dev/null
 fi
 
 jobs=$(nproc)
@@ -37,6 +44,15 @@ for preset in release sanitize; do
     sort "build/$preset/reliability_totals.txt"
   fi
 done
+
+# The packages: a statically linked release build, cpack's .tar.gz and .deb, each checked
+# unpacked in a fresh directory (and the .deb installed and removed again, when run as root).
+echo "== packages"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
+(cd build/package && cpack >/dev/null)
+bash tests/packaging/check_packages.sh build/package build/release
 
 # The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
 # ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     say("Usage: " + tool + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
         ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
         shopSourceName + " in the current directory. The updated record is\n" +
-        "stored as records 0, 1 and 2. Other arguments are ignored.\n");
+        "stored as records 0, 1 and 2. Other arguments are ignored.\n" +
+        "The manual page tells more: man " + tool + "\n");
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
