@@ -116,6 +116,10 @@ for p in "${programs[@]}"; do
   cp "$found" "$work/reference-bin/$p"
 done
 
+# cmake --install under a prefix of its own
+cmake --install "$package_build" --prefix "$work/prefix" >/dev/null
+check_tree "$work/prefix" install
+
 # The .tar.gz
 mkdir "$work/tar"
 tar -xzf "$tarball" -C "$work/tar"
