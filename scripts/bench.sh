@@ -8,6 +8,10 @@
 # and prints the median wall and CPU time with their ratios; then the peak resident memory of
 # npcmake at 1, 1,000 and 100,000 NPCs; then the same pairs for one wepmake run against its
 # floor (each sample the mean of 200 runs in a row).
+#
+# The files go to build/bench/work, or to BENCH_DIRECTORY when it is set (for example a tmpfs
+# such as /dev/shm, where the flush to storage costs nothing and the figures show the work of the
+# programs alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +19,7 @@ cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 bin=$PWD/build/bench
 runner=$bin/bench/bench_runner
-work=$bin/work
+work=${BENCH_DIRECTORY:-$bin}/gamedata-bench-work
 rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
@@ -25,7 +29,7 @@ mkdir "$work/npcmake" "$work/npc-floor"
 "$bin/bench/make_npc_text" 100000 "$work/npcmake/npc.txt"
 ln "$work/npcmake/npc.txt" "$work/npc-floor/npc.txt"
 megabytes=$(($(wc -c <"$work/npcmake/npc.txt") / 1000000))
-echo "npcmake against its floor: 100,000 NPCs, npc.txt of $megabytes MB, 10 pairs"
+echo "npcmake against its floor: 100,000 NPCs, npc.txt of $megabytes MB, 10 pairs, in $(df -P "$work" | awk 'NR == 2 { print $1 }')"
 "$runner" pairs 10 1 npcmake "$work/npcmake" "$bin/npc/npcmake" \
   floor "$work/npc-floor" "$bin/bench/npc_floor"
 if cmp -s "$work/npcmake/npc.dat" "$work/npc-floor/npc.dat"; then
