@@ -68,3 +68,14 @@ else
   echo "  the floor made another wepshop.dat than wepmake: the comparison does not hold"
   exit 1
 fi
+
+# For comparison, when the release build is there: its dynamically linked wepmake, whose start
+# loads the C++ runtime.
+if [ -x build/release/shop/wepmake ]; then
+  mkdir "$work/wepmake-dynamic"
+  cp build/release/shop/wepmake "$work/wepmake-dynamic/"
+  head -c $((3 * 6916)) /dev/zero >"$work/wepmake-dynamic/wepshop.dat"
+  echo "for comparison, the dynamically linked wepmake of build/release against the same floor"
+  "$runner" pairs 10 200 dynamic "$work/shop-text" "$work/wepmake-dynamic/wepmake" \
+    floor "$work/shop-text" "$work/shop-floor/shop_floor"
+fi
