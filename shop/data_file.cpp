@@ -134,6 +134,14 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   return false;
 }
 
+void lockDataFile() {
+  if (!dataFile.open) return;
+  if (std::uint16_t error = hostLockExclusive(dataFile.handle)) {
+    failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
+  }
+  checkIo();
+}
+
 bool seekRecord(std::uint16_t recordNumber) {
   const std::int32_t count = recordCount(dataFile);
   explainClosedDataFile();
