@@ -99,12 +99,7 @@ std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
     closeQuietly(fd);
     return refuse(5, kindNotRegular(info.st_mode));
   }
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int error = errno;
-    closeQuietly(fd);
-    return fail(error, HostStep::open);
-  }
+  // O_NONBLOCK stays: it changes nothing for the reads of a regular file.
   handle = fd;
   return 0;
 }
