@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,10 +120,22 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   if (master >= 0) open.push_back(master);
   for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   bool breakSent = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeLimitSeconds);
+  // A tool that hangs, or leaves its output open behind it, is killed when its time is up.
+  auto killWhenLate = [&]() {
+    if (run.timedOut || std::chrono::steady_clock::now() < deadline) return false;
+    kill(pid, SIGKILL);
+    run.timedOut = true;
+    return true;
+  };
   while (!open.empty()) {
     std::vector<pollfd> wanted;
     for (int fd : open) wanted.push_back(pollfd{fd, POLLIN, 0});
-    if (poll(wanted.data(), wanted.size(), 10000) <= 0) break;
+    int ready = poll(wanted.data(), wanted.size(), 200);
+    if (ready < 0 && errno != EINTR) break;
+    if (killWhenLate()) break;
+    if (ready <= 0) continue;
     for (const pollfd& p : wanted) {
       if (p.revents == 0) continue;
       std::string& into = p.fd == outPipe[0]   ? run.out
@@ -141,7 +154,10 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   }
   for (int fd : open) close(fd);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (!killWhenLate()) usleep(2000);
   }
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
