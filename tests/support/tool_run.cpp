@@ -96,6 +96,12 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
+    if (!options.errorFile.empty()) {
+      int error = open(options.errorFile.c_str(), O_WRONLY);
+      if (error < 0) childFail("open the standard error file");
+      dup2(error, STDERR_FILENO);
+      close(error);
+    }
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
@@ -107,6 +113,7 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
     // The tool starts with the standard handles only, whatever the test runner left open.
     close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    for (int fd : options.closedHandles) close(fd);
     execve(program.c_str(), argv.data(), envp.data());
     childFail("execve");
   }

@@ -18,6 +18,8 @@ struct RunOptions {
   int breakSignal = 2;                         // SIGINT
   bool errorReaderGone = false;                // standard error a pipe nobody reads any more
   int timeLimitSeconds = 120;                  // then the tool is killed (SIGKILL)
+  std::vector<int> closedHandles;              // standard handles the tool starts without
+  std::string errorFile;                       // standard error opened on this file instead
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.
