@@ -125,6 +125,7 @@ void readBlock() {
 
 void compileNpcText() {
   NpcRun& run = npcRun;
+  hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   openText(run.source, npcSourceName);
   checkIo();
