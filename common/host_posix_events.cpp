@@ -19,9 +19,8 @@ struct StopSignal {
   int number;
   const char* name;
 };
-const StopSignal stopSignals[] = {{SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"},
-                                  {SIGTERM, "SIGTERM"}, {SIGUSR1, "SIGUSR1"},
-                                  {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
+const StopSignal stopSignals[] = {{SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+                                  {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
 
 void writeRaw(int fd, const char* text, std::size_t length) {
   while (length > 0) {

@@ -54,7 +54,8 @@ void warnMixed(SourceText& text, const char* what) {
 // decides the rule. A lone LF in a CR text is a character (with its warning).
 bool endsLine(SourceText& text, int byte) {
   if (byte != cr && byte != lf) return false;
-  if (text.lineEnds == LineEnds::undecided) text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
+  if (text.lineEnds == LineEnds::undecided)
+    text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
   if (byte == lf && text.lineEnds == LineEnds::cr) {
     warnMixed(text,
               "a line holds an LF alone: the text mixes line ends; its first line end is CR, so "

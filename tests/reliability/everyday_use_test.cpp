@@ -260,8 +260,7 @@ TEST(EverydayUse, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 5);
     EXPECT_TRUE(isFatalMessage(run.out, 5)) << run.out;
-    EXPECT_NE(run.err.find(std::string("npcmake: ") + c.file + ": "), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find(std::string("npcmake: ") + c.file + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
   {

@@ -23,9 +23,9 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <signal.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -58,8 +58,8 @@ enum Kind {
   kindCount
 };
 const char* const kindNames[kindCount] = {
-    "open",   "read",  "write", "lseek",     "fstat",    "close",   "malloc",  "rename", "fsync",
-    "unlink", "flock", "ftruncate", "stat", "readlink", "opendir", "readdir", "access", "fchmod"};
+    "open",   "read",  "write",     "lseek", "fstat",    "close",   "malloc",  "rename", "fsync",
+    "unlink", "flock", "ftruncate", "stat",  "readlink", "opendir", "readdir", "access", "fchmod"};
 
 struct Config {
   bool ready;

@@ -178,10 +178,9 @@ struct Case {
 };
 
 TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
-  const std::vector<Scenario> scenarios{
-      {"CR LF source", longSource(), "npc.txt", "npc.dat"},
-      {"LF source", lfSource(), "npc.txt", "npc.dat"},
-      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT"}};
+  const std::vector<Scenario> scenarios{{"CR LF source", longSource(), "npc.txt", "npc.dat"},
+                                        {"LF source", lfSource(), "npc.txt", "npc.dat"},
+                                        {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT"}};
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
@@ -206,7 +205,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
       // The sweep reaches every kind the run makes: the source opened and read in several
       // pieces, the new file created with npc.dat's permission bits, sized, positioned,
       // written, flushed, closed and put in npc.dat's place; the names looked at.
-      std::vector<const char*> kinds{"open",  "read",   "write", "lseek", "fstat", "close",
+      std::vector<const char*> kinds{"open", "read",   "write",  "lseek", "fstat", "close",
                                      "stat", "access", "fchmod", "fsync", "rename"};
       if (std::string(scenario.sourceName) != "npc.txt") {
         kinds.push_back("opendir");

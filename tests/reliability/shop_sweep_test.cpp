@@ -129,8 +129,7 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     expect(data == clean.data, "the data file differs from the clean run's");
     return failure;
   }
-  bool dataOpen = position < dataOpenAt ||
-                  (call.kind == "open" && position == dataOpenAt) ||
+  bool dataOpen = position < dataOpenAt || (call.kind == "open" && position == dataOpenAt) ||
                   (call.kind == "fstat" && position == dataOpenAt + 1);
   int number = dataOpen ? 103 : hostErrorNumber(call.kind, fault);
   expect(run.exitStatus == number,
@@ -156,8 +155,8 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     // The failed write lengthened the file and cutting it back failed too: behind the whole
     // records stands a part of the new record, never a mix of old and new bytes.
     std::string tail = data.substr(expected.size());
-    asPromised = tail.size() < recordSize && clean.data.compare(written * recordSize, tail.size(),
-                                                                tail) == 0;
+    asPromised = tail.size() < recordSize &&
+                 clean.data.compare(written * recordSize, tail.size(), tail) == 0;
   }
   expect(asPromised, "the data file of " + std::to_string(data.size()) +
                          " bytes is not the old one with the " + std::to_string(written) +
@@ -236,9 +235,9 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
     lay(layout, scenario, source);
     RunOptions options;
     options.directory = layout.work.path();
-    options.environment = c.cutFails
-                              ? doubleFaultEnvironment(clean.calls[c.position], c.fault, "ftruncate")
-                              : faultEnvironment(clean.calls[c.position], c.fault);
+    options.environment =
+        c.cutFails ? doubleFaultEnvironment(clean.calls[c.position], c.fault, "ftruncate")
+                   : faultEnvironment(clean.calls[c.position], c.fault);
     ToolRun run = runTool(layout.tool, options);
     std::string failure =
         check(scenario, clean, c.position, c.fault, run, readFile(layout.dataPath), c.cutFails);

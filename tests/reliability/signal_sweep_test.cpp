@@ -26,8 +26,8 @@ struct Stop {
   int number;
   const char* name;
 };
-const Stop stops[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"},
-                      {SIGUSR1, "SIGUSR1"}};
+const Stop stops[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}};
 
 std::string manyNpcs() {
   std::string text = "A long town\r\n";
@@ -140,8 +140,8 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
       return label + "ended with status " + std::to_string(run.exitStatus) + " and signal " +
              std::to_string(run.signal);
     }
-    const std::string expectedLine =
-        stopLine("npcmake", *c.stop, c.point->afterReplace ? nullptr : "npc.dat was left as it was");
+    const std::string expectedLine = stopLine(
+        "npcmake", *c.stop, c.point->afterReplace ? nullptr : "npc.dat was left as it was");
     if (run.err != expectedLine) return label + "standard error " + shown(run.err);
     if (!run.out.empty()) return label + "standard output " + shown(run.out);
     const std::string data = readFile(dir / "npc.dat");

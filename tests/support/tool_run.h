@@ -24,8 +24,8 @@ struct RunOptions {
 
 // What a run left: standard output, standard error and the terminal are captured apart.
 struct ToolRun {
-  int exitStatus = -1;  // -1 when a signal ended it
-  int signal = 0;       // the signal that ended it, or 0
+  int exitStatus = -1;    // -1 when a signal ended it
+  int signal = 0;         // the signal that ended it, or 0
   bool timedOut = false;  // killed when its time was up
   std::string out;
   std::string err;
