@@ -138,10 +138,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (status == 0) {
     // At most the one warning of a text that mixes its line ends.
     const std::vector<std::string> lines = errorLines(first.output.err);
-    require(first.output.out.empty() &&
-                (lines.empty() ||
-                 (lines.size() == 1 && isMixedLineEndWarning(lines[0], "wepmake"))),
-            "a complete run says nothing but a warning");
+    require(
+        first.output.out.empty() &&
+            (lines.empty() || (lines.size() == 1 && isMixedLineEndWarning(lines[0], "wepmake"))),
+        "a complete run says nothing but a warning");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
     for (std::size_t r = 0; r < 3; ++r) {

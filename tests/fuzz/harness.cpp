@@ -138,8 +138,7 @@ std::vector<std::string> errorLines(const std::string& err) {
 }
 
 bool isMixedLineEndWarning(const std::string& line, const std::string& tool) {
-  return line.rfind(tool + ": ", 0) == 0 &&
-         line.find(": warning: ") != std::string::npos &&
+  return line.rfind(tool + ": ", 0) == 0 && line.find(": warning: ") != std::string::npos &&
          line.find("the text mixes line ends") != std::string::npos && line.back() == '\n';
 }
 
