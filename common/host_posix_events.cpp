@@ -109,14 +109,25 @@ void hostRunStopCleanup() {
   if (void (*cleanup)() = stopCleanup) cleanup();
 }
 
+namespace {
+
+// Every signal but the faults of the processor, which cannot wait: held back, they would end
+// the process at once.
+sigset_t heldSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault : {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}) sigdelset(&held, fault);
+  return held;
+}
+
+}  // namespace
+
 void hostHoldSignals() {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, nullptr);
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
 void hostReleaseSignals() {
-  sigset_t all;
-  sigfillset(&all);
-  sigprocmask(SIG_UNBLOCK, &all, nullptr);
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }
