@@ -30,15 +30,19 @@ void createReplacement(RecordFile& file, const std::string& name, std::uint16_t 
   file.name = name;
   file.recordSize = recordSize;
   HostHandle handle = noHostHandle;
-  if (std::uint16_t error = hostCreateReplacement(name, target, created, handle)) {
+  stopNote = name + " was left as it was";
+  // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
+  hostHoldSignals();
+  std::uint16_t error = hostCreateReplacement(name, target, created, handle);
+  if (error == 0 && created.size() < sizeof pendingRemoval) {
+    std::memcpy(pendingRemoval, created.c_str(), created.size() + 1);
+    hostSetStopCleanup(removeNewFile, stopNote.c_str());
+  }
+  hostReleaseSignals();
+  if (error != 0) {
     fail(file, error, "cannot create the file");
     return;
   }
-  if (created.size() < sizeof pendingRemoval) {
-    std::memcpy(pendingRemoval, created.c_str(), created.size() + 1);
-  }
-  stopNote = name + " was left as it was";
-  hostSetStopCleanup(removeNewFile, stopNote.c_str());
   file.handle = handle;
   file.position = 0;
   file.open = true;
@@ -63,8 +67,4 @@ void commitReplacement(RecordFile& file) {
     hostSetStopCleanup(nullptr, nullptr);
   }
   hostReleaseSignals();
-}
-
-const std::string& replacementTarget() {
-  return target;
 }

@@ -15,5 +15,3 @@
 void createReplacement(RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Flushes the new file to stable storage, closes it and puts it in the place of the old one.
 void commitReplacement(RecordFile& file);
-// The file that the new one will replace, its links followed; empty before createReplacement.
-const std::string& replacementTarget();
