@@ -4,7 +4,10 @@
 // in its stride changes nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,30 @@ struct Scenario {
   std::string source;
   const char* sourceName;  // as written in the directory
   const char* dataName;
+  const char* linkTarget;  // npc.dat a symbolic link to this file beside it, or null
 };
+
+// The file that the run rebuilds: npc.dat itself, or the file its link names.
+const char* rebuiltName(const Scenario& scenario) {
+  return scenario.linkTarget != nullptr ? scenario.linkTarget : scenario.dataName;
+}
+
+// The files of a scenario as they stand before a run.
+void lay(const TempDir& dir, const Scenario& scenario, const std::string& oldData) {
+  writeFile(dir / scenario.sourceName, scenario.source);
+  writeFile(dir / rebuiltName(scenario), oldData);
+  if (scenario.linkTarget != nullptr &&
+      symlink(scenario.linkTarget, (dir / scenario.dataName).c_str()) != 0) {
+    throw std::runtime_error("cannot link npc.dat");
+  }
+}
+
+std::vector<std::string> namesOf(const Scenario& scenario) {
+  std::vector<std::string> names{scenario.sourceName, scenario.dataName};
+  if (scenario.linkTarget != nullptr) names.push_back(scenario.linkTarget);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct Clean {
   std::vector<HostCall> calls;
@@ -79,7 +105,7 @@ std::string baseName(const std::string& path) {
 // The new file that takes npc.dat's place: a hidden name that no tool takes for npc.dat.
 bool isNewFile(const Scenario& scenario, const std::string& target) {
   const std::string base = baseName(target);
-  const std::string head = std::string(".") + scenario.dataName + ".";
+  const std::string head = std::string(".") + rebuiltName(scenario) + ".";
   return base.rfind(head, 0) == 0 && base.size() > head.size() + 4 &&
          base.compare(base.size() - 4, 4, ".new") == 0;
 }
@@ -93,20 +119,15 @@ std::string describe(const Scenario& scenario, const HostCall& call, Fault fault
 std::string checkEntries(const Scenario& scenario, const std::vector<std::string>& names,
                          bool leftoverAllowed) {
   std::size_t leftovers = 0;
-  bool source = false;
-  bool data = false;
+  std::vector<std::string> kept;
   for (const std::string& name : names) {
-    if (name == scenario.sourceName) {
-      source = true;
-    } else if (name == scenario.dataName) {
-      data = true;
-    } else if (leftoverAllowed && isNewFile(scenario, name)) {
+    if (leftoverAllowed && isNewFile(scenario, name)) {
       ++leftovers;
     } else {
-      return "the run left " + name + " behind";
+      kept.push_back(name);
     }
   }
-  if (!source || !data) return "a file of the run is gone";
+  if (kept != namesOf(scenario)) return "the run left other files than before";
   if (leftovers > 1) return "several new files left behind";
   return std::string();
 }
@@ -178,9 +199,11 @@ struct Case {
 };
 
 TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
-  const std::vector<Scenario> scenarios{{"CR LF source", longSource(), "npc.txt", "npc.dat"},
-                                        {"LF source", lfSource(), "npc.txt", "npc.dat"},
-                                        {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT"}};
+  const std::vector<Scenario> scenarios{
+      {"CR LF source", longSource(), "npc.txt", "npc.dat", nullptr},
+      {"LF source", lfSource(), "npc.txt", "npc.dat", nullptr},
+      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr},
+      {"npc.dat a symbolic link", longSource(), "npc.txt", "npc.dat", "real.dat"}};
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
@@ -189,8 +212,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
     {
       TempDir dir;
       TempDir counts;  // apart, so that the run's directory listings are those of every run
-      writeFile(dir / scenario.sourceName, scenario.source);
-      writeFile(dir / scenario.dataName, oldData);
+      lay(dir, scenario, oldData);
       RunOptions options;
       options.directory = dir.path();
       options.environment = countEnvironment(counts / "calls");
@@ -211,6 +233,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
         kinds.push_back("opendir");
         kinds.push_back("readdir");
       }
+      if (scenario.linkTarget != nullptr) kinds.push_back("readlink");
       for (const char* kind : kinds) {
         bool seen = false;
         for (const HostCall& call : clean.calls) seen = seen || call.kind == kind;
@@ -221,8 +244,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
         EXPECT_FALSE(call.kind == "lseek" && baseName(call.target) == scenario.sourceName)
             << scenario.name << ": the source text was positioned";
       }
-      EXPECT_EQ(directoryEntries(dir.path()),
-                (std::vector<std::string>{scenario.dataName, scenario.sourceName}));
+      EXPECT_EQ(directoryEntries(dir.path()), namesOf(scenario));
     }
     std::vector<Case> cases;
     bool created = false;
@@ -237,8 +259,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
     std::vector<std::string> found = runCases(cases.size(), [&](std::size_t i) {
       const Case& c = cases[i];
       TempDir dir;
-      writeFile(dir / scenario.sourceName, scenario.source);
-      writeFile(dir / scenario.dataName, oldData);
+      lay(dir, scenario, oldData);
       RunOptions options;
       options.directory = dir.path();
       const HostCall& call = clean.calls[c.position];
