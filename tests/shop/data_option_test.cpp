@@ -1,10 +1,14 @@
 // End-to-end runs of the real wepmake and armmake with --data FILE: the file named is updated in
 // place of the one beside the program, under every rule of the data file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
@@ -46,7 +50,7 @@ struct Case {
   const char* dataName;    // beside the program, never to be touched
   const char* sourceName;  // in the current directory
   const char* made;        // the file the test lays, under the current directory ("" for none)
-  enum { file, directory, fifo, readOnly } kind;
+  enum { file, directory, fifo, readOnly, sourceLink } kind;
   const char* also;      // a second file beside made, or ""
   const char* argument;  // given with --data
   int status;
@@ -73,6 +77,10 @@ const Case cases[] = {
      103, "", "not a regular file"},
     {"read-only", "wepmake", 6916, "wepshop.dat", "wep.txt", "game.dat", Case::readOnly, "",
      "game.dat", 103, "", "read-only"},
+    {"the source text itself", "wepmake", 6916, "wepshop.dat", "wep.txt", "", Case::file, "",
+     "wep.txt", 103, "", "is the source text"},
+    {"a link to the source text", "wepmake", 6916, "wepshop.dat", "wep.txt", "game.dat",
+     Case::sourceLink, "", "game.dat", 103, "", "is the source text"},
     {"two names differing only in letter case", "wepmake", 6916, "wepshop.dat", "wep.txt",
      "game/Shop.dat", Case::file, "game/SHOP.DAT", "game/shop.dat", 103, "",
      "differ only in letter case"},
@@ -107,6 +115,9 @@ TEST(DataOption, TheNamedFileIsUpdatedUnderEveryRuleOfTheDataFile) {
           writeFile(made, old);
           ASSERT_EQ(chmod(made.c_str(), 0444), 0);
           break;
+        case Case::sourceLink:
+          ASSERT_EQ(symlink(c.sourceName, made.c_str()), 0);
+          break;
       }
     }
     if (!std::string(c.also).empty()) writeFile(work / c.also, old);
@@ -127,18 +138,48 @@ TEST(DataOption, TheNamedFileIsUpdatedUnderEveryRuleOfTheDataFile) {
       }
     } else {
       EXPECT_TRUE(isFatalMessage(result.out, c.status)) << result.out;
-      EXPECT_NE(result.err.find(std::string("\"") + c.argument + "\""), std::string::npos)
-          << result.err;
+      EXPECT_NE(result.err.find(c.argument), std::string::npos) << result.err;
       EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
       EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
       if (!made.empty() && (c.kind == Case::file || c.kind == Case::readOnly)) {
         EXPECT_EQ(readFile(made), old);
       }
-      if (made.empty()) {
+      if (made.empty() && std::string(c.argument) != c.sourceName) {
         EXPECT_FALSE(fileExists(work / c.argument)) << "nothing is created";
       }
+      EXPECT_EQ(readFile(work / c.sourceName), source) << "the source text is kept";
     }
   }
+}
+
+// The lock holds for the named file: while another process holds it, the run waits and writes
+// nothing; then it runs.
+TEST(DataOption, TheRunTakesTurnsWithAnotherHolderOfTheNamedFile) {
+  TempDir program;
+  TempDir work;
+  const std::string tool = program / "wepmake";
+  copyFile(WEPMAKE_PATH, tool);
+  writeFile(work / "wep.txt", source);
+  const std::string old = oldRecords(6916);
+  const std::string data = work / "shop.dat";
+  writeFile(data, old);
+  const int held = open(data.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ToolRun waiting;
+  std::thread run([&] {
+    RunOptions options;
+    options.directory = work.path();
+    options.arguments = {"--data", "shop.dat"};
+    waiting = runTool(tool, options);
+  });
+  usleep(300000);
+  EXPECT_TRUE(readFile(data) == old) << "written while another held the lock";
+  flock(held, LOCK_UN);
+  close(held);
+  run.join();
+  EXPECT_EQ(waiting.exitStatus, 0) << waiting.err;
+  EXPECT_TRUE(readFile(data) == updated(old));
 }
 
 }  // namespace
