@@ -35,6 +35,10 @@ std::uint16_t hostTruncate(HostHandle handle, std::int64_t size);
 std::uint16_t hostClose(HostHandle handle);
 // What kind of file path names, with the letter-case rule above; a missing path is no error.
 std::uint16_t hostPathKind(const std::string& path, PathKind& kind);
+// The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
+// directory part as given; path itself when an entry of that name exists, when none matches or
+// when several match.
+std::string hostNameInUse(const std::string& path);
 // True when path names an existing file whose owner write bit is clear.
 bool hostPathReadOnly(const std::string& path);
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/break_report.h"
 #include "common/host.h"
 #include "common/host_posix.h"
 #include "common/run_end.h"
@@ -22,6 +23,8 @@ void writeRaw(int fd, const char* text, std::size_t length) {
 
 void onBreak(int) {
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
+  char report[400];
+  writeRaw(STDERR_FILENO, report, formatBreakReport(report, sizeof report));
   _exit(255);
 }
 

@@ -62,3 +62,9 @@ std::uint16_t missingPathError(const std::string& path) {
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
   return 2;
 }
+
+std::string hostNameInUse(const std::string& path) {
+  std::string resolved;
+  if (resolveLetterCase(path, resolved) != 0) return path;
+  return resolved;
+}

@@ -29,7 +29,7 @@ void closeIfOpen(RecordFile& file) {
 
 void openRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   closeIfOpen(file);
-  file.name = name;
+  file.name = hostNameInUse(name);
   file.recordSize = recordSize;
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenFile(name, openMode, handle)) {
@@ -43,7 +43,7 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
 
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   closeIfOpen(file);
-  file.name = name;
+  file.name = hostNameInUse(name);
   file.recordSize = recordSize;
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostCreateFile(name, handle)) {

@@ -3,6 +3,7 @@
 #include "common/error_number.h"
 #include "common/number_token.h"
 #include "common/pending_error.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -90,6 +91,25 @@ void learnLineEnds(SourceText& text) {
   }
 }
 
+// The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
+// though it were not there; UTF-16 (FF FE or FE FF) cannot be read as lines of single bytes.
+void checkStartOfText(SourceText& text) {
+  if (peekByte(text) < 0) return;
+  const unsigned char* start = text.buffer + text.next;
+  const std::uint32_t held = text.fill - text.next;
+  if (held >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+    failStep(errorNumber::invalidNumericFormat, std::string(), 0,
+             text.name + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
+    text.ended = true;
+    return;
+  }
+  if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+    text.next += 3;
+    warnUser(text.name, 1, "the text starts with a UTF-8 byte-order mark; it is skipped");
+  }
+}
+
 }  // namespace
 
 void openText(SourceText& text, const std::string& name) {
@@ -97,13 +117,16 @@ void openText(SourceText& text, const std::string& name) {
     hostClose(text.handle);
     text.open = false;
   }
-  text.name = name;
+  text.name = hostNameInUse(name);
   text.fill = 0;
   text.next = 0;
   text.line = 1;
   text.itemLine = 1;
   text.ended = false;
   text.lfLineEnds = false;
+  text.lineLength = 0;
+  text.byteAfterCut = -1;
+  text.tokenCut = false;
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenText(name, handle)) {
     failStep(error, name, 0, "cannot open the text: " + hostFailureText());
@@ -112,6 +135,7 @@ void openText(SourceText& text, const std::string& name) {
   text.handle = handle;
   text.open = true;
   learnLineEnds(text);
+  if (pendingError == 0) checkStartOfText(text);
 }
 
 void skipLine(SourceText& text) {
@@ -131,6 +155,8 @@ void skipLine(SourceText& text) {
 
 void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
+  text.lineLength = 0;
+  text.byteAfterCut = -1;
   if (!usable(text)) return;
   text.itemLine = text.line;
   const unsigned char end = lineEnd(text);
@@ -142,10 +168,18 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
     ++text.next;
   }
   field[0] = count;
+  // The rest of a line cut at maxLength is measured on the way to its end.
+  text.lineLength = count;
+  for (int byte = peekByte(text); byte >= 0 && byte != end; byte = peekByte(text)) {
+    if (text.byteAfterCut < 0) text.byteAfterCut = byte;
+    ++text.lineLength;
+    ++text.next;
+  }
   skipLine(text);
 }
 
 std::int32_t readNumber(SourceText& text) {
+  text.tokenCut = false;
   if (!usable(text)) return 0;
   const unsigned char end = lineEnd(text);
   for (;;) {
@@ -164,11 +198,13 @@ std::int32_t readNumber(SourceText& text) {
     ++text.next;
   }
   if (length == 0) return 0;
+  text.tokenCut = length == tokenMaximum && peekByte(text) > 32;
   std::int32_t value = 0;
   if (!tokenValue(token, length, value)) {
     std::string shown(reinterpret_cast<const char*>(token), length);
     failStep(errorNumber::invalidNumericFormat, text.name, text.itemLine,
-             "\"" + shown + "\" is not a number");
+             tokenOutOfRange(token, length) ? shown + " is outside " + tokenRangeText(token, length)
+                                            : "\"" + shown + "\" is not a number");
     return 0;
   }
   return value;

@@ -108,15 +108,17 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   const std::string fullName = directory + fileName;
+  // The diagnostics name the file the letter-case rule finds beside the program ("WEPSHOP.DAT").
+  const std::string shownName = hostNameInUse(fullName).substr(directory.size());
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
   if (hostPathKind(fullName, besideProgram) == 0 && besideProgram == PathKind::other) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   savedOpenMode = openMode;
@@ -129,7 +131,7 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure.clear();
     return true;
   }
-  dataFileFailure = openingFailed(directory, fileName) + whyNotOpened(error, fullName, found);
+  dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
   openMode = savedOpenMode;
   return false;
 }

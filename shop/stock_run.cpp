@@ -1,7 +1,13 @@
 #include "shop/stock_run.h"
 
+#include <string>
+
+#include "common/break_report.h"
+#include "common/host.h"
 #include "common/pending_error.h"
 #include "common/run_end.h"
+#include "common/utf8_text.h"
+#include "common/warnings.h"
 #include "shop/data_file.h"
 
 ShopRun shopRun;
@@ -10,17 +16,93 @@ namespace {
 
 constexpr int headingLines = 7;
 
+std::string shown(const unsigned char* chars, std::size_t count) {
+  return std::string(reinterpret_cast<const char*>(chars), count);
+}
+
+// The item being read, as the warnings name it: item 3 'Hand axe'.
+std::string itemName(const ShopItem& item) {
+  return std::string("item ") + std::to_string(shopRun.item) + " '" +
+         shown(item.itemName + 1, item.itemName[0]) + "'";
+}
+
+void checkName(const ShopItem& item) {
+  const SourceText& source = shopRun.source;
+  const unsigned char* chars = item.itemName + 1;
+  const std::uint8_t length = item.itemName[0];
+  if (source.lineLength > 255) {
+    std::string text = std::string("the name of item ") + std::to_string(shopRun.item) +
+                       " is cut to 255 of its " + std::to_string(source.lineLength) + " characters";
+    if (cutInsideUtf8(chars, length, source.byteAfterCut)) {
+      text += "; the cut falls inside a UTF-8 character";
+    }
+    warnUser(source.name, source.itemLine, text);
+  }
+  for (std::size_t at = 0; at < length; ++at) {
+    if (chars[at] < 0x80 || utf8SequenceAt(chars, length, at) == 0) continue;
+    if (firstTimeFor(OnceWarning::utf8Text)) {
+      warnUser(source.name, source.itemLine,
+               "the name of " + itemName(item) + " holds UTF-8 text (\"" +
+                   firstUtf8Character(chars, length) +
+                   "\"); the game shows its texts in code page 437, where each such character "
+                   "shows as other characters");
+    }
+    break;
+  }
+}
+
+// Reads a number line; which is "first", "second" or "third".
+std::int32_t readItemNumber(const ShopItem& item, const char* which) {
+  SourceText& source = shopRun.source;
+  const std::int32_t value = readNumber(source);
+  if (pendingError == 0 && source.tokenCut) {
+    warnUser(source.name, source.itemLine,
+             std::string("the ") + which + " number of " + itemName(item) +
+                 " is a token of more than 32 characters; only its first 32 are read");
+  }
+  return value;
+}
+
+// The second and third numbers keep their low 8 bits only.
+unsigned char smallNumber(const ShopItem& item, const char* which) {
+  const std::int32_t value = readItemNumber(item, which);
+  const unsigned char stored = lowByte(value);
+  if (pendingError == 0 && (value < 0 || value > 255)) {
+    warnUser(shopRun.source.name, shopRun.source.itemLine,
+             std::string("the ") + which + " number of " + itemName(item) + " is outside 0..255: " +
+                 std::to_string(value) + " is stored as " + std::to_string(stored));
+  }
+  return stored;
+}
+
+// The text ends before this item: it and the items behind it get empty names and 0.
+void warnEmptied(const ShopItem& item) {
+  const int first = shopRun.item;
+  const int count = shopItemCount - first + 1;
+  std::string text = std::string("the text ends before item ") + std::to_string(first) + " of " +
+                     std::to_string(shopItemCount) + "; ";
+  text += count == 1 ? "item 15 is"
+                     : "items " + std::to_string(first) + " to 15 (" + std::to_string(count) +
+                           " items) are";
+  text += " emptied: empty name and numbers 0";
+  if (item.itemName[0] != 0) {
+    text += ", the first of them was '" + shown(item.itemName + 1, item.itemName[0]) + "'";
+  }
+  warnUser(shopRun.source.name, shopRun.source.line, text);
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
   checkIo();
-  storeNumber1(item, readNumber(source));
+  checkName(item);
+  storeNumber1(item, readItemNumber(item, "first"));
   skipLine(source);
   checkIo();
-  item.number2 = lowByte(readNumber(source));
+  item.number2 = smallNumber(item, "second");
   skipLine(source);
   checkIo();
-  item.number3 = lowByte(readNumber(source));
+  item.number3 = smallNumber(item, "third");
   skipLine(source);
   checkIo();
   skipLine(source);  // the separator line
@@ -36,6 +118,7 @@ void updateShopStock() {
   // its first record step, before the source text is opened.
   openDataFile(run.directory, shopDataName, sharedReadWrite);
   readRecordAt(run.record, 0);
+  noteBreakFile(dataFile.name, BreakStage::untouched);
 
   openText(run.source, shopSourceName);
   checkIo();
@@ -44,15 +127,25 @@ void updateShopStock() {
     checkIo();
   }
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
-    readItem(run.record.items[run.item - 1]);
+    ShopItem& item = run.record.items[run.item - 1];
+    if (atEndOfText(run.source)) {
+      checkIo();
+      warnEmptied(item);
+      // The rest of the slots are filled as before, from the empty lines behind the end.
+      for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);
+      break;
+    }
+    readItem(item);
   }
 
   // The data file is written only now that the whole source has been read.
   seekTo(dataFile, 0);
   checkIo();
+  noteBreakFile(dataFile.name, BreakStage::updating);
   for (int copy = 0; copy < 3; ++copy) {
     writeNext(dataFile, &run.record);
     checkIo();
+    noteRecordWritten();
   }
   closeText(run.source);
   checkIo();
