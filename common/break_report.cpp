@@ -9,6 +9,8 @@ namespace {
 char fileName[256];
 volatile std::sig_atomic_t stage = static_cast<std::sig_atomic_t>(BreakStage::untouched);
 volatile std::sig_atomic_t recordsWritten = 0;
+HostHandle rebuiltHandle = noHostHandle;
+std::uint16_t rebuiltRecordSize = 0;
 
 // Appends text to out while there is room; async-signal-safe.
 struct Writer {
@@ -32,7 +34,10 @@ struct Writer {
 
 }  // namespace
 
-void noteBreakFile(const std::string& name, BreakStage newStage) {
+void noteBreakFile(const std::string& name, BreakStage newStage, HostHandle handle,
+                   std::uint16_t recordSize) {
+  rebuiltHandle = handle;
+  rebuiltRecordSize = recordSize;
   std::size_t length = name.size() < sizeof fileName - 1 ? name.size() : sizeof fileName - 1;
   std::memcpy(fileName, name.data(), length);
   fileName[length] = '\0';
@@ -49,7 +54,14 @@ std::size_t formatBreakReport(char* out, std::size_t size) {
   w.put(toolName != nullptr ? toolName : "tool");
   w.put(": the run was broken off (Ctrl-C)");
   const BreakStage now = static_cast<BreakStage>(stage);
-  const long records = recordsWritten;
+  long records = recordsWritten;
+  // The size is asked of the file itself (one fstat): a break can come between a record's write
+  // and the run's count of it.
+  std::int64_t fileSize = 0;
+  if (now == BreakStage::rebuilding && rebuiltRecordSize != 0 &&
+      hostFileSize(rebuiltHandle, fileSize) == 0) {
+    records = static_cast<long>(fileSize / rebuiltRecordSize);
+  }
   if (fileName[0] != '\0') {
     w.put("; ");
     w.put(fileName);

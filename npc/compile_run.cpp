@@ -133,9 +133,12 @@ void checkTextLine(TextField field, int index, const unsigned char* stored, std:
 
 // A count outside 0..maximum would overrun the fixed record: it ends the run with 201, and the
 // message tells how the line was read when it is not a plain number.
-std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what) {
+std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what,
+                       bool behindTheEnd) {
   NpcRun& run = npcRun;
-  const std::string reading = countLineReading(run.line, value);
+  // A block that the end of the text cuts short is completed with empty lines; the missing
+  // "EOF" line is warned about at the end.
+  const std::string reading = behindTheEnd ? std::string() : countLineReading(run.line, value);
   if (value < 0 || value > maximum) {
     std::string detail = std::string(what) + " " + shown(numberToText(value)) + " is outside 0.." +
                          std::to_string(maximum);
@@ -151,11 +154,13 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
 // Reads a count line; place receives where it stood and what it gave.
 std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place) {
   NpcRun& run = npcRun;
+  const bool behindTheEnd = atEndOfText(run.source);
+  checkIo();
   readLine(run.source, 255, run.line);
   checkIo();
   place.what = what;
   place.line = run.source.itemLine;
-  place.count = takeCount(textToNumber(run.line), maximum, what);
+  place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd);
   checkIo();
   return place.count;
 }
@@ -221,7 +226,6 @@ void readBlock() {
   checkIo();
   writeNext(run.data, &run.record);
   checkIo();
-  noteRecordWritten();
 }
 
 }  // namespace
@@ -235,7 +239,7 @@ void compileNpcText() {
   checkIo();
   createRecords(run.data, npcDataName, npcRecordSize);
   checkIo();
-  noteBreakFile(run.data.name, BreakStage::rebuilding);
+  noteBreakFile(run.data.name, BreakStage::rebuilding, run.data.handle, npcRecordSize);
   run.endFlag = false;
 
   printLine(textOf("NPC Name        #Huh?          #Words"));

@@ -67,7 +67,6 @@ TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.exitStatus, 255);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "");
       ASSERT_GE(run.terminal.size(), 4u);
       ASSERT_EQ(run.terminal.substr(run.terminal.size() - 4), "^C\r\n");
       std::string shownTable = run.terminal.substr(0, run.terminal.size() - 4);
@@ -77,6 +76,12 @@ TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
       std::string data = readFile(dir / "npc.dat");
       EXPECT_EQ(data.size() % recordSize, 0u) << data.size() << " bytes";
       std::size_t records = data.size() / recordSize;
+      // One line says what stopped the run and what is left of npc.dat.
+      const std::string kept =
+          records == 0 ? std::string("is empty: no whole record was written before the break")
+                       : "holds the " + std::to_string(records) +
+                             (records == 1 ? " record" : " records") + " written before the break";
+      EXPECT_EQ(run.err, "npcmake: the run was broken off (Ctrl-C); npc.dat " + kept + "\n");
       if (!left.empty()) left += ' ';
       left += std::to_string(records);
       EXPECT_TRUE(data == cleanData.substr(0, data.size())) << "npc.dat is not the clean prefix";
