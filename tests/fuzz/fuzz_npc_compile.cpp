@@ -194,6 +194,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               first.output.out == second.output.out && first.output.err == second.output.err,
           "the same input gives the same run twice");
 
+  if (source.rfind("\xFF\xFE", 0) == 0 || source.rfind("\xFE\xFF", 0) == 0) {
+    require(first.status == 106 && first.data == oldData && first.output.console.empty(),
+            "a UTF-16 text is refused before npc.dat is touched");
+    return 0;
+  }
   Model expected = model(source);
   require(first.status == expected.status, "the exit status is the model's");
   require(first.output.console == expected.console, "the table is the model's");
@@ -206,8 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(first.output.out.empty(), "nothing on standard output after a complete run");
   } else {
     require(isFatalMessage(first.output.out, first.status), "the fatal message");
-    require(first.output.err.rfind("npcmake: npc.txt:", 0) == 0 &&
-                first.output.err.find('\n') == first.output.err.size() - 1,
+    const std::string diagnostic = withoutWarnings(first.output.err);
+    require(diagnostic.rfind("npcmake: npc.txt:", 0) == 0 &&
+                diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line naming npc.txt");
   }
   return 0;

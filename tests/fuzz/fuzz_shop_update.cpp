@@ -77,6 +77,10 @@ int model(const std::string& oldData, const std::string& source, std::string& da
                                                        : std::string(shopRecordSize, '\0');
   std::memset(written.slotField, 0, sizeof written.slotField);
   ModelText text(source);
+  if (text.utf16) {
+    data = oldData;
+    return 106;
+  }
   for (int i = 0; i < 7; ++i) text.skipLine();
   for (int i = 1; i <= shopItemCount; ++i) {
     std::size_t slot = slotOffset(i);
@@ -136,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(first.status == status, "the exit status is the model's");
   require(first.data == expected, "the data file is the model's");
   if (status == 0) {
-    require(first.output.out.empty() && first.output.err.empty(), "a complete run says nothing");
+    require(first.output.out.empty() && withoutWarnings(first.output.err).empty(),
+            "a complete run says nothing but warnings");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
     for (std::size_t r = 0; r < 3; ++r) {
@@ -150,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");
-    require(first.output.err.rfind("wepmake: ", 0) == 0 &&
-                first.output.err.find('\n') == first.output.err.size() - 1,
+    const std::string diagnostic = withoutWarnings(first.output.err);
+    require(diagnostic.rfind("wepmake: ", 0) == 0 && diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line");
   }
   return 0;

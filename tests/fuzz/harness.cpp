@@ -11,6 +11,7 @@
 
 #include "common/host.h"
 #include "common/pending_error.h"
+#include "common/warnings.h"
 
 RunOutput runOutput;
 std::string harnessProgramPath;
@@ -70,6 +71,7 @@ const std::string& workDirectory() {
 }
 
 void resetModule() {
+  resetWarnings();
   pendingError = 0;
   openMode = defaultOpenMode;
   failureReport = FailureReport{};
@@ -122,4 +124,20 @@ void require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property does not hold: %s\n", what);
   std::abort();
+}
+
+std::string withoutWarnings(const std::string& err) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(start, end - start);
+    if (line.find(": warning: ") == std::string::npos &&
+        line.find(" not shown (only the first ") == std::string::npos) {
+      kept += line;
+    }
+    start = end;
+  }
+  return kept;
 }

@@ -72,6 +72,8 @@ ModelText::ModelText(const std::string& text) : bytes(text) {
   end = bytes.find('\x1a');
   if (end == std::string::npos) end = bytes.size();
   lfLineEnds = bytes.find('\r') >= end;
+  utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) position = 3;
 }
 
 void ModelText::skipLine() {

@@ -15,12 +15,14 @@ std::int32_t modelTextToNumber(const std::string& text);
 
 // A source text read from memory: lines end with CR (an LF behind it belongs to the line end),
 // or with LF when no CR stands before the first Ctrl-Z; nothing behind the first Ctrl-Z exists.
+// A UTF-8 byte-order mark at the start is not part of the text.
 struct ModelText {
   std::string bytes;
   std::size_t end = 0;
   bool lfLineEnds = false;
   std::size_t position = 0;
   bool failed = false;  // an invalid number was read
+  bool utf16 = false;   // the text starts with FF FE or FE FF and is refused
 
   explicit ModelText(const std::string& text);
   void skipLine();
