@@ -96,28 +96,29 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:3: keyword count 20 is outside 0..5; the count line \"2 \" reads as 20: "
        "a blank counts as the digit 0 (range check error)\n",
        ""},
-      {"a name over 15 characters", "npc.txt",
-       "#@Smith of the North Gate\r\n0\r\n0\r\nEOF\r\n", 0,
+      {"a name over 15 characters", "npc.txt", "#@Smith of the North Gate\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the No' is cut to 15 of its 23 "
        "characters\n",
        recordOf("Smith of the No", {}, {})},
       {"a Huh line over 60 characters", "npc.txt",
        "#@Ann\r\n1\r\n" + std::string(70, 'h') + "\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 70 characters; "
-       "kept: \"" + std::string(60, 'h') + "\"\n",
+       "kept: \"" +
+           std::string(60, 'h') + "\"\n",
        recordOf("Ann", {std::string(60, 'h')}, {})},
       {"a keyword and an answer line too long", "npc.txt",
-       "#@Ann\r\n0\r\n1\r\nABCDEFGHIJKLMNOPQRS\r\n1\r\n" + std::string(76, 'a') + "\r\nEOF\r\n",
-       0,
+       "#@Ann\r\n0\r\n1\r\nABCDEFGHIJKLMNOPQRS\r\n1\r\n" + std::string(76, 'a') + "\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: keyword 1 of 'Ann' is cut to 15 of its 19 characters; kept: "
        "\"ABCDEFGHIJKLMNO\"\n"
        "npcmake: npc.txt:6: warning: line 1 of keyword 'ABCDEFGHIJKLMNO' of 'Ann' is cut to 75 of "
-       "its 76 characters; kept: \"" + std::string(75, 'a') + "\"\n",
+       "its 76 characters; kept: \"" +
+           std::string(75, 'a') + "\"\n",
        recordOf("Ann", {}, {{"ABCDEFGHIJKLMNO", {std::string(75, 'a')}}})},
       {"a cut inside a UTF-8 character", "npc.txt",
        "#@Ann\r\n1\r\n" + x59 + "\xC3\xA9\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 61 characters; "
-       "kept: \"" + x59 + "\xC3\"; the cut falls inside a UTF-8 character\n",
+       "kept: \"" +
+           x59 + "\xC3\"; the cut falls inside a UTF-8 character\n",
        recordOf("Ann", {x59 + "\xC3"}, {})},
       {"a UTF-8 byte-order mark before the first block", "npc.txt",
        "\xEF\xBB\xBF#@Ann\r\n0\r\n0\r\nEOF\r\n", 0,
@@ -178,8 +179,9 @@ TEST(NpcmakeWarnings, AtMostFiftyAreShownAndOneLineCountsTheRest) {
     start = end + 1;
   }
   ASSERT_EQ(lines.size(), 51u) << run.err;
-  EXPECT_EQ(lines[49], "npcmake: npc.txt:149: warning: Huh count of 'Ann': the count line "
-                       "\"two\" holds no digit and reads as 0");
+  EXPECT_EQ(lines[49],
+            "npcmake: npc.txt:149: warning: Huh count of 'Ann': the count line "
+            "\"two\" holds no digit and reads as 0");
   EXPECT_EQ(lines[50], "npcmake: 10 more warnings not shown (only the first 50 are)");
   std::string data;
   for (int i = 0; i < 60; ++i) data += ann;
@@ -188,8 +190,8 @@ TEST(NpcmakeWarnings, AtMostFiftyAreShownAndOneLineCountsTheRest) {
 
 TEST(NpcmakeArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
   const std::vector<std::vector<std::string>> cases = {
-      {"-x"}, {"--helpx"}, {"extra"}, {"--help", "extra"}, {"-h", "-V"}, {"--version=1"},
-      {""},   {"-"},       {"npc.txt"}};
+      {"-x"},          {"--helpx"}, {"extra"}, {"--help", "extra"}, {"-h", "-V"},
+      {"--version=1"}, {""},        {"-"},     {"npc.txt"}};
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
     TempDir dir;
