@@ -16,7 +16,7 @@ int rowOf(const ArgumentRules& rules, const char* argument, const char*& inlineV
     if (same(argument, option.shortName) || same(argument, option.longName)) {
       return static_cast<int>(row);
     }
-    if (option.meaning == OptionMeaning::value && option.longName != nullptr) {
+    if (option.longName != nullptr) {
       const std::size_t length = std::strlen(option.longName);
       if (std::strncmp(argument, option.longName, length) == 0 && argument[length] == '=') {
         inlineValue = argument + length + 1;

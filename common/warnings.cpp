@@ -30,6 +30,23 @@ void warnUser(const std::string& file, std::uint32_t line, const std::string& te
   writeLine(shown + "warning: " + text + "\n");
 }
 
+std::string printableText(const unsigned char* chars, std::size_t count) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = chars[i];
+    if ((c < 32 && c != '\t') || c == 127) {
+      text += "\\x";
+      text += hex[c >> 4];
+      text += hex[c & 15];
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
 std::uint32_t warningsFound() {
   return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,10 @@ constexpr std::uint32_t warningLimit = 50;
 // Shows the warning, or counts it once warningLimit have been shown. A line of 0 leaves the line
 // number out.
 void warnUser(const std::string& file, std::uint32_t line, const std::string& text);
+
+// Text of a source as a message quotes it, kept on one line: a control character other than
+// the tab is written as \xHH; every other byte is written as it is.
+std::string printableText(const unsigned char* chars, std::size_t count);
 
 // Warnings found in this run, shown or not.
 std::uint32_t warningsFound();

@@ -52,7 +52,7 @@ bool isEndLine(const ShortString& line) {
 }
 
 std::string shown(const unsigned char* chars, std::size_t count) {
-  return std::string(reinterpret_cast<const char*>(chars), count);
+  return printableText(chars, count);
 }
 
 std::string shown(const ShortString& text) {

@@ -1,11 +1,12 @@
 #include "npc/count_line.h"
 
+#include "common/warnings.h"
 #include "npc/npc_text.h"
 
 namespace {
 
 std::string shown(const ShortString& text) {
-  return std::string(reinterpret_cast<const char*>(text.chars), text.length);
+  return printableText(text.chars, text.length);
 }
 
 std::string decimal(std::int32_t value) {

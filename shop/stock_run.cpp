@@ -17,7 +17,7 @@ namespace {
 constexpr int headingLines = 7;
 
 std::string shown(const unsigned char* chars, std::size_t count) {
-  return std::string(reinterpret_cast<const char*>(chars), count);
+  return printableText(chars, count);
 }
 
 // The item being read, as the warnings name it: item 3 'Hand axe'.

@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(first.output.out.empty(), "nothing on standard output after a complete run");
   } else {
     require(isFatalMessage(first.output.out, first.status), "the fatal message");
-    const std::string diagnostic = withoutWarnings(first.output.err);
+    const std::string diagnostic = withoutWarnings(first.output.err, "npcmake");
     require(diagnostic.rfind("npcmake: npc.txt:", 0) == 0 &&
                 diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line naming npc.txt");

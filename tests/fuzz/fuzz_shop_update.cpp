@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(first.status == status, "the exit status is the model's");
   require(first.data == expected, "the data file is the model's");
   if (status == 0) {
-    require(first.output.out.empty() && withoutWarnings(first.output.err).empty(),
+    require(first.output.out.empty() && withoutWarnings(first.output.err, "wepmake").empty(),
             "a complete run says nothing but warnings");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");
-    const std::string diagnostic = withoutWarnings(first.output.err);
+    const std::string diagnostic = withoutWarnings(first.output.err, "wepmake");
     require(diagnostic.rfind("wepmake: ", 0) == 0 && diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line");
   }

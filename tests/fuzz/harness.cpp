@@ -126,17 +126,38 @@ void require(bool holds, const char* what) {
   std::abort();
 }
 
-std::string withoutWarnings(const std::string& err) {
+namespace {
+
+// "tool: file:line: warning: ..." with a line number.
+bool isWarningLine(const std::string& line, const std::string& tool) {
+  if (line.rfind(tool + ": ", 0) != 0) return false;
+  std::size_t at = line.find(':', tool.size() + 2);
+  if (at == std::string::npos) return false;
+  std::size_t digits = at + 1;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  return digits > at + 1 && line.compare(digits, 11, ": warning: ") == 0;
+}
+
+bool isHiddenWarningsLine(const std::string& line, const std::string& tool) {
+  if (line.rfind(tool + ": ", 0) != 0) return false;
+  std::size_t digits = tool.size() + 2;
+  std::size_t end = digits;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  const std::string rest = line.substr(end);
+  return end > digits && (rest == " more warning not shown (only the first 50 are)\n" ||
+                          rest == " more warnings not shown (only the first 50 are)\n");
+}
+
+}  // namespace
+
+std::string withoutWarnings(const std::string& err, const std::string& tool) {
   std::string kept;
   std::size_t start = 0;
   while (start < err.size()) {
     std::size_t end = err.find('\n', start);
     end = end == std::string::npos ? err.size() : end + 1;
     const std::string line = err.substr(start, end - start);
-    if (line.find(": warning: ") == std::string::npos &&
-        line.find(" not shown (only the first ") == std::string::npos) {
-      kept += line;
-    }
+    if (!isWarningLine(line, tool) && !isHiddenWarningsLine(line, tool)) kept += line;
     start = end;
   }
   return kept;

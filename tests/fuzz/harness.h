@@ -38,5 +38,6 @@ bool isFatalMessage(const std::string& text, int number);
 // Stops the fuzzer with a message when a property does not hold.
 void require(bool holds, const char* what);
 
-// Standard error without its warning lines (and the line about warnings not shown).
-std::string withoutWarnings(const std::string& err);
+// Standard error without the warning lines of tool ("tool: file:line: warning: ...") and the
+// line about warnings not shown.
+std::string withoutWarnings(const std::string& err, const std::string& tool);

@@ -3,6 +3,7 @@
 // npc.dat the same as without the warning.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a count without a digit", "npc.txt", "#@Ann\r\ntwo\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"two\" holds no digit "
        "and reads as 0\n",
+       ann},
+      {"a quoted line end stays on the warning's line", "npc.txt", "#@Ann\r\nt\nwo\r\n0\r\nEOF\r\n",
+       0,
+       "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"t\\x0Awo\" holds no "
+       "digit and reads as 0\n",
        ann},
       {"an empty count line", "npc.txt", "#@Ann\r\n0\r\n\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: keyword count of 'Ann': the count line is empty and reads "
@@ -186,6 +192,21 @@ TEST(NpcmakeWarnings, AtMostFiftyAreShownAndOneLineCountsTheRest) {
   std::string data;
   for (int i = 0; i < 60; ++i) data += ann;
   EXPECT_EQ(readFile(dir / "npc.dat"), data);
+}
+
+TEST(NpcmakeMessages, NameTheDataFileTheLetterCaseRuleFound) {
+  TempDir dir;
+  writeFile(dir / "NPC.TXT", "#@Ann\r\n0\r\n0\r\nEOF\r\n");
+  writeFile(dir / "NPC.DAT", "old");
+  chmod((dir / "NPC.DAT").c_str(), 0444);
+  RunOptions options;
+  options.directory = dir.path();
+  ToolRun run = runTool(NPCMAKE_PATH, options);
+  EXPECT_EQ(run.exitStatus, 5);
+  EXPECT_EQ(run.err,
+            "npcmake: NPC.DAT: cannot create the file: the file is read-only (access denied)\n");
+  EXPECT_EQ(readFile(dir / "NPC.DAT"), "old");
+  EXPECT_FALSE(fileExists(dir / "npc.dat"));
 }
 
 TEST(NpcmakeArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {

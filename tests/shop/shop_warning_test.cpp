@@ -3,6 +3,7 @@
 // standard output and data file the same as without the warning.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -157,6 +158,26 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
     EXPECT_TRUE(readFile(program / "wepshop.dat") == row.data) << "the data file differs";
     EXPECT_EQ(readFile(work / "wep.txt"), row.source);
   }
+}
+
+TEST(ShopMessages, NameTheDataFileTheLetterCaseRuleFound) {
+  TempDir program;
+  TempDir work;
+  copyFile(WEPMAKE_PATH, program / "wepmake");
+  writeFile(program / "WEPSHOP.DAT", "old");
+  chmod((program / "WEPSHOP.DAT").c_str(), 0444);
+  writeFile(work / "wep.txt", textOf(linesOf(fifteenItems())));
+  RunOptions options;
+  options.directory = work.path();
+  ToolRun run = runTool(program / "wepmake", options);
+  EXPECT_EQ(run.exitStatus, 103);
+  EXPECT_EQ(run.err,
+            "wepmake: the data file \"WEPSHOP.DAT\" could not be opened in the program "
+            "directory \"" +
+                program.path() +
+                "/\": the file is read-only (its owner write bit is clear) (file not "
+                "open)\n");
+  EXPECT_EQ(readFile(program / "WEPSHOP.DAT"), "old");
 }
 
 TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
