@@ -32,7 +32,6 @@ std::string characterRule(unsigned char c) {
 }  // namespace
 
 std::string countLineReading(const ShortString& line, std::int32_t value) {
-  const std::string head = std::string("the count line \"") + shown(line) + "\"";
   std::uint8_t start = line.length > 0 && line.chars[0] == '-' ? 1 : 0;
   // The value the digits stand for, without wrapping.
   std::uint64_t whole = 0;
@@ -51,13 +50,15 @@ std::string countLineReading(const ShortString& line, std::int32_t value) {
       wrapped = whole > 0xFFFFFFFFu;
     }
   }
+  // A plain number needs no words (and nothing is allocated for it).
+  if (!wrapped && line.length > 0 && anyDigit && odd < 0) return std::string();
+  const std::string head = std::string("the count line \"") + shown(line) + "\"";
   if (wrapped) {
     return head + " has more digits than a 32-bit number holds; its value wraps to " +
            decimal(value);
   }
   if (line.length == 0) return "the count line is empty and reads as 0";
   if (!anyDigit && value == 0) return head + " holds no digit and reads as 0";
-  if (odd < 0) return std::string();
   return head + " reads as " + decimal(value) + ": " +
          characterRule(static_cast<unsigned char>(odd));
 }

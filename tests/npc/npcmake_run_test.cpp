@@ -269,6 +269,10 @@ TEST(NpcmakeRun, ABreakEndsTheRunWith255AndWholeRecords) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
   std::string data = readFile(dir / "npc.dat");
+  // One line says what stopped the run and what is left of npc.dat.
+  EXPECT_EQ(run.err, "npcmake: the run was broken off (Ctrl-C); npc.dat holds the " +
+                         std::to_string(data.size() / 2186) +
+                         " records written before the break\n");
   EXPECT_LT(data.size(), 20000u * 2186);
   ASSERT_EQ(data.size() % 2186, 0u);
   for (std::size_t at = 0; at < data.size(); at += 2186) {
