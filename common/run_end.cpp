@@ -76,6 +76,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 }
 
 void fatalStop(std::uint16_t number, CallSite where) {
+  hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
   reportHiddenWarnings();

@@ -44,8 +44,41 @@ int peekByte(SourceText& text) {
   return byte;
 }
 
-unsigned char lineEnd(const SourceText& text) {
-  return text.lfLineEnds ? lf : cr;
+// Warns once of a line end of the other kind than the text's own.
+void warnMixed(SourceText& text, const char* what) {
+  if (text.mixWarned) return;
+  text.mixWarned = true;
+  warnUser(text.name, text.line, what);
+}
+
+// True when byte, at the read position, ends the line under the text's rule; the first CR or LF
+// decides the rule. A lone LF in a CR text is a character (with its warning).
+bool endsLine(SourceText& text, int byte) {
+  if (byte != cr && byte != lf) return false;
+  if (text.lineEnds == LineEnds::undecided)
+    text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
+  if (byte == lf && text.lineEnds == LineEnds::cr) {
+    warnMixed(text,
+              "a line holds an LF alone: the text mixes line ends; its first line end is CR, so "
+              "the LF is read as a character of the line");
+    return false;
+  }
+  return true;
+}
+
+// Moves over the line end at the read position (CR, CR LF or LF).
+void passLineEnd(SourceText& text, int byte) {
+  ++text.next;
+  if (byte == cr) {
+    if (peekByte(text) == lf) {
+      ++text.next;
+    } else if (text.lineEnds == LineEnds::lf) {
+      warnMixed(text,
+                "the line ends with CR alone: the text mixes line ends; its first line end is "
+                "LF, so the CR ends the line as well");
+    }
+  }
+  ++text.line;
 }
 
 bool usable(SourceText& text) {
@@ -56,47 +89,23 @@ bool usable(SourceText& text) {
   return pendingError == 0;
 }
 
-// Reads ahead until the first CR or Ctrl-Z to learn which byte ends the lines. The bytes read
-// stay in the buffer when they fit; otherwise the text is read again from its start.
-void learnLineEnds(SourceText& text) {
-  bool rewind = false;
-  text.lfLineEnds = true;
-  for (;;) {
-    if (text.fill == sourceBufferSize) {
-      text.fill = 0;
-      rewind = true;
-    }
+// The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
+// though it were not there, before any line end is looked at; UTF-16 (FF FE or FE FF) cannot be
+// read as lines of single bytes. Reads until three bytes are held or the text ends, so a pipe
+// that hands over its first bytes one at a time is judged as a file is.
+void checkStartOfText(SourceText& text) {
+  while (text.fill < 3) {
     std::uint32_t got = 0;
-    std::uint16_t error =
-        hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got);
-    if (error != 0) {
+    if (std::uint16_t error =
+            hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got)) {
       failRead(text, error);
       return;
     }
     if (got == 0) break;
-    std::uint32_t end = text.fill + got;
-    bool decided = false;
-    for (std::uint32_t i = text.fill; i < end && !decided; ++i) {
-      if (text.buffer[i] == cr || text.buffer[i] == ctrlZ) {
-        text.lfLineEnds = text.buffer[i] == ctrlZ;
-        decided = true;
-      }
-    }
-    text.fill = end;
-    if (decided) break;
+    text.fill += got;
   }
-  if (rewind) {
-    text.fill = 0;
-    if (std::uint16_t error = hostSeek(text.handle, 0)) failRead(text, error);
-  }
-}
-
-// The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
-// though it were not there; UTF-16 (FF FE or FE FF) cannot be read as lines of single bytes.
-void checkStartOfText(SourceText& text) {
-  if (peekByte(text) < 0) return;
-  const unsigned char* start = text.buffer + text.next;
-  const std::uint32_t held = text.fill - text.next;
+  const unsigned char* start = text.buffer;
+  const std::uint32_t held = text.fill;
   if (held >= 2 &&
       ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
     failStep(errorNumber::invalidNumericFormat, std::string(), 0,
@@ -105,7 +114,7 @@ void checkStartOfText(SourceText& text) {
     return;
   }
   if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
-    text.next += 3;
+    text.next = 3;
     warnUser(text.name, 1, "the text starts with a UTF-8 byte-order mark; it is skipped");
   }
 }
@@ -117,16 +126,21 @@ void openText(SourceText& text, const std::string& name) {
     hostClose(text.handle);
     text.open = false;
   }
-  text.name = hostNameInUse(name);
+  const std::uint16_t lookError = hostNameInUse(name, text.name);
   text.fill = 0;
   text.next = 0;
   text.line = 1;
   text.itemLine = 1;
   text.ended = false;
-  text.lfLineEnds = false;
+  text.lineEnds = LineEnds::undecided;
+  text.mixWarned = false;
   text.lineLength = 0;
   text.byteAfterCut = -1;
   text.tokenCut = false;
+  if (lookError != 0) {
+    failStep(lookError, name, 0, "cannot open the text: " + hostFailureText());
+    return;
+  }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenText(name, handle)) {
     failStep(error, name, 0, "cannot open the text: " + hostFailureText());
@@ -134,22 +148,19 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
-  learnLineEnds(text);
-  if (pendingError == 0) checkStartOfText(text);
+  checkStartOfText(text);
 }
 
 void skipLine(SourceText& text) {
   if (!usable(text)) return;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0) return;
-    ++text.next;
-    if (byte == end) {
-      ++text.line;
-      if (end == cr && peekByte(text) == lf) ++text.next;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
       return;
     }
+    ++text.next;
   }
 }
 
@@ -159,18 +170,17 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   text.byteAfterCut = -1;
   if (!usable(text)) return;
   text.itemLine = text.line;
-  const unsigned char end = lineEnd(text);
   std::uint8_t count = 0;
   while (count < maxLength) {
     int byte = peekByte(text);
-    if (byte < 0 || byte == end) break;
+    if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
     ++text.next;
   }
   field[0] = count;
   // The rest of a line cut at maxLength is measured on the way to its end.
   text.lineLength = count;
-  for (int byte = peekByte(text); byte >= 0 && byte != end; byte = peekByte(text)) {
+  for (int byte = peekByte(text); byte >= 0 && !endsLine(text, byte); byte = peekByte(text)) {
     if (text.byteAfterCut < 0) text.byteAfterCut = byte;
     ++text.lineLength;
     ++text.next;
@@ -181,12 +191,14 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
 std::int32_t readNumber(SourceText& text) {
   text.tokenCut = false;
   if (!usable(text)) return 0;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0 || byte > 32) break;
-    if (byte == end) ++text.line;
-    ++text.next;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+    } else {
+      ++text.next;
+    }
   }
   text.itemLine = text.line;
   unsigned char token[tokenMaximum];
@@ -223,4 +235,14 @@ void closeText(SourceText& text) {
 
 bool atEndOfText(SourceText& text) {
   return !text.open || peekByte(text) < 0;
+}
+
+bool isFileOfText(SourceText& text, const std::string& path) {
+  if (!text.open) return false;
+  bool same = false;
+  if (std::uint16_t error = hostSameFile(text.handle, path, same)) {
+    failStep(error, path, 0, "cannot look at the file: " + hostFailureText());
+    return false;
+  }
+  return same;
 }

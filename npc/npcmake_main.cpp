@@ -20,6 +20,7 @@ const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = "npcmake";
   const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
   switch (arguments.outcome) {

@@ -109,7 +109,12 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   }
   const std::string fullName = directory + fileName;
   // The diagnostics name the file the letter-case rule finds beside the program ("WEPSHOP.DAT").
-  const std::string shownName = hostNameInUse(fullName).substr(directory.size());
+  std::string inUse;
+  if (hostNameInUse(fullName, inUse) != 0) {
+    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    return false;
+  }
+  const std::string shownName = inUse.substr(directory.size());
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
     dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
@@ -117,7 +122,11 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
-  if (hostPathKind(fullName, besideProgram) == 0 && besideProgram == PathKind::other) {
+  if (hostPathKind(fullName, besideProgram) != 0) {
+    dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
+    return false;
+  }
+  if (besideProgram == PathKind::other) {
     dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
@@ -134,6 +143,14 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
   openMode = savedOpenMode;
   return false;
+}
+
+void lockDataFile() {
+  if (!dataFile.open) return;
+  if (std::uint16_t error = hostLockExclusive(dataFile.handle)) {
+    failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
+  }
+  checkIo();
 }
 
 bool seekRecord(std::uint16_t recordNumber) {

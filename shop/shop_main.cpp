@@ -34,7 +34,8 @@ std::string dataFileLine() {
     return std::string("The directory of the program cannot be found, so no ") + shopDataName +
            " is there.\n";
   }
-  const std::string inUse = hostNameInUse(directory + shopDataName);
+  std::string inUse;
+  hostNameInUse(directory + shopDataName, inUse);
   PathKind kind = PathKind::missing;
   if (hostPathKind(inUse, kind) == 0 && kind == PathKind::regular) {
     return "Data file: " + inUse + "\n";
@@ -45,6 +46,7 @@ std::string dataFileLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = nameOfTool();
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],

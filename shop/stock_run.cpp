@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/break_report.h"
+#include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
 #include "common/run_end.h"
@@ -113,14 +113,37 @@ void readItem(ShopItem& item) {
 
 void updateShopStock() {
   ShopRun& run = shopRun;
+  // What a stop leaves of the data file, told by the line a break or a signal writes on standard
+  // error; once the file is open, the note names it as the letter-case rule found it.
+  static const std::string untouchedAtFirst = std::string(shopDataName) + " was left as it was";
+  static std::string untouched;
+  static std::string rewritten;
+  untouched = untouchedAtFirst;
+  rewritten = std::string(shopDataName) + " holds the new records";
+  hostSetStopCleanup(nullptr, untouchedAtFirst.c_str());
   run.directory = programDirectory();
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
   openDataFile(run.directory, shopDataName, sharedReadWrite);
+  if (dataFile.open) {
+    const std::size_t slash = dataFile.name.rfind('/');
+    const std::string shownName =
+        slash == std::string::npos ? dataFile.name : dataFile.name.substr(slash + 1);
+    untouched = shownName + " was left as it was";
+    rewritten = shownName + " holds the new records";
+    hostSetStopCleanup(nullptr, untouched.c_str());
+  }
+  // Runs on one data file take turns: the lock is held from here to the end of the run.
+  lockDataFile();
   readRecordAt(run.record, 0);
-  noteBreakFile(dataFile.name, BreakStage::untouched);
 
   openText(run.source, shopSourceName);
+  checkIo();
+  if (isFileOfText(run.source, dataFile.name)) {
+    failStep(errorNumber::fileNotOpen, dataFile.name, 0,
+             std::string("the data file is the source text ") + shopSourceName +
+                 " itself (a link to it), and writing it would destroy the source");
+  }
   checkIo();
   for (int i = 0; i < headingLines; ++i) {
     skipLine(run.source);
@@ -141,12 +164,15 @@ void updateShopStock() {
   // The data file is written only now that the whole source has been read.
   seekTo(dataFile, 0);
   checkIo();
-  noteBreakFile(dataFile.name, BreakStage::updating);
+  // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
+  // of a failed one) takes effect behind them.
+  hostHoldSignals();
   for (int copy = 0; copy < 3; ++copy) {
     writeNext(dataFile, &run.record);
     checkIo();
-    noteRecordWritten();
   }
+  hostSetStopCleanup(nullptr, rewritten.c_str());
+  hostReleaseSignals();
   closeText(run.source);
   checkIo();
   closeDataFile();

@@ -142,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (status == 0) {
     require(first.output.out.empty() && withoutWarnings(first.output.err, "wepmake").empty(),
             "a complete run says nothing but warnings");
+    require(mixedLineEndWarnings(first.output.err, "wepmake") <= 1,
+            "at most one warning of mixed line ends");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
     for (std::size_t r = 0; r < 3; ++r) {
@@ -155,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");
+    require(mixedLineEndWarnings(first.output.err, "wepmake") <= 1,
+            "at most one warning of mixed line ends");
     const std::string diagnostic = withoutWarnings(first.output.err, "wepmake");
     require(diagnostic.rfind("wepmake: ", 0) == 0 && diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line");

@@ -82,8 +82,14 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        ann},
       {"a quoted line end stays on the warning's line", "npc.txt", "#@Ann\r\nt\nwo\r\n0\r\nEOF\r\n",
        0,
+       "npcmake: npc.txt:2: warning: a line holds an LF alone: the text mixes line ends; its first "
+       "line end is CR, so the LF is read as a character of the line\n"
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"t\\x0Awo\" holds no "
        "digit and reads as 0\n",
+       ann},
+      {"a byte-order mark before an LF text: the first line end behind it decides", "npc.txt",
+       "\xEF\xBB\xBF#@Ann\n0\n0\nEOF\n", 0,
+       "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is skipped\n",
        ann},
       {"an empty count line", "npc.txt", "#@Ann\r\n0\r\n\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: keyword count of 'Ann': the count line is empty and reads "
@@ -101,7 +107,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a stop explains the count line", "npc.txt", "#@Eve\r\n0\r\n2 \r\nEOF\r\n", 201,
        "npcmake: npc.txt:3: keyword count 20 is outside 0..5; the count line \"2 \" reads as 20: "
        "a blank counts as the digit 0 (range check error)\n",
-       ""},
+       "old"},
       {"a name over 15 characters", "npc.txt", "#@Smith of the North Gate\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the No' is cut to 15 of its 23 "
        "characters\n",
