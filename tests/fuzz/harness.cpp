@@ -139,9 +139,31 @@ std::vector<std::string> errorLines(const std::string& err) {
   return lines;
 }
 
+namespace {
+
+// Where the text of "tool: file:line: warning: text" (with a line number) begins, or npos. The
+// file name is the source's, which holds no ':'; quoted source text comes only behind.
+std::size_t warningTextAt(const std::string& line, const std::string& tool) {
+  if (line.rfind(tool + ": ", 0) != 0) return std::string::npos;
+  std::size_t at = line.find(':', tool.size() + 2);
+  if (at == std::string::npos) return std::string::npos;
+  std::size_t digits = at + 1;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits == at + 1 || line.compare(digits, 11, ": warning: ") != 0) return std::string::npos;
+  return digits + 11;
+}
+
+bool isWarningLine(const std::string& line, const std::string& tool) {
+  return warningTextAt(line, tool) != std::string::npos;
+}
+
+}  // namespace
+
 bool isMixedLineEndWarning(const std::string& line, const std::string& tool) {
-  return line.rfind(tool + ": ", 0) == 0 && line.find(": warning: ") != std::string::npos &&
-         line.find("the text mixes line ends") != std::string::npos && line.back() == '\n';
+  const std::size_t text = warningTextAt(line, tool);
+  if (text == std::string::npos || line.back() != '\n') return false;
+  return line.compare(text, 50, "a line holds an LF alone: the text mixes line ends") == 0 ||
+         line.compare(text, 53, "the line ends with CR alone: the text mixes line ends") == 0;
 }
 
 std::size_t mixedLineEndWarnings(const std::string& err, const std::string& tool) {
@@ -158,16 +180,6 @@ void require(bool holds, const char* what) {
 }
 
 namespace {
-
-// "tool: file:line: warning: ..." with a line number.
-bool isWarningLine(const std::string& line, const std::string& tool) {
-  if (line.rfind(tool + ": ", 0) != 0) return false;
-  std::size_t at = line.find(':', tool.size() + 2);
-  if (at == std::string::npos) return false;
-  std::size_t digits = at + 1;
-  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-  return digits > at + 1 && line.compare(digits, 11, ": warning: ") == 0;
-}
 
 bool isHiddenWarningsLine(const std::string& line, const std::string& tool) {
   if (line.rfind(tool + ": ", 0) != 0) return false;
