@@ -27,10 +27,10 @@ void fail(const RecordFile& file, std::uint16_t number, const char* doing) {
 
 void createReplacement(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   if (file.open) closeRecords(file);
-  // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
   file.recordSize = recordSize;
+  // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
   if (std::uint16_t error = hostNameInUse(name, file.name)) {
-    fail(file, error, "cannot create the new file");
+    fail(file, error, "cannot create the file");
     return;
   }
   HostHandle handle = noHostHandle;

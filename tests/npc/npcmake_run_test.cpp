@@ -269,19 +269,24 @@ std::string longSource(const Npc& npc) {
 }
 
 TEST(NpcmakeRun, ABreakEndsTheRunWith255AndLeavesTheOldDataFile) {
-  TempDir dir;
-  writeFile(dir / "npc.txt", longSource(bob));
-  writeFile(dir / "npc.dat", recordOf(ann));
-  RunOptions options;
-  options.breakAfterTerminalBytes = 2000;
-  ToolRun run = runNpcmake(dir, options);
-  EXPECT_EQ(run.exitStatus, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
-  // One line says what stopped the run and what is left of npc.dat.
-  EXPECT_EQ(run.err, "npcmake: the run was broken off (Ctrl-C); npc.dat was left as it was\n");
-  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(ann));
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  // The data file as it lies, under the name the line gives it.
+  for (const char* dataName : {"npc.dat", "NPC.DAT"}) {
+    SCOPED_TRACE(dataName);
+    TempDir dir;
+    writeFile(dir / "npc.txt", longSource(bob));
+    writeFile(dir / dataName, recordOf(ann));
+    RunOptions options;
+    options.breakAfterTerminalBytes = 2000;
+    ToolRun run = runNpcmake(dir, options);
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
+    // One line says what stopped the run and what is left of npc.dat.
+    EXPECT_EQ(run.err, std::string("npcmake: the run was broken off (Ctrl-C); ") + dataName +
+                           " was left as it was\n");
+    EXPECT_EQ(readFile(dir / dataName), recordOf(ann));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{dataName, "npc.txt"}));
+  }
 }
 
 TEST(NpcmakeRun, ADivideFaultEndsTheRunWith200) {
