@@ -5,6 +5,7 @@
 #include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
+#include "common/warnings.h"
 
 const char* toolName = "tool";
 
@@ -78,6 +79,7 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
+  reportHiddenWarnings();
   hostStandardOutput(message, static_cast<std::uint32_t>(length));
 
   std::string diagnostic;
@@ -95,9 +97,6 @@ void fatalStop(std::uint16_t number, CallSite where) {
 }
 
 void programEnd() {
+  reportHiddenWarnings();
   hostExit(0);
-}
-
-void warnUser(const char* file, std::uint32_t line, const char* text) {
-  writeError(placeOf(file, line) + "warning: " + text + "\n");
 }

@@ -34,6 +34,3 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 
 // Ends a complete run: exit status 0, no message.
 [[noreturn]] void programEnd();
-
-// Writes "tool: file:line: warning: text" to standard error; the run goes on.
-void warnUser(const char* file, std::uint32_t line, const char* text);

@@ -139,42 +139,55 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   const std::string fullName = directory + fileName;
+  // The diagnostics name the file the letter-case rule finds beside the program ("WEPSHOP.DAT").
+  std::string inUse;
+  if (hostNameInUse(fullName, inUse) != 0) {
+    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    return false;
+  }
+  const std::string shownName = inUse.substr(directory.size());
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
   if (hostPathKind(fullName, besideProgram) != 0) {
-    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
     return false;
   }
   if (besideProgram == PathKind::other) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   // The search only proves that the file exists; the file opened is always the one beside the
   // program, even when the search took the one in the current directory.
   const std::uint16_t error = openAsDataFile(fullName, mode);
   if (error == 0) return true;
-  dataFileFailure = openingFailed(directory, fileName) + whyNotOpened(error, fullName, found);
+  dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
   return false;
 }
 
 bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
-  PathKind kind = PathKind::missing;
-  if (hostPathKind(path, kind) != 0) {
+  // The diagnostics name the file the letter-case rule finds ("game/WEPSHOP.DAT").
+  std::string inUse;
+  if (hostNameInUse(path, inUse) != 0) {
     dataFileFailure = namedOpeningFailed(path) + hostFailureText();
     return false;
   }
+  PathKind kind = PathKind::missing;
+  if (hostPathKind(path, kind) != 0) {
+    dataFileFailure = namedOpeningFailed(inUse) + hostFailureText();
+    return false;
+  }
   if (kind != PathKind::regular) {
-    dataFileFailure = namedOpeningFailed(path) + whyNotTaken(kind);
+    dataFileFailure = namedOpeningFailed(inUse) + whyNotTaken(kind);
     return false;
   }
   const std::uint16_t error = openAsDataFile(path, mode);
   if (error == 0) return true;
-  dataFileFailure = namedOpeningFailed(path) + whyNotOpened(error, path, path);
+  dataFileFailure = namedOpeningFailed(inUse) + whyNotOpened(error, path, path);
   return false;
 }
 
