@@ -25,7 +25,11 @@ const char* nameOfTool() {
   return name;
 }
 
-const OptionRow shopOptions[] = {helpOption, versionOption};
+const OptionRow shopOptions[] = {helpOption,
+                                 versionOption,
+                                 {nullptr, "--data", OptionMeaning::value, "FILE",
+                                  "update FILE in place of the data file beside the program"}};
+constexpr std::size_t dataRow = 2;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -55,9 +59,10 @@ int main(int argc, char** argv) {
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       say(usageLine(rules) + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
-          ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
+          ", which lies in the directory of\n" + "the " + tool + " program itself, from " +
           shopSourceName + " in the current directory. The updated record is\n" +
-          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules));
+          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules) +
+          manualPageLine(rules));
       return 0;
     case ArgumentOutcome::version:
       say(tool + " " GAMEDATA_VERSION "\n");
@@ -69,6 +74,14 @@ int main(int argc, char** argv) {
     }
     case ArgumentOutcome::run:
       break;
+  }
+  if (arguments.given[dataRow]) {
+    if (arguments.values[dataRow][0] == '\0') {
+      const std::string text = usageErrorText(rules, "option \"--data\" needs a file name (FILE)");
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
+    }
+    shopRun.dataPath = arguments.values[dataRow];
   }
   hostInstallEventHandlers(false);
   updateShopStock();

@@ -15,10 +15,14 @@
 
 namespace {
 
-// Seven heading lines and item 1; the other fourteen items are emptied.
-const std::string source =
-    "Shop\r\n\r\n\r\n\r\n\r\n\r\n=====\r\n"
-    "Short sword\r\n150\r\n3\r\n1\r\n-----\r\n";
+// Seven heading lines, item 1, and fourteen items of empty names and zeros.
+std::string shopText() {
+  std::string text =
+      "Shop\r\n\r\n\r\n\r\n\r\n\r\n=====\r\nShort sword\r\n150\r\n3\r\n1\r\n-----\r\n";
+  for (int i = 2; i <= 15; ++i) text += "\r\n0\r\n0\r\n0\r\n-----\r\n";
+  return text;
+}
+const std::string source = shopText();
 
 std::string oldRecords(std::size_t recordSize) {
   std::string bytes(recordSize, '\0');
