@@ -5,6 +5,7 @@
 #include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
+#include "common/text_output.h"
 
 const char* toolName = "tool";
 
@@ -75,6 +76,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 }
 
 void fatalStop(std::uint16_t number, CallSite where) {
+  writeHeldOutput();
   char message[40];
   int length = formatFatalMessage(number, where, message);
   hostStandardOutput(message, static_cast<std::uint32_t>(length));
@@ -93,8 +95,9 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostExit(number & 0xFF);
 }
 
-void programEnd() {
-  hostExit(0);
+void programEnd(std::uint8_t status) {
+  writeHeldOutput();
+  hostExit(status);
 }
 
 void warnUser(const char* file, std::uint32_t line, const char* text) {

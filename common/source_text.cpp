@@ -1,5 +1,8 @@
 #include "common/source_text.h"
 
+#include <cstdio>
+
+#include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/number_token.h"
 #include "common/pending_error.h"
@@ -90,6 +93,75 @@ void learnLineEnds(SourceText& text) {
   }
 }
 
+std::string hexBytes(const unsigned char* bytes, std::size_t count) {
+  std::string shown;
+  for (std::size_t i = 0; i < count; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+    if (i > 0) shown += ' ';
+    shown += hex;
+  }
+  return shown;
+}
+
+// Takes the character at the position of a UTF-8 text, whose first byte lead (128 or above) has
+// been looked at. False, with 106 recorded, when the bytes are not UTF-8.
+bool takeUtf8(SourceText& text, int lead, char32_t& c) {
+  unsigned char bytes[4];
+  std::size_t count = 0;
+  bytes[count++] = static_cast<unsigned char>(lead);
+  ++text.next;
+  const std::size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  while (count < wanted) {
+    int byte = peekByte(text);
+    if (byte < 0x80 || byte > 0xBF) break;
+    bytes[count++] = static_cast<unsigned char>(byte);
+    ++text.next;
+  }
+  if (pendingError != 0) return false;
+  ++text.column;
+  if (decodeUtf8(bytes, count, c) == count) return true;
+  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+           "character " + std::to_string(text.column) + " of the line, the bytes " +
+               hexBytes(bytes, count) + ", is not UTF-8");
+  return false;
+}
+
+// The code page byte of character c of a UTF-8 text; false, with 106 recorded, when it has none.
+bool storedByte(SourceText& text, char32_t c, unsigned char& byte) {
+  if (byteOfUnicode(c, byte)) return true;
+  unsigned char utf8[4];
+  std::size_t length = encodeUtf8(c, utf8);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+           "character " + std::to_string(text.column) + " of the line, " + code + " \"" +
+               std::string(reinterpret_cast<const char*>(utf8), length) +
+               "\", has no byte in code page 437");
+  return false;
+}
+
+// readLine of a UTF-8 text: up to maxLength characters, each stored as its code page byte.
+void readUtf8Line(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
+  const unsigned char end = lineEnd(text);
+  std::uint8_t count = 0;
+  while (count < maxLength) {
+    int byte = peekByte(text);
+    if (byte < 0 || byte == end) break;
+    char32_t c = static_cast<char32_t>(byte);
+    if (byte < 0x80) {
+      ++text.next;
+      ++text.column;
+    } else if (!takeUtf8(text, byte, c)) {
+      break;
+    }
+    unsigned char stored = 0;
+    if (!storedByte(text, c, stored)) break;
+    field[1 + count++] = stored;
+  }
+  field[0] = count;
+}
+
 }  // namespace
 
 void openText(SourceText& text, const std::string& name) {
@@ -102,6 +174,7 @@ void openText(SourceText& text, const std::string& name) {
   text.next = 0;
   text.line = 1;
   text.itemLine = 1;
+  text.column = 0;
   text.ended = false;
   text.lfLineEnds = false;
   HostHandle handle = noHostHandle;
@@ -120,9 +193,16 @@ void skipLine(SourceText& text) {
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0) return;
+    if (byte >= 0x80 && text.utf8) {
+      char32_t c = 0;
+      if (!takeUtf8(text, byte, c)) return;
+      continue;
+    }
     ++text.next;
+    ++text.column;
     if (byte == end) {
       ++text.line;
+      text.column = 0;
       if (end == cr && peekByte(text) == lf) ++text.next;
       return;
     }
@@ -133,6 +213,11 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
   if (!usable(text)) return;
   text.itemLine = text.line;
+  if (text.utf8) {
+    readUtf8Line(text, maxLength, field);
+    skipLine(text);
+    return;
+  }
   const unsigned char end = lineEnd(text);
   std::uint8_t count = 0;
   while (count < maxLength) {
@@ -151,7 +236,11 @@ std::int32_t readNumber(SourceText& text) {
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0 || byte > 32) break;
-    if (byte == end) ++text.line;
+    ++text.column;
+    if (byte == end) {
+      ++text.line;
+      text.column = 0;
+    }
     ++text.next;
   }
   text.itemLine = text.line;
@@ -162,6 +251,7 @@ std::int32_t readNumber(SourceText& text) {
     if (byte <= 32) break;
     token[length++] = static_cast<unsigned char>(byte);
     ++text.next;
+    ++text.column;
   }
   if (length == 0) return 0;
   std::int32_t value = 0;

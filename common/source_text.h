@@ -12,9 +12,14 @@ constexpr std::uint32_t sourceBufferSize = 16384;
 // A text file opened for reading. Its lines end with CR (an LF directly behind the CR belongs to
 // the line end); a text that holds no CR before its logical end has LF line ends instead. The
 // first Ctrl-Z ends the text. Behind the end, lines are empty and numbers 0, without error.
+//
+// A text read as UTF-8 (utf8 set before openText) must be UTF-8 throughout the lines it passes,
+// and every character of a line it keeps must have its byte in code page 437: that byte is
+// stored, so line limits count characters. Anything else fails the read with 106.
 struct SourceText {
   std::string name;
   bool open;
+  bool utf8;
   bool lfLineEnds;
   bool ended;  // the last byte is taken, or a Ctrl-Z reached
   HostHandle handle;
@@ -22,6 +27,7 @@ struct SourceText {
   std::uint32_t next;      // index of the next byte in buffer
   std::uint32_t line;      // line of the read position, counted from 1
   std::uint32_t itemLine;  // line on which the last line or number read began
+  std::uint32_t column;    // characters of the current line passed so far
   unsigned char buffer[sourceBufferSize];
 };
 
