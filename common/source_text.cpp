@@ -122,8 +122,8 @@ bool takeUtf8(SourceText& text, int lead, char32_t& c) {
   ++text.column;
   if (decodeUtf8(bytes, count, c) == count) return true;
   failStep(errorNumber::invalidNumericFormat, text.name, text.line,
-           "character " + std::to_string(text.column) + " of the line, the bytes " +
-               hexBytes(bytes, count) + ", is not UTF-8");
+           "character " + std::to_string(text.column) + " of the line is not UTF-8: bytes " +
+               hexBytes(bytes, count));
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
@@ -28,13 +29,22 @@ ShortString joined(const ShortString& a, const ShortString& b) {
   return text;
 }
 
-// One console line, written with its CR LF in one piece.
+// One console line, written with its CR LF in one piece; for a UTF-8 source each character in
+// its UTF-8 form.
 void printLine(const ShortString& text) {
-  unsigned char bytes[257];
-  std::memcpy(bytes, text.chars, text.length);
-  bytes[text.length] = '\r';
-  bytes[text.length + 1] = '\n';
-  if (std::uint16_t error = hostConsoleWrite(bytes, text.length + 2u)) {
+  unsigned char bytes[4 * 255 + 2];
+  std::uint32_t count = 0;
+  if (npcRun.source.utf8) {
+    for (std::uint8_t i = 0; i < text.length; ++i) {
+      count += static_cast<std::uint32_t>(encodeUtf8(unicodeOfByte(text.chars[i]), bytes + count));
+    }
+  } else {
+    std::memcpy(bytes, text.chars, text.length);
+    count = text.length;
+  }
+  bytes[count++] = '\r';
+  bytes[count++] = '\n';
+  if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
     failStep(error, "console", 0, "cannot show the table: " + hostFailureText());
   }
 }

@@ -19,10 +19,6 @@ struct NpcDump {
 };
 extern NpcDump npcDump;
 
-// Read-only access, deny none: the dumpers never change a file, and another program may have it
-// open.
-constexpr std::uint8_t readSharedMode = 64;
-
 // Writes to standard output the npc.txt from which npcmake rebuilds the file fileName, with CR LF
 // line ends. Ends the program: 0 when the text holds every record whole; 1 when it could not
 // (each thing it could not hold is said on standard error and in a comment line above its

@@ -29,15 +29,19 @@ int main(int argc, char** argv) {
   toolName = nameOfTool();
   const std::string tool = toolName;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    say("Usage: " + tool + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
+    say("Usage: " + tool + " [--utf8]\n" + "Rewrites the fifteen shop items of " + shopDataName +
         ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
         shopSourceName + " in the current directory. The updated record is\n" +
-        "stored as records 0, 1 and 2. Other arguments are ignored.\n");
+        "stored as records 0, 1 and 2. Other arguments are ignored.\n" + "  --utf8  read " +
+        shopSourceName + " as UTF-8 and store each character as its code page 437 byte\n");
     return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     say(tool + " " GAMEDATA_VERSION "\n");
     return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--utf8") == 0) shopRun.source.utf8 = true;
   }
   hostInstallEventHandlers(false);
   updateShopStock();
