@@ -16,7 +16,8 @@ void say(const char* text) {
 int main(int argc, char** argv) {
   toolName = "npcmake";
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    say("Usage: npcmake [--utf8]\n"
+    say("Usage: npcmake\n"
+        "       npcmake --utf8\n"
         "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
         "and shows a table of the NPCs on the terminal. Other arguments are ignored.\n"
         "  --utf8  read npc.txt as UTF-8 and store each character as its code page 437 byte\n");
