@@ -46,6 +46,18 @@ TEST(NpcmakeUtf8, StoresCodePageBytesAndCountsCharacters) {
       << run.terminal;
 }
 
+TEST(NpcmakeUtf8, CharacterAcrossTwoReadsOfTheText) {
+  TempDir dir;
+  // 163 comment lines of 100 bytes and one of 81 put the name's "é" at bytes 16383 and 16384.
+  std::string source;
+  for (int i = 0; i < 163; ++i) source += std::string(98, 'a') + "\r\n";
+  source += std::string(79, 'b') + "\r\n#@\xC3\xA9!\r\n0\r\n0\r\nEOF\r\n";
+  ASSERT_EQ(source.substr(16383, 2), "\xC3\xA9");
+  ToolRun run = runNpcmake(dir, source, {"--utf8"});
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 3), "\x02\x82!");
+}
+
 TEST(NpcmakeUtf8, WithoutTheOptionBytesPassAsTheyAre) {
   TempDir dir;
   ToolRun run = runNpcmake(dir, "#@Caf\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", {});
