@@ -42,6 +42,10 @@ std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
+bool hostConsoleIsStandardError() {
+  return consoleDescriptor == STDERR_FILENO;
+}
+
 void hostStandardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }

@@ -10,6 +10,17 @@
 namespace {
 
 volatile sig_atomic_t echoBreakOnConsole = 0;
+void (*volatile stopCleanup)() = nullptr;
+const char* volatile stopNote = nullptr;
+volatile sig_atomic_t cleanupDone = 0;
+
+// The signals that end a process by default and are a clean stop here, with their names.
+struct StopSignal {
+  int number;
+  const char* name;
+};
+const StopSignal stopSignals[] = {{SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGTERM, "SIGTERM"},
+                                  {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}};
 
 void writeRaw(int fd, const char* text, std::size_t length) {
   while (length > 0) {
@@ -20,20 +31,48 @@ void writeRaw(int fd, const char* text, std::size_t length) {
   }
 }
 
+void writeText(int fd, const char* text) {
+  writeRaw(fd, text, std::strlen(text));
+}
+
 void onBreak(int) {
+  hostRunStopCleanup();
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
   _exit(255);
 }
 
+void onStopSignal(int signalNumber) {
+  hostRunStopCleanup();
+  const char* name = "a signal";
+  for (const StopSignal& stop : stopSignals) {
+    if (stop.number == signalNumber) name = stop.name;
+  }
+  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
+  writeText(STDERR_FILENO, ": the run was stopped by ");
+  writeText(STDERR_FILENO, name);
+  if (const char* note = stopNote) {
+    writeText(STDERR_FILENO, "; ");
+    writeText(STDERR_FILENO, note);
+  }
+  writeText(STDERR_FILENO, "\n");
+  // Ended by the signal itself, so the parent sees what stopped the run.
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
 void onDivideFault(int) {
   // Only async-signal-safe calls from here on: the message is formatted on the stack.
+  hostRunStopCleanup();
   char message[64];
   int length = formatFatalMessage(200, callSiteOf(SourcePlace::here()), message);
   writeRaw(STDOUT_FILENO, message, static_cast<std::size_t>(length));
-  const char* name = toolName != nullptr ? toolName : "tool";
-  writeRaw(STDERR_FILENO, name, std::strlen(name));
-  const char* what = ": a division by zero stopped the run (division by zero)\n";
-  writeRaw(STDERR_FILENO, what, std::strlen(what));
+  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
+  writeText(STDERR_FILENO, ": a division by zero stopped the run (division by zero)\n");
   _exit(200);
 }
 
@@ -41,7 +80,8 @@ void handle(int signalNumber, void (*handler)(int)) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  // While one stop is handled, no other may cut in.
+  sigfillset(&action.sa_mask);
   sigaction(signalNumber, &action, nullptr);
 }
 
@@ -50,8 +90,44 @@ void handle(int signalNumber, void (*handler)(int)) {
 void hostInstallEventHandlers(bool echoBreak) {
   echoBreakOnConsole = echoBreak ? 1 : 0;
   handle(SIGINT, onBreak);
+  for (const StopSignal& stop : stopSignals) handle(stop.number, onStopSignal);
   handle(SIGFPE, onDivideFault);
   handle(SIGXFSZ, SIG_IGN);
   // A reader that has gone makes the write fail, and the run stop with its number.
   handle(SIGPIPE, SIG_IGN);
+}
+
+void hostSetStopCleanup(void (*cleanup)(), const char* note) {
+  stopCleanup = cleanup;
+  stopNote = note;
+  cleanupDone = 0;
+}
+
+void hostRunStopCleanup() {
+  if (cleanupDone) return;
+  cleanupDone = 1;
+  if (void (*cleanup)() = stopCleanup) cleanup();
+}
+
+namespace {
+
+// Every signal but the faults of the processor, which cannot wait: held back, they would end
+// the process at once.
+sigset_t heldSignals() {
+  sigset_t held;
+  sigfillset(&held);
+  for (int fault : {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP}) sigdelset(&held, fault);
+  return held;
+}
+
+}  // namespace
+
+void hostHoldSignals() {
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+void hostReleaseSignals() {
+  sigset_t held = heldSignals();
+  sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }

@@ -77,6 +77,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 
 void fatalStop(std::uint16_t number, CallSite where) {
   writeHeldOutput();
+  hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
   hostStandardOutput(message, static_cast<std::uint32_t>(length));

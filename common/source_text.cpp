@@ -46,8 +46,42 @@ int peekByte(SourceText& text) {
   return byte;
 }
 
-unsigned char lineEnd(const SourceText& text) {
-  return text.lfLineEnds ? lf : cr;
+// Warns once of a line end of the other kind than the text's own.
+void warnMixed(SourceText& text, const char* what) {
+  if (text.mixWarned) return;
+  text.mixWarned = true;
+  warnUser(text.name.c_str(), text.line, what);
+}
+
+// True when byte, at the read position, ends the line under the text's rule; the first CR or LF
+// decides the rule. A lone LF in a CR text is a character (with its warning).
+bool endsLine(SourceText& text, int byte) {
+  if (byte != cr && byte != lf) return false;
+  if (text.lineEnds == LineEnds::undecided)
+    text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
+  if (byte == lf && text.lineEnds == LineEnds::cr) {
+    warnMixed(text,
+              "a line holds an LF alone: the text mixes line ends; its first line end is CR, so "
+              "the LF is read as a character of the line");
+    return false;
+  }
+  return true;
+}
+
+// Moves over the line end at the read position (CR, CR LF or LF).
+void passLineEnd(SourceText& text, int byte) {
+  ++text.next;
+  if (byte == cr) {
+    if (peekByte(text) == lf) {
+      ++text.next;
+    } else if (text.lineEnds == LineEnds::lf) {
+      warnMixed(text,
+                "the line ends with CR alone: the text mixes line ends; its first line end is "
+                "LF, so the CR ends the line as well");
+    }
+  }
+  ++text.line;
+  text.column = 0;
 }
 
 bool usable(SourceText& text) {
@@ -56,41 +90,6 @@ bool usable(SourceText& text) {
     return false;
   }
   return pendingError == 0;
-}
-
-// Reads ahead until the first CR or Ctrl-Z to learn which byte ends the lines. The bytes read
-// stay in the buffer when they fit; otherwise the text is read again from its start.
-void learnLineEnds(SourceText& text) {
-  bool rewind = false;
-  text.lfLineEnds = true;
-  for (;;) {
-    if (text.fill == sourceBufferSize) {
-      text.fill = 0;
-      rewind = true;
-    }
-    std::uint32_t got = 0;
-    std::uint16_t error =
-        hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got);
-    if (error != 0) {
-      failRead(text, error);
-      return;
-    }
-    if (got == 0) break;
-    std::uint32_t end = text.fill + got;
-    bool decided = false;
-    for (std::uint32_t i = text.fill; i < end && !decided; ++i) {
-      if (text.buffer[i] == cr || text.buffer[i] == ctrlZ) {
-        text.lfLineEnds = text.buffer[i] == ctrlZ;
-        decided = true;
-      }
-    }
-    text.fill = end;
-    if (decided) break;
-  }
-  if (rewind) {
-    text.fill = 0;
-    if (std::uint16_t error = hostSeek(text.handle, 0)) failRead(text, error);
-  }
 }
 
 std::string hexBytes(const unsigned char* bytes, std::size_t count) {
@@ -143,11 +142,10 @@ bool storedByte(SourceText& text, char32_t c, unsigned char& byte) {
 
 // readLine of a UTF-8 text: up to maxLength characters, each stored as its code page byte.
 void readUtf8Line(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
-  const unsigned char end = lineEnd(text);
   std::uint8_t count = 0;
   while (count < maxLength) {
     int byte = peekByte(text);
-    if (byte < 0 || byte == end) break;
+    if (byte < 0 || endsLine(text, byte)) break;
     char32_t c = static_cast<char32_t>(byte);
     if (byte < 0x80) {
       ++text.next;
@@ -176,7 +174,8 @@ void openText(SourceText& text, const std::string& name) {
   text.itemLine = 1;
   text.column = 0;
   text.ended = false;
-  text.lfLineEnds = false;
+  text.lineEnds = LineEnds::undecided;
+  text.mixWarned = false;
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenText(name, handle)) {
     failStep(error, name, 0, "cannot open the text: " + hostFailureText());
@@ -184,15 +183,17 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
-  learnLineEnds(text);
 }
 
 void skipLine(SourceText& text) {
   if (!usable(text)) return;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0) return;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+      return;
+    }
     if (byte >= 0x80 && text.utf8) {
       char32_t c = 0;
       if (!takeUtf8(text, byte, c)) return;
@@ -200,12 +201,6 @@ void skipLine(SourceText& text) {
     }
     ++text.next;
     ++text.column;
-    if (byte == end) {
-      ++text.line;
-      text.column = 0;
-      if (end == cr && peekByte(text) == lf) ++text.next;
-      return;
-    }
   }
 }
 
@@ -218,11 +213,10 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
     skipLine(text);
     return;
   }
-  const unsigned char end = lineEnd(text);
   std::uint8_t count = 0;
   while (count < maxLength) {
     int byte = peekByte(text);
-    if (byte < 0 || byte == end) break;
+    if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
     ++text.next;
   }
@@ -232,16 +226,15 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
 
 std::int32_t readNumber(SourceText& text) {
   if (!usable(text)) return 0;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0 || byte > 32) break;
-    ++text.column;
-    if (byte == end) {
-      ++text.line;
-      text.column = 0;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+    } else {
+      ++text.next;
+      ++text.column;
     }
-    ++text.next;
   }
   text.itemLine = text.line;
   unsigned char token[tokenMaximum];
@@ -277,4 +270,14 @@ void closeText(SourceText& text) {
 
 bool atEndOfText(SourceText& text) {
   return !text.open || peekByte(text) < 0;
+}
+
+bool isFileOfText(SourceText& text, const std::string& path) {
+  if (!text.open) return false;
+  bool same = false;
+  if (std::uint16_t error = hostSameFile(text.handle, path, same)) {
+    failStep(error, path, 0, "cannot look at the file: " + hostFailureText());
+    return false;
+  }
+  return same;
 }

@@ -7,6 +7,7 @@
 #include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
+#include "common/replacement_file.h"
 #include "common/run_end.h"
 #include "npc/npc_text.h"
 
@@ -29,9 +30,14 @@ ShortString joined(const ShortString& a, const ShortString& b) {
   return text;
 }
 
+// Set once the table could not be written to standard error: the rest of it is not shown.
+bool tableGivenUp = false;
+
 // One console line, written with its CR LF in one piece; for a UTF-8 source each character in
-// its UTF-8 form.
+// its UTF-8 form. A terminal that fails stops the run; standard error, which stands in when there
+// is no terminal, only stops the table.
 void printLine(const ShortString& text) {
+  if (tableGivenUp) return;
   unsigned char bytes[4 * 255 + 2];
   std::uint32_t count = 0;
   if (npcRun.source.utf8) {
@@ -45,6 +51,14 @@ void printLine(const ShortString& text) {
   bytes[count++] = '\r';
   bytes[count++] = '\n';
   if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
+    if (hostConsoleIsStandardError()) {
+      tableGivenUp = true;
+      warnUser("", 0,
+               ("the table cannot be shown on standard error (" + hostFailureText() +
+                "); the compile goes on without it")
+                   .c_str());
+      return;
+    }
     failStep(error, "console", 0, "cannot show the table: " + hostFailureText());
   }
 }
@@ -121,10 +135,18 @@ void readBlock() {
 
 void compileNpcText() {
   NpcRun& run = npcRun;
+  hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   openText(run.source, npcSourceName);
   checkIo();
-  createRecords(run.data, npcDataName, npcRecordSize);
+  // Records written over the source would destroy it: npc.dat must be another file.
+  if (isFileOfText(run.source, npcDataName)) {
+    failStep(errorNumber::accessDenied, npcDataName, 0,
+             "npc.dat is npc.txt itself (a link to it), and writing it would destroy the source");
+  }
+  checkIo();
+  // The records go into a new file, which takes npc.dat's place only when the run ends well.
+  createReplacement(run.data, npcDataName, npcRecordSize);
   checkIo();
   run.endFlag = false;
 
@@ -153,6 +175,6 @@ void compileNpcText() {
 
   closeText(run.source);
   checkIo();
-  closeRecords(run.data);
+  commitReplacement(run.data);
   checkIo();
 }

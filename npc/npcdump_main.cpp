@@ -23,6 +23,7 @@ const char* const usage = "Usage: npcdump [--utf8] [FILE]\n";
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = "npcdump";
   bool utf8 = false;
   const char* file = nullptr;

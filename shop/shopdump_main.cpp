@@ -49,6 +49,7 @@ bool recordNumberOf(const char* text, std::uint16_t& number) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = nameOfTool();
   const std::string tool = toolName;
   for (int i = 1; i < argc; ++i) {

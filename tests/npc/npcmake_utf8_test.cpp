@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,20 @@ TEST(NpcmakeUtf8, RefusesWhatIsNotUtf8OrHasNoByte) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.err);
     TempDir dir;
+    const std::string old(2186, 'o');
+    writeFile(dir / "npc.dat", old);
     ToolRun run = runNpcmake(dir, row.text, {"--utf8"});
     EXPECT_EQ(run.exitStatus, 106);
     EXPECT_TRUE(isFatalMessage(run.out, 106)) << run.out;
     EXPECT_EQ(run.err, "npcmake: " + row.err + " (invalid numeric format)\n");
+    // The run stopped before npc.dat was replaced, and left no file of its own.
+    EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      (void)entry;
+      ++files;
+    }
+    EXPECT_EQ(files, 2u);
   }
 }
 
