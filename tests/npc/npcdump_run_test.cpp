@@ -384,7 +384,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     5,
                     "npcdump: npc.dat: cannot open the file: it is a directory (access "
-                    "denied)\n"}),
+                    "denied)\n"},
+        // Neither waits for a writer nor reads forever.
+        FileFailure{"Fifo",
+                    [](const TempDir& d) { mkfifo((d / "npc.dat").c_str(), 0644); },
+                    {},
+                    5,
+                    "npcdump: npc.dat: cannot open the file: it is a FIFO, not a regular file "
+                    "(access denied)\n"},
+        FileFailure{"Device",
+                    [](const TempDir&) {},
+                    {"/dev/zero"},
+                    5,
+                    "npcdump: /dev/zero: cannot open the file: it is a device, not a regular "
+                    "file (access denied)\n"}),
     [](const testing::TestParamInfo<FileFailure>& info) { return std::string(info.param.name); });
 
 struct Arguments {

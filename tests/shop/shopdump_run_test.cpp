@@ -236,6 +236,13 @@ TEST_P(ShopdumpRun, FileFailuresEndWithTheirNumbers) {
   EXPECT_EQ(run.exitStatus, 2);
   EXPECT_TRUE(isFatalMessage(run.out, 2)) << run.out;
 
+  ASSERT_EQ(mkfifo((root / "game/fifo.dat").c_str(), 0644), 0);
+  run = dump({"fifo.dat"});
+  EXPECT_EQ(run.exitStatus, 5);
+  EXPECT_EQ(run.err, dumper +
+                         ": fifo.dat: cannot open the file: it is a FIFO, not a regular file "
+                         "(access denied)\n");
+
   writeFile(dataPath(), std::string(tools.recordSize - 1, '\0'));
   run = dump();
   EXPECT_EQ(run.exitStatus, 100);
