@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   toolName = nameOfTool();
   const std::string tool = toolName;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    say("Usage: " + tool + "\n" + "       " + tool + " --utf8\n" + "Rewrites the fifteen shop items of " + shopDataName +
+    say("Usage: " + tool + "\n" + "       " + tool + " --utf8\n" +
+        "Rewrites the fifteen shop items of " + shopDataName +
         ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
         shopSourceName + " in the current directory. The updated record is\n" +
         "stored as records 0, 1 and 2. Other arguments are ignored.\n" + "  --utf8  read " +
