@@ -89,6 +89,16 @@ bool byteOfUnicode(char32_t c, unsigned char& byte) {
   return true;
 }
 
+std::string utf8OfCodePage(const std::string& text) {
+  std::string utf8;
+  for (char c : text) {
+    unsigned char bytes[4];
+    const std::size_t length = encodeUtf8(unicodeOfByte(static_cast<unsigned char>(c)), bytes);
+    utf8.append(reinterpret_cast<const char*>(bytes), length);
+  }
+  return utf8;
+}
+
 std::size_t encodeUtf8(char32_t c, unsigned char* out) {
   if (c < 0x80) {
     out[0] = static_cast<unsigned char>(c);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The DOS code page 437 in which the game shows its texts, against Unicode. Bytes below 32 and
 // 127 stand for themselves (the control characters, never their screen glyphs); bytes 128 to
@@ -12,6 +13,10 @@ char32_t unicodeOfByte(unsigned char byte);
 
 // The byte of the code page that shows character c; false when the code page has none.
 bool byteOfUnicode(char32_t c, unsigned char& byte);
+
+// The UTF-8 form of text in the code page, for messages: each byte of 128 and above as its
+// character, every other byte as it is.
+std::string utf8OfCodePage(const std::string& text);
 
 // Writes the UTF-8 bytes of c (at most 4) into out and gives how many.
 std::size_t encodeUtf8(char32_t c, unsigned char* out);

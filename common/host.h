@@ -66,6 +66,10 @@ std::uint16_t hostLockExclusive(HostHandle handle);
 
 // What kind of file path names, with the letter-case rule above; a missing path is no error.
 std::uint16_t hostPathKind(const std::string& path, PathKind& kind);
+// The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
+// directory part as given; path itself when an entry of that name exists or none matches. A
+// failed look at the directory, or several matching names, gives its number (name is then path).
+std::uint16_t hostNameInUse(const std::string& path, std::string& name);
 // True when path names an existing file whose owner write bit is clear.
 bool hostPathReadOnly(const std::string& path);
 

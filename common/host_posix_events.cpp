@@ -38,6 +38,14 @@ void writeText(int fd, const char* text) {
 void onBreak(int) {
   hostRunStopCleanup();
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
+  // One line says what stopped the run and what it left of the data file.
+  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
+  writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
+  if (const char* note = stopNote) {
+    writeText(STDERR_FILENO, "; ");
+    writeText(STDERR_FILENO, note);
+  }
+  writeText(STDERR_FILENO, "\n");
   _exit(255);
 }
 

@@ -91,3 +91,13 @@ std::uint16_t missingPathError(const std::string& path) {
   if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
   return 2;
 }
+
+std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(path, resolved)) {
+    name = path;
+    return error;
+  }
+  name = resolved;
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include "common/host.h"
 #include "common/pending_error.h"
 #include "common/text_output.h"
+#include "common/warnings.h"
 
 const char* toolName = "tool";
 
@@ -80,6 +81,7 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
+  reportHiddenWarnings();
   hostStandardOutput(message, static_cast<std::uint32_t>(length));
 
   std::string diagnostic;
@@ -98,9 +100,6 @@ void fatalStop(std::uint16_t number, CallSite where) {
 
 void programEnd(std::uint8_t status) {
   writeHeldOutput();
+  reportHiddenWarnings();
   hostExit(status);
-}
-
-void warnUser(const char* file, std::uint32_t line, const char* text) {
-  writeError(placeOf(file, line) + "warning: " + text + "\n");
 }

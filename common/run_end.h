@@ -36,6 +36,3 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 // Ends a complete run: what is held back for standard output written out, no message, exit
 // status 0 (1 for a dumper that reported what its text could not hold).
 [[noreturn]] void programEnd(std::uint8_t status = 0);
-
-// Writes "tool: file:line: warning: text" to standard error; the run goes on.
-void warnUser(const char* file, std::uint32_t line, const char* text);

@@ -7,6 +7,7 @@
 #include "common/pending_error.h"
 #include "common/run_end.h"
 #include "common/text_output.h"
+#include "common/warnings.h"
 #include "npc/compile_run.h"
 
 NpcDump npcDump;
@@ -250,7 +251,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   closeRecords(dump.data);
   checkIo();
   if (dump.strayBytes) {
-    warnUser(fileName.c_str(), 0,
+    warnUser(fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "
              "npcmake writes zeros there, and the game reads none of them");
   }

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/arguments.h"
 #include "common/host.h"
 #include "common/run_end.h"
 #include "shop/shop_dump.h"
@@ -23,15 +24,14 @@ const char* nameOfTool() {
   return name;
 }
 
-std::string usageLine() {
-  return std::string("Usage: ") + toolName + " [--utf8] [--record N] [FILE]\n";
-}
-
-[[noreturn]] void usageError(const std::string& why) {
-  const std::string text = std::string(toolName) + ": " + why + "\n" + usageLine();
-  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-  hostExit(64);
-}
+const OptionRow shopdumpOptions[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr,
+     "write the text as UTF-8 (code page 437 characters)"},
+    {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"}};
+constexpr std::size_t utf8Row = 2;
+constexpr std::size_t recordRow = 3;
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -52,44 +52,41 @@ int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   toolName = nameOfTool();
   const std::string tool = toolName;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      say(usageLine() + "Writes to standard output the " + shopSourceName + " from which " +
-          std::string(shopSourceName, std::strcspn(shopSourceName, ".")) +
-          "make rebuilds the fifteen items\n" + "of record N (0 when not given) of FILE: by " +
-          "default the " + shopDataName + " that lies beside the\n" + tool +
-          " program, as the updater finds it. Lines end with CR LF.\n" +
-          "  --utf8      write the text as UTF-8 (code page 437 characters)\n" +
-          "  --record N  dump record N, counted from 0\n" +
+  const std::string updater =
+      std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";
+  const ArgumentRules rules{toolName, shopdumpOptions,
+                            sizeof shopdumpOptions / sizeof shopdumpOptions[0], "FILE"};
+  ParsedArguments arguments = parseArguments(rules, argc, argv);
+  std::uint16_t record = 0;
+  if (arguments.outcome == ArgumentOutcome::run && arguments.given[recordRow] &&
+      !recordNumberOf(arguments.values[recordRow], record)) {
+    arguments.outcome = ArgumentOutcome::usageError;
+    arguments.problem = std::string("the record number \"") + arguments.values[recordRow] +
+                        "\" is not one of 0 to 65535";
+  }
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      say(usageLine(rules) + "\n" + "Writes to standard output the " + shopSourceName +
+          " from which " + updater + " rebuilds the fifteen items\n" +
+          "of record N (0 when not given) of FILE: by default the " + shopDataName +
+          " that lies beside the\n" + tool + " program, as " + updater +
+          " finds it. Lines end with CR LF.\n" +
           "Exit status 1 when a name holds what a text cannot (each one is said on standard\n" +
-          "error); the numbered runtime error when the file cannot be read.\n");
+          "error); the numbered runtime error when the file cannot be read.\n" +
+          optionLines(rules));
       return 0;
-    }
-    if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) {
+    case ArgumentOutcome::version:
       say(tool + " " GAMEDATA_VERSION "\n");
       return 0;
+    case ArgumentOutcome::usageError: {
+      const std::string text = usageErrorText(rules, arguments.problem);
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
     }
-  }
-  bool utf8 = false;
-  std::uint16_t record = 0;
-  const char* file = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    const char* argument = argv[i];
-    if (std::strcmp(argument, "--utf8") == 0) {
-      utf8 = true;
-    } else if (std::strcmp(argument, "--record") == 0) {
-      if (i + 1 == argc) usageError("--record needs a record number");
-      if (!recordNumberOf(argv[++i], record)) {
-        usageError(std::string("the record number \"") + argv[i] + "\" is not one of 0 to 65535");
-      }
-    } else if (argument[0] == '-' && argument[1] != '\0') {
-      usageError(std::string("unknown option \"") + argument + "\"");
-    } else if (file != nullptr) {
-      usageError(std::string("one file only: \"") + argument + "\" follows \"" + file + "\"");
-    } else {
-      file = argument;
-    }
+    case ArgumentOutcome::run:
+      break;
   }
   hostInstallEventHandlers(false);
-  dumpShopData(file != nullptr ? file : "", record, utf8);
+  dumpShopData(arguments.operand != nullptr ? arguments.operand : "", record,
+               arguments.given[utf8Row]);
 }

@@ -420,7 +420,9 @@ TEST_P(NpcdumpArguments, AnswerAndTouchNoFile) {
   ToolRun run = runIn(dir, NPCDUMP_PATH, row.arguments);
   EXPECT_EQ(run.exitStatus, row.status);
   if (row.out == "Usage") {
-    EXPECT_EQ(run.out.rfind("Usage: npcdump [--utf8] [FILE]\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("Usage: npcdump [-h | --help] [-V | --version] [--utf8] [FILE]\n", 0),
+              0u)
+        << run.out;
   } else {
     EXPECT_EQ(run.out, row.out);
   }
@@ -432,25 +434,33 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, NpcdumpArguments,
     testing::Values(
         Arguments{"Help", {"--help"}, 0, "Usage", ""},
-        Arguments{"ShortHelp", {"npc.dat", "-h"}, 0, "Usage", ""},
+        Arguments{"ShortHelp", {"-h"}, 0, "Usage", ""},
+        Arguments{"HelpStandsAlone",
+                  {"npc.dat", "-h"},
+                  64,
+                  "",
+                  "npcdump: --help is given with other arguments; it stands alone\nUsage: npcdump "
+                  "[-h | --help] [-V | --version] [--utf8] [FILE]\n"},
         Arguments{"Version", {"--version"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"ShortVersion", {"-V"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"UnknownOption",
                   {"--utf-8"},
                   64,
                   "",
-                  "npcdump: unknown option \"--utf-8\"\nUsage: npcdump [--utf8] [FILE]\n"},
+                  "npcdump: unknown option \"--utf-8\"\nUsage: npcdump [-h | --help] [-V | "
+                  "--version] [--utf8] [FILE]\n"},
         Arguments{"RecordIsNoOptionOfNpcdump",
                   {"--record", "1"},
                   64,
                   "",
-                  "npcdump: unknown option \"--record\"\nUsage: npcdump [--utf8] [FILE]\n"},
+                  "npcdump: unknown option \"--record\"\nUsage: npcdump [-h | --help] [-V | "
+                  "--version] [--utf8] [FILE]\n"},
         Arguments{"TwoFiles",
                   {"npc.dat", "other.dat"},
                   64,
                   "",
-                  "npcdump: one file only: \"other.dat\" follows \"npc.dat\"\nUsage: npcdump "
-                  "[--utf8] [FILE]\n"}),
+                  "npcdump: unexpected second FILE \"other.dat\"\nUsage: npcdump "
+                  "[-h | --help] [-V | --version] [--utf8] [FILE]\n"}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 
 }  // namespace

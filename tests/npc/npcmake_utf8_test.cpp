@@ -36,7 +36,9 @@ TEST(NpcmakeUtf8, StoresCodePageBytesAndCountsCharacters) {
                              "\r\n0\r\nEOF\r\n";
   ToolRun run = runNpcmake(dir, source, {"--utf8"});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Only the cut of the name is told, the name quoted in UTF-8; no warning about UTF-8 text.
+  EXPECT_EQ(run.err, "npcmake: npc.txt:2: warning: the name of NPC '" + repeated("\xC3\xA9", 15) +
+                         "' is cut to 15 of its 16 characters\n");
   const std::string data = readFile(dir / "npc.dat");
   ASSERT_EQ(data.size(), 2186u);
   EXPECT_EQ(data.substr(0, 16), "\x0F" + std::string(15, '\x82'));

@@ -274,7 +274,8 @@ TEST_P(ShopdumpRun, ReadOnlyDataFileIsDumped) {
 TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
   const ShopTools& tools = GetParam();
   const std::string dumper = tools.dumper;
-  const std::string usage = "Usage: " + dumper + " [--utf8] [--record N] [FILE]\n";
+  const std::string usage =
+      "Usage: " + dumper + " [-h | --help] [-V | --version] [--utf8] [--record N] [FILE]\n";
   const std::string image = recordWith(tools, {"x"}, 4);
   writeFile(dataPath(), image);
   const struct {
@@ -282,7 +283,7 @@ TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
     int status;
     std::string err;
   } rows[] = {
-      {{"--record"}, 64, dumper + ": --record needs a record number\n" + usage},
+      {{"--record"}, 64, dumper + ": option \"--record\" needs a value (N)\n" + usage},
       {{"--record", "x"},
        64,
        dumper + ": the record number \"x\" is not one of 0 to 65535\n" + usage},
@@ -293,7 +294,7 @@ TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
        64,
        dumper + ": the record number \"-1\" is not one of 0 to 65535\n" + usage},
       {{"-x"}, 64, dumper + ": unknown option \"-x\"\n" + usage},
-      {{"a.dat", "b.dat"}, 64, dumper + ": one file only: \"b.dat\" follows \"a.dat\"\n" + usage},
+      {{"a.dat", "b.dat"}, 64, dumper + ": unexpected second FILE \"b.dat\"\n" + usage},
       {{"--version"}, 0, ""},
       {{"-V"}, 0, ""},
       {{"--help"}, 0, ""},
