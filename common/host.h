@@ -90,6 +90,9 @@ bool hostConsoleIsStandardError();
 
 // Standard output and standard error, written at once (nothing is held back).
 void hostStandardOutput(const void* bytes, std::uint32_t count);
+// Standard output for a text the tool produces: all of bytes, or the DOS error number of the
+// failure (a full disk gives 101, a pipe whose reader has gone 162).
+std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count);
 void hostStandardError(const void* bytes, std::uint32_t count);
 
 // Events of the host for the whole run: a user break ends the tool with 255 and no fatal

@@ -50,6 +50,14 @@ void hostStandardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }
 
+std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
+  if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
+    noteHostFailure(std::strerror(error));
+    return dosErrorOf(error, HostStep::write);
+  }
+  return 0;
+}
+
 void hostStandardError(const void* bytes, std::uint32_t count) {
   writeAll(STDERR_FILENO, bytes, count);
 }

@@ -12,6 +12,9 @@ extern std::uint16_t pendingError;
 // the access (0 read, 1 write, 2 read and write), bits 4-6 the sharing (4 deny none).
 extern std::uint8_t openMode;
 constexpr std::uint8_t defaultOpenMode = 2;
+// Read only, deny none: how the dumpers open a data file, which they never change and which
+// another program may have open.
+constexpr std::uint8_t readSharedMode = 64;
 
 // What the diagnostic line of a fatal stop says about the step that failed. Filled by the step
 // itself when it sets pendingError; only a failing step writes it.

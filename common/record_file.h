@@ -25,6 +25,8 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Whole records in the file; a partial record at the end does not count. 0 when not open.
 std::int32_t recordCount(RecordFile& file);
+// The size of the file in bytes, a partial record at the end included. 0 when not open.
+std::int64_t byteCount(RecordFile& file);
 // Positions at record n; a position at or behind the end of the file is allowed.
 void seekTo(RecordFile& file, std::int32_t n);
 void readNext(RecordFile& file, void* buffer);

@@ -5,6 +5,7 @@
 #include "common/error_number.h"
 #include "common/host.h"
 #include "common/pending_error.h"
+#include "common/text_output.h"
 #include "common/warnings.h"
 
 const char* toolName = "tool";
@@ -76,6 +77,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 }
 
 void fatalStop(std::uint16_t number, CallSite where) {
+  writeHeldOutput();
   hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
@@ -96,7 +98,8 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostExit(number & 0xFF);
 }
 
-void programEnd() {
+void programEnd(std::uint8_t status) {
+  writeHeldOutput();
   reportHiddenWarnings();
-  hostExit(0);
+  hostExit(status);
 }

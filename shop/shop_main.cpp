@@ -25,11 +25,15 @@ const char* nameOfTool() {
   return name;
 }
 
-const OptionRow shopOptions[] = {helpOption,
-                                 versionOption,
-                                 {nullptr, "--data", OptionMeaning::value, "FILE",
-                                  "update FILE in place of the data file beside the program"}};
-constexpr std::size_t dataRow = 2;
+const OptionRow shopOptions[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr,
+     "read the text as UTF-8 and store each character as its code page 437 byte"},
+    {nullptr, "--data", OptionMeaning::value, "FILE",
+     "update FILE in place of the data file beside the program"}};
+constexpr std::size_t utf8Row = 2;
+constexpr std::size_t dataRow = 3;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -75,6 +79,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  shopRun.source.utf8 = arguments.given[utf8Row];
   if (arguments.given[dataRow]) {
     if (arguments.values[dataRow][0] == '\0') {
       const std::string text = usageErrorText(rules, "option \"--data\" needs a file name (FILE)");

@@ -41,6 +41,11 @@ void hostStandardOutput(const void* bytes, std::uint32_t count) {
   runOutput.out.append(static_cast<const char*>(bytes), count);
 }
 
+std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
+  runOutput.out.append(static_cast<const char*>(bytes), count);
+  return 0;
+}
+
 void hostStandardError(const void* bytes, std::uint32_t count) {
   runOutput.err.append(static_cast<const char*>(bytes), count);
 }
