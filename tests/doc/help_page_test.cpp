@@ -18,9 +18,10 @@ struct Program {
 };
 
 const Program programs[] = {
-    {"npcmake", NPCMAKE_PATH, "npcmake.1"},
-    {"wepmake", WEPMAKE_PATH, "wepmake.1"},
+    {"npcmake", NPCMAKE_PATH, "npcmake.1"}, {"wepmake", WEPMAKE_PATH, "wepmake.1"},
     {"armmake", ARMMAKE_PATH, "wepmake.1"},  // one page for both shop updaters
+    {"npcdump", NPCDUMP_PATH, "npcdump.1"}, {"wepdump", WEPDUMP_PATH, "wepdump.1"},
+    {"armdump", ARMDUMP_PATH, "wepdump.1"},  // and one for both shop dumpers
 };
 
 TEST(HelpPage, HelpIsShortAndPointsToTheManualPage) {

@@ -94,6 +94,13 @@ run_example() {
     fail "npcmake failed in $game: $(cat "$game/out.txt" "$game/table.txt")"
   (cd "$game" && "$bin/wepmake" --data wepshop.dat && "$bin/armmake" --data armshop.dat) ||
     fail "a shop tool failed in $game"
+  if [[ " ${programs[*]} " == *" wepdump "* ]]; then
+    # What the shop dumper writes rebuilds the same records.
+    (cd "$game" && "$bin/wepdump" --data wepshop.dat >dumped-wep.txt && mkdir again-wep &&
+      mv dumped-wep.txt again-wep/wep.txt && head -c $((3 * 6916)) /dev/zero >again-wep/shop.dat &&
+      cd again-wep && "$bin/wepmake" --data shop.dat && cmp -s shop.dat ../wepshop.dat) ||
+      fail "wepdump does not round-trip in $game"
+  fi
   if [[ " ${programs[*]} " == *" npcdump "* ]]; then
     # What the dumper writes rebuilds the same npc.dat.
     (cd "$game" && "$bin/npcdump" npc.dat >dumped.txt && mkdir again &&

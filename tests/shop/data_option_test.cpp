@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -156,34 +157,124 @@ TEST(DataOption, TheNamedFileIsUpdatedUnderEveryRuleOfTheDataFile) {
   }
 }
 
-// The lock holds for the named file: while another process holds it, the run waits and writes
-// nothing; then it runs.
-TEST(DataOption, TheRunTakesTurnsWithAnotherHolderOfTheNamedFile) {
-  TempDir program;
-  TempDir work;
-  const std::string tool = program / "wepmake";
-  copyFile(WEPMAKE_PATH, tool);
-  writeFile(work / "wep.txt", source);
-  const std::string old = oldRecords(6916);
-  const std::string data = work / "shop.dat";
-  writeFile(data, old);
-  const int held = open(data.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
-  ToolRun waiting;
-  std::thread run([&] {
+// wepdump and armdump with --data: the file named is read in place of the one beside the
+// program, under the same rules; a read-only file is read (the dumpers write nothing).
+TEST(DataOption, TheDumpersReadTheNamedFileUnderTheSameRules) {
+  struct DumpCase {
+    const char* label;
+    const char* tool;
+    std::size_t recordSize;
+    const char* made;  // under the current directory
+    enum { file, directory, fifo, readOnly, none } kind;
+    const char* argument;
+    int status;
+    const char* why;  // in the diagnostic, for status 103
+  };
+  const DumpCase dumpCases[] = {
+      {"a file in another directory", "wepdump", 6916, "game/weapons.dat", DumpCase::file,
+       "game/weapons.dat", 0, ""},
+      {"armdump, a file in another directory", "armdump", 6889, "game/armour.dat", DumpCase::file,
+       "game/armour.dat", 0, ""},
+      {"the last part in other letter case", "wepdump", 6916, "game/WEPSHOP.DAT", DumpCase::file,
+       "game/wepshop.dat", 0, ""},
+      {"read-only", "wepdump", 6916, "game.dat", DumpCase::readOnly, "game.dat", 0, ""},
+      {"missing", "wepdump", 6916, "", DumpCase::none, "game.dat", 103, "there is no such file"},
+      {"a directory", "wepdump", 6916, "game.dat", DumpCase::directory, "game.dat", 103,
+       "it is a directory"},
+      {"a FIFO", "wepdump", 6916, "game.dat", DumpCase::fifo, "game.dat", 103,
+       "not a regular file"},
+  };
+  for (const DumpCase& c : dumpCases) {
+    SCOPED_TRACE(c.label);
+    TempDir program;
+    TempDir work;
+    const bool wep = std::string(c.tool) == "wepdump";
+    const std::string tool = program / c.tool;
+    copyFile(wep ? WEPDUMP_PATH : ARMDUMP_PATH, tool);
+    // Beside the program stands another shop, which must not be the one dumped.
+    std::string beside = updated(oldRecords(c.recordSize)).substr(0, c.recordSize);
+    beside.replace(262, 11, "Beside prog");
+    writeFile(program / (wep ? "wepshop.dat" : "armshop.dat"), beside);
+    makeDirectory(work / "game");
+    const std::string data = updated(oldRecords(c.recordSize));
+    const std::string made = work / c.made;
+    switch (c.kind) {
+      case DumpCase::file:
+      case DumpCase::readOnly:
+        writeFile(made, data);
+        if (c.kind == DumpCase::readOnly) {
+          ASSERT_EQ(chmod(made.c_str(), 0444), 0);
+        }
+        break;
+      case DumpCase::directory:
+        makeDirectory(made);
+        break;
+      case DumpCase::fifo:
+        ASSERT_EQ(mkfifo(made.c_str(), 0644), 0);
+        break;
+      case DumpCase::none:
+        break;
+    }
     RunOptions options;
     options.directory = work.path();
-    options.arguments = {"--data", "shop.dat"};
-    waiting = runTool(tool, options);
-  });
-  usleep(300000);
-  EXPECT_TRUE(readFile(data) == old) << "written while another held the lock";
-  flock(held, LOCK_UN);
-  close(held);
-  run.join();
-  EXPECT_EQ(waiting.exitStatus, 0) << waiting.err;
-  EXPECT_TRUE(readFile(data) == updated(old));
+    options.arguments = {"--data", c.argument};
+    ToolRun result = runTool(tool, options);
+    EXPECT_EQ(result.exitStatus, c.status) << result.err;
+    if (c.status == 0) {
+      EXPECT_EQ(result.err, "");
+      EXPECT_NE(result.out.find("\r\nShort sword\r\n150\r\n3\r\n1\r\n"), std::string::npos)
+          << result.out;
+      EXPECT_EQ(result.out.find("Beside prog"), std::string::npos);
+      EXPECT_EQ(readFile(made), data) << "a dump changes no file";
+    } else {
+      EXPECT_TRUE(isFatalMessage(result.out, c.status)) << result.out;
+      EXPECT_NE(result.err.find(c.argument), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
+      EXPECT_FALSE(c.kind == DumpCase::none && fileExists(work / c.argument))
+          << "nothing is created";
+    }
+  }
+}
+
+// The lock holds for the named file: while another process holds it, the updater and the dumper
+// wait (the updater writing nothing); then they run.
+TEST(DataOption, TheRunTakesTurnsWithAnotherHolderOfTheNamedFile) {
+  for (const char* name : {"wepmake", "wepdump"}) {
+    SCOPED_TRACE(name);
+    const bool updater = std::string(name) == "wepmake";
+    TempDir program;
+    TempDir work;
+    const std::string tool = program / name;
+    copyFile(updater ? WEPMAKE_PATH : WEPDUMP_PATH, tool);
+    writeFile(work / "wep.txt", source);
+    const std::string old = updated(oldRecords(6916)).substr(0, 6916);
+    const std::string data = work / "shop.dat";
+    writeFile(data, old);
+    const int held = open(data.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    ToolRun waiting;
+    std::atomic<bool> ended{false};
+    std::thread run([&] {
+      RunOptions options;
+      options.directory = work.path();
+      options.arguments = {"--data", "shop.dat"};
+      waiting = runTool(tool, options);
+      ended = true;
+    });
+    usleep(300000);
+    EXPECT_FALSE(ended) << "the run did not wait for the lock";
+    EXPECT_TRUE(readFile(data) == old) << "written while another held the lock";
+    flock(held, LOCK_UN);
+    close(held);
+    run.join();
+    EXPECT_EQ(waiting.exitStatus, 0) << waiting.err;
+    if (updater) {
+      EXPECT_TRUE(readFile(data) == updated(old));
+    } else {
+      EXPECT_NE(waiting.out.find("\r\nShort sword\r\n"), std::string::npos) << waiting.out;
+    }
+  }
 }
 
 }  // namespace
