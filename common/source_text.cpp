@@ -59,15 +59,14 @@ std::uint32_t plainBytesHeld(const SourceText& text, std::uint32_t limit) {
   // byte of the word taken exclusive-or with b in every byte).
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t highs = 0x8080808080808080u;
-  auto holdsZeroByte = [](std::uint64_t x) { return ((x - ones) & ~x & highs) != 0; };
+  auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x; };
   std::uint32_t n = 0;
   while (n + 8 <= room) {
     std::uint64_t eight;
     std::memcpy(&eight, from + n, 8);
-    if (holdsZeroByte(eight ^ (ones * cr)) || holdsZeroByte(eight ^ (ones * lf)) ||
-        holdsZeroByte(eight ^ (ones * ctrlZ))) {
-      break;
-    }
+    const std::uint64_t found = zeroBytes(eight ^ (ones * cr)) | zeroBytes(eight ^ (ones * lf)) |
+                                zeroBytes(eight ^ (ones * ctrlZ));
+    if ((found & highs) != 0) break;
     n += 8;
   }
   while (n < room && from[n] != cr && from[n] != lf && from[n] != ctrlZ) ++n;
