@@ -321,13 +321,16 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
       text.next += plain;
       continue;
     }
-    int byte = peekByte(text);
-    if (byte < 0 || endsLine(text, byte)) break;
+    const int byte = peekByte(text);
+    if (byte < 0) return;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+      return;
+    }
     if (text.byteAfterCut < 0) text.byteAfterCut = byte;
     ++text.lineLength;
     ++text.next;
   }
-  skipLine(text);
 }
 
 std::int32_t readNumber(SourceText& text) {
