@@ -1,8 +1,8 @@
 #include "common/source_text.h"
 
 #include "common/error_number.h"
+#include "common/failure_path.h"
 #include "common/number_token.h"
-#include "common/pending_error.h"
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/npc_text.h"
 
 NpcRun npcRun;

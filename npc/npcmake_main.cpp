@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 #include "probe/environment_probe.h"
 
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     say("npcmake " GAMEDATA_VERSION "\n");
     return 0;
   }
-  hostInstallEventHandlers(true);
+  answerHostEvents(true);
   hostConsoleOpen();
   runStartupProbe();
   compileNpcText();

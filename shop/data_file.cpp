@@ -1,8 +1,8 @@
 #include "shop/data_file.h"
 
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 
 RecordFile dataFile;
 std::uint8_t savedOpenMode = 0;

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
 
@@ -39,6 +39,6 @@ int main(int argc, char** argv) {
     say(tool + " " GAMEDATA_VERSION "\n");
     return 0;
   }
-  hostInstallEventHandlers(false);
+  answerHostEvents(false);
   updateShopStock();
 }

@@ -1,7 +1,6 @@
 #include "shop/stock_run.h"
 
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
 #include "shop/data_file.h"
 
 ShopRun shopRun;

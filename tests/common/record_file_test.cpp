@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

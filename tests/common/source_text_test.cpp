@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

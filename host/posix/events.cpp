@@ -3,17 +3,18 @@
 
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
-#include "common/run_end.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
 
 volatile sig_atomic_t echoBreakOnConsole = 0;
+// What a divide fault writes, made by the tool when it installed the handlers.
+HostEvents divideFault{};
 
 void writeRaw(int fd, const char* text, std::size_t length) {
   while (length > 0) {
-    ssize_t n = write(fd, text, length);
+    ssize_t n = ::write(fd, text, length);
     if (n <= 0) return;
     text += n;
     length -= static_cast<std::size_t>(n);
@@ -26,15 +27,10 @@ void onBreak(int) {
 }
 
 void onDivideFault(int) {
-  // Only async-signal-safe calls from here on: the message is formatted on the stack.
-  char message[64];
-  int length = formatFatalMessage(200, callSiteOf(SourcePlace::here()), message);
-  writeRaw(STDOUT_FILENO, message, static_cast<std::size_t>(length));
-  const char* name = toolName != nullptr ? toolName : "tool";
-  writeRaw(STDERR_FILENO, name, std::strlen(name));
-  const char* what = ": a division by zero stopped the run (division by zero)\n";
-  writeRaw(STDERR_FILENO, what, std::strlen(what));
-  _exit(200);
+  // Only async-signal-safe calls from here on: the texts were made before the run.
+  writeRaw(STDOUT_FILENO, divideFault.divideFaultOutput, divideFault.divideFaultOutputLength);
+  writeRaw(STDERR_FILENO, divideFault.divideFaultError, divideFault.divideFaultErrorLength);
+  _exit(divideFault.divideFaultStatus);
 }
 
 void handle(int signalNumber, void (*handler)(int)) {
@@ -47,8 +43,9 @@ void handle(int signalNumber, void (*handler)(int)) {
 
 }  // namespace
 
-void hostInstallEventHandlers(bool echoBreak) {
-  echoBreakOnConsole = echoBreak ? 1 : 0;
+void PosixHost::installEventHandlers(const HostEvents& events) {
+  echoBreakOnConsole = events.echoBreak ? 1 : 0;
+  divideFault = events;
   handle(SIGINT, onBreak);
   handle(SIGFPE, onDivideFault);
   handle(SIGXFSZ, SIG_IGN);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "common/host.h"
+#include "host/posix/posix_host.h"
 
-std::string hostProgramPath() {
+std::string PosixHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -16,6 +16,6 @@ std::string hostProgramPath() {
   }
 }
 
-char hostPathSeparator() {
+char PosixHost::pathSeparator() {
   return '/';
 }

@@ -1,0 +1,56 @@
+#include <cerrno>
+#include <cstring>
+
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
+
+namespace {
+std::string lastFailureText;
+}
+
+std::uint16_t dosErrorOf(int error, HostStep step) {
+  switch (error) {
+    case ENOENT:
+      return errorNumber::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return errorNumber::pathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return errorNumber::tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+      return errorNumber::accessDenied;
+    case EBADF:
+      return errorNumber::invalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return errorNumber::diskWriteError;
+    case EROFS:
+      return errorNumber::diskWriteProtected;
+    case ENXIO:
+    case ENODEV:
+      return errorNumber::driveNotReady;
+    case ESPIPE:
+      return errorNumber::seekError;
+    case EIO:
+      if (step == HostStep::read) return errorNumber::readFault;
+      if (step == HostStep::write) return errorNumber::writeFault;
+      return errorNumber::generalFailure;
+    default:
+      if (step == HostStep::seek) return errorNumber::seekError;
+      return errorNumber::generalFailure;
+  }
+}
+
+void noteHostFailure(const std::string& text) {
+  lastFailureText = text;
+}
+
+const std::string& PosixHost::failureText() {
+  return lastFailureText;
+}
