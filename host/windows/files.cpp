@@ -25,6 +25,18 @@ std::uint16_t accessDenied(const std::wstring& path) {
   return fail(ERROR_ACCESS_DENIED);
 }
 
+// A file opened for writing that carries the read-only attribute is closed again: the attribute
+// is what makes a file read-only, for every user (the system itself may let an administrator,
+// or a POSIX system underneath its owner, write it).
+bool refusedAsReadOnly(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return false;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  CloseHandle(file);
+  refuse(errorNumber::accessDenied, "the file is read-only");
+  return true;
+}
+
 std::uint16_t openFailed(const std::wstring& path) {
   DWORD error = GetLastError();
   if (error == ERROR_ACCESS_DENIED) return accessDenied(path);
@@ -80,6 +92,7 @@ std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t access
   HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+  if ((access & GENERIC_WRITE) != 0 && refusedAsReadOnly(file)) return errorNumber::accessDenied;
   handle = reinterpret_cast<HostHandle>(file);
   return 0;
 }
@@ -105,6 +118,7 @@ std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handl
     file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
     if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+    if (refusedAsReadOnly(file)) return errorNumber::accessDenied;
     if (!SetEndOfFile(file)) {
       error = GetLastError();
       CloseHandle(file);

@@ -15,3 +15,6 @@ struct ProcessRun {
 
 ProcessRun runProgram(const std::string& program, const std::string& directory,
                       const std::vector<std::string>& arguments = {});
+
+// "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
+bool isFatalMessage(const std::string& text, int number);
