@@ -75,18 +75,36 @@ const std::string oldData = std::string(2186, 'o');
 std::vector<NpcCase> npcCases() {
   const std::string bobTable = heading + "Bob              2                1\r\n";
   return {
-      {"the worked example", {{"npc.txt", bobSource}}, false, 0, bobTable,
+      {"the worked example",
+       {{"npc.txt", bobSource}},
+       false,
+       0,
+       bobTable,
        {{"npc.txt", bobSource}, {"npc.dat", bobRecord()}}},
-      {"an old npc.dat is rebuilt", {{"npc.txt", bobSource}, {"npc.dat", oldData + oldData}},
-       false, 0, bobTable, {{"npc.txt", bobSource}, {"npc.dat", bobRecord()}}},
+      {"an old npc.dat is rebuilt",
+       {{"npc.txt", bobSource}, {"npc.dat", oldData + oldData}},
+       false,
+       0,
+       bobTable,
+       {{"npc.txt", bobSource}, {"npc.dat", bobRecord()}}},
       {"names in capitals are used, no second file",
-       {{"NPC.TXT", bobSource}, {"NPC.DAT", oldData}}, false, 0, bobTable,
+       {{"NPC.TXT", bobSource}, {"NPC.DAT", oldData}},
+       false,
+       0,
+       bobTable,
        {{"NPC.TXT", bobSource}, {"NPC.DAT", bobRecord()}}},
-      {"no npc.txt: 2, npc.dat kept", {{"npc.dat", oldData}}, false, 2, "",
-       {{"npc.dat", oldData}}},
-      {"a read-only npc.dat: 5, kept", {{"npc.txt", bobSource}, {"npc.dat", oldData}}, true, 5,
-       "", {{"npc.txt", bobSource}, {"npc.dat", oldData}}},
-      {"a keyword count of 6: 201", {{"npc.txt", "#@Bob\r\n0\r\n6\r\nEOF\r\n"}}, false, 201, "",
+      {"no npc.txt: 2, npc.dat kept", {{"npc.dat", oldData}}, false, 2, "", {{"npc.dat", oldData}}},
+      {"a read-only npc.dat: 5, kept",
+       {{"npc.txt", bobSource}, {"npc.dat", oldData}},
+       true,
+       5,
+       "",
+       {{"npc.txt", bobSource}, {"npc.dat", oldData}}},
+      {"a keyword count of 6: 201",
+       {{"npc.txt", "#@Bob\r\n0\r\n6\r\nEOF\r\n"}},
+       false,
+       201,
+       "",
        {{"npc.txt", "#@Bob\r\n0\r\n6\r\nEOF\r\n"}, {"npc.dat", ""}}},
   };
 }
@@ -164,22 +182,62 @@ std::vector<ShopCase> shopCases() {
   const std::string source = shopSource();
   const std::string bad = "h\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nSword\r\n12swords\r\n";
   return {
-      {"wepmake: the data file beside the program", WEPMAKE_PATH, wepRecordSize,
-       {{"wep.txt", source}}, {{"wepshop.dat", wepOld}}, false, 0,
+      {"wepmake: the data file beside the program",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {{"wep.txt", source}},
+       {{"wepshop.dat", wepOld}},
+       false,
+       0,
        {{"wepshop.dat", wepNew + wepNew + wepNew}}},
-      {"armmake: its own names and record size", ARMMAKE_PATH, armRecordSize,
-       {{"arm.txt", source}, {"wep.txt", "other"}}, {{"armshop.dat", armOld + armOld}}, false, 0,
+      {"armmake: its own names and record size",
+       ARMMAKE_PATH,
+       armRecordSize,
+       {{"arm.txt", source}, {"wep.txt", "other"}},
+       {{"armshop.dat", armOld + armOld}},
+       false,
+       0,
        {{"armshop.dat", armNew + armNew + armNew}}},
-      {"names in capitals", WEPMAKE_PATH, wepRecordSize, {{"WEP.TXT", source}},
-       {{"WEPSHOP.DAT", wepOld}}, false, 0, {{"WEPSHOP.DAT", wepNew + wepNew + wepNew}}},
-      {"a data file only in the current directory: 103", WEPMAKE_PATH, wepRecordSize,
-       {{"wep.txt", source}, {"wepshop.dat", wepOld}}, {}, false, 103, {}},
-      {"a read-only data file: 103, kept", WEPMAKE_PATH, wepRecordSize, {{"wep.txt", source}},
-       {{"wepshop.dat", wepOld}}, true, 103, {{"wepshop.dat", wepOld}}},
-      {"no source: 2, data kept", WEPMAKE_PATH, wepRecordSize, {}, {{"wepshop.dat", wepOld}},
-       false, 2, {{"wepshop.dat", wepOld}}},
-      {"a bad number: 106, data kept", WEPMAKE_PATH, wepRecordSize, {{"wep.txt", bad}},
-       {{"wepshop.dat", wepOld}}, false, 106, {{"wepshop.dat", wepOld}}},
+      {"names in capitals",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {{"WEP.TXT", source}},
+       {{"WEPSHOP.DAT", wepOld}},
+       false,
+       0,
+       {{"WEPSHOP.DAT", wepNew + wepNew + wepNew}}},
+      {"a data file only in the current directory: 103",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {{"wep.txt", source}, {"wepshop.dat", wepOld}},
+       {},
+       false,
+       103,
+       {}},
+      {"a read-only data file: 103, kept",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {{"wep.txt", source}},
+       {{"wepshop.dat", wepOld}},
+       true,
+       103,
+       {{"wepshop.dat", wepOld}}},
+      {"no source: 2, data kept",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {},
+       {{"wepshop.dat", wepOld}},
+       false,
+       2,
+       {{"wepshop.dat", wepOld}}},
+      {"a bad number: 106, data kept",
+       WEPMAKE_PATH,
+       wepRecordSize,
+       {{"wep.txt", bad}},
+       {{"wepshop.dat", wepOld}},
+       false,
+       106,
+       {{"wepshop.dat", wepOld}}},
   };
 }
 
@@ -225,6 +283,14 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
     EXPECT_EQ(version.out.find('\r'), std::string::npos);
     EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
   }
+}
+
+TEST(EndToEnd, ADivideFaultEndsWith200) {
+  TempDir dir;
+  ProcessRun run = runProgram(DIVIDE_FAULT_PATH, dir.path());
+  EXPECT_EQ(run.exitStatus, 200);
+  EXPECT_TRUE(isFatalMessage(run.out, 200)) << run.out;
+  EXPECT_EQ(run.err, "divider: a division by zero stopped the run (division by zero)\n");
 }
 
 }  // namespace
