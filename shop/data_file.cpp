@@ -55,7 +55,7 @@ std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
     return "it is only in the current directory, and it must lie beside the program";
   }
   if (error == errorNumber::accessDenied && hostPathReadOnly(fullName)) {
-    return "the file is read-only (its owner write bit is clear)";
+    return "the file is read-only";
   }
   if (kind == PathKind::directory) return "that name is a directory there, not a file";
   return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";
