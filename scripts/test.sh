@@ -89,6 +89,7 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 end_wine() { timeout 30 wineserver -k 2>/dev/null || true; }
 trap 'end_wine; rm -rf "$work"' EXIT
+end_wine  # a server left running by an earlier run of this prefix
 timeout 60 wineserver -p
 timeout 120 wine cmd /c exit >/dev/null 2>&1
 rm -f build/windows/reliability_totals.txt
