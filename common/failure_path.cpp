@@ -95,6 +95,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 }
 
 void fatalStop(std::uint16_t number, CallSite where) {
+  hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
   hostStandardOutput(message, static_cast<std::uint32_t>(length));
@@ -129,6 +130,7 @@ void answerHostEvents(bool echoBreak, SourcePlace where) {
   error = placeOf(std::string(), 0) + "a division by zero stopped the run (" +
           errorMeaning(errorNumber::divisionByZero) + ")\n";
   HostEvents events{};
+  events.toolName = toolName;
   events.echoBreak = echoBreak;
   events.divideFaultOutput = output;
   events.divideFaultOutputLength = static_cast<std::uint32_t>(length);

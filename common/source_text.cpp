@@ -43,8 +43,41 @@ int peekByte(SourceText& text) {
   return byte;
 }
 
-unsigned char lineEnd(const SourceText& text) {
-  return text.lfLineEnds ? lf : cr;
+// Warns once of a line end of the other kind than the text's own.
+void warnMixed(SourceText& text, const char* what) {
+  if (text.mixWarned) return;
+  text.mixWarned = true;
+  warnUser(text.name.c_str(), text.line, what);
+}
+
+// True when byte, at the read position, ends the line under the text's rule; the first CR or LF
+// decides the rule. A lone LF in a CR text is a character (with its warning).
+bool endsLine(SourceText& text, int byte) {
+  if (byte != cr && byte != lf) return false;
+  if (text.lineEnds == LineEnds::undecided)
+    text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
+  if (byte == lf && text.lineEnds == LineEnds::cr) {
+    warnMixed(text,
+              "a line holds an LF alone: the text mixes line ends; its first line end is CR, so "
+              "the LF is read as a character of the line");
+    return false;
+  }
+  return true;
+}
+
+// Moves over the line end at the read position (CR, CR LF or LF).
+void passLineEnd(SourceText& text, int byte) {
+  ++text.next;
+  if (byte == cr) {
+    if (peekByte(text) == lf) {
+      ++text.next;
+    } else if (text.lineEnds == LineEnds::lf) {
+      warnMixed(text,
+                "the line ends with CR alone: the text mixes line ends; its first line end is "
+                "LF, so the CR ends the line as well");
+    }
+  }
+  ++text.line;
 }
 
 bool usable(SourceText& text) {
@@ -53,41 +86,6 @@ bool usable(SourceText& text) {
     return false;
   }
   return pendingError == 0;
-}
-
-// Reads ahead until the first CR or Ctrl-Z to learn which byte ends the lines. The bytes read
-// stay in the buffer when they fit; otherwise the text is read again from its start.
-void learnLineEnds(SourceText& text) {
-  bool rewind = false;
-  text.lfLineEnds = true;
-  for (;;) {
-    if (text.fill == sourceBufferSize) {
-      text.fill = 0;
-      rewind = true;
-    }
-    std::uint32_t got = 0;
-    std::uint16_t error =
-        hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got);
-    if (error != 0) {
-      failRead(text, error);
-      return;
-    }
-    if (got == 0) break;
-    std::uint32_t end = text.fill + got;
-    bool decided = false;
-    for (std::uint32_t i = text.fill; i < end && !decided; ++i) {
-      if (text.buffer[i] == cr || text.buffer[i] == ctrlZ) {
-        text.lfLineEnds = text.buffer[i] == ctrlZ;
-        decided = true;
-      }
-    }
-    text.fill = end;
-    if (decided) break;
-  }
-  if (rewind) {
-    text.fill = 0;
-    if (std::uint16_t error = hostSeek(text.handle, 0)) failRead(text, error);
-  }
 }
 
 }  // namespace
@@ -103,7 +101,8 @@ void openText(SourceText& text, const std::string& name) {
   text.line = 1;
   text.itemLine = 1;
   text.ended = false;
-  text.lfLineEnds = false;
+  text.lineEnds = LineEnds::undecided;
+  text.mixWarned = false;
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenText(name, handle)) {
     failStep(error, name, 0, "cannot open the text: " + hostFailureText());
@@ -111,21 +110,18 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
-  learnLineEnds(text);
 }
 
 void skipLine(SourceText& text) {
   if (!usable(text)) return;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0) return;
-    ++text.next;
-    if (byte == end) {
-      ++text.line;
-      if (end == cr && peekByte(text) == lf) ++text.next;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
       return;
     }
+    ++text.next;
   }
 }
 
@@ -133,11 +129,10 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
   if (!usable(text)) return;
   text.itemLine = text.line;
-  const unsigned char end = lineEnd(text);
   std::uint8_t count = 0;
   while (count < maxLength) {
     int byte = peekByte(text);
-    if (byte < 0 || byte == end) break;
+    if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
     ++text.next;
   }
@@ -147,12 +142,14 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
 
 std::int32_t readNumber(SourceText& text) {
   if (!usable(text)) return 0;
-  const unsigned char end = lineEnd(text);
   for (;;) {
     int byte = peekByte(text);
     if (byte < 0 || byte > 32) break;
-    if (byte == end) ++text.line;
-    ++text.next;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+    } else {
+      ++text.next;
+    }
   }
   text.itemLine = text.line;
   unsigned char token[tokenMaximum];
@@ -187,4 +184,14 @@ void closeText(SourceText& text) {
 
 bool atEndOfText(SourceText& text) {
   return !text.open || peekByte(text) < 0;
+}
+
+bool isFileOfText(SourceText& text, const std::string& path) {
+  if (!text.open) return false;
+  bool same = false;
+  if (std::uint16_t error = hostSameFile(text.handle, path, same)) {
+    failStep(error, path, 0, "cannot look at the file: " + hostFailureText());
+    return false;
+  }
+  return same;
 }

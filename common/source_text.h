@@ -9,13 +9,21 @@
 // Bytes of a source text read by one host read.
 constexpr std::uint32_t sourceBufferSize = 16384;
 
-// A text file opened for reading. Its lines end with CR (an LF directly behind the CR belongs to
-// the line end); a text that holds no CR before its logical end has LF line ends instead. The
-// first Ctrl-Z ends the text. Behind the end, lines are empty and numbers 0, without error.
+// Which byte ends the lines of a text, decided by the first CR or LF in it. CR: a CR ends a line
+// (an LF directly behind it belongs to the end) and any other LF is a character of the line.
+// LF: an LF ends a line, a CR directly before it belongs to the end, and a lone CR also ends a
+// line. Before the first line end either ends the line, and decides.
+enum class LineEnds : std::uint8_t { undecided, cr, lf };
+
+// A text file opened for reading, in one pass from its start: nothing is read twice, so a pipe
+// reads as a file does. The first Ctrl-Z ends the text. Behind the end, lines are empty and
+// numbers 0, without error. The first line end of the other kind than the text's own gets one
+// warning.
 struct SourceText {
   std::string name;
   bool open;
-  bool lfLineEnds;
+  LineEnds lineEnds;
+  bool mixWarned;
   bool ended;  // the last byte is taken, or a Ctrl-Z reached
   HostHandle handle;
   std::uint32_t fill;      // bytes in buffer
@@ -38,3 +46,6 @@ void skipLine(SourceText& text);
 void closeText(SourceText& text);
 // True when no byte of the text is left to read (its end, or a Ctrl-Z).
 bool atEndOfText(SourceText& text);
+// True when path, its links followed, names the very file the open text is read from. A host
+// failure sets pendingError.
+bool isFileOfText(SourceText& text, const std::string& path);

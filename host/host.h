@@ -20,7 +20,8 @@ enum class PathKind : std::uint8_t { missing, regular, directory, other };
 // What the host does on its events for the whole run, made by the tool before the run starts.
 // The texts are kept by the caller until the process ends.
 struct HostEvents {
-  bool echoBreak;  // a user break shows "^C" and a line end on the console
+  const char* toolName;  // the tool's name, which the line of a stop begins with
+  bool echoBreak;        // a user break shows "^C" and a line end on the console
   // What a divide fault writes to standard output and to standard error before the run ends
   // with divideFaultStatus.
   const char* divideFaultOutput;
@@ -49,6 +50,9 @@ class Host {
                                  HostHandle& handle) = 0;
   // Creates name, or empties it when it exists, open for reading and writing.
   virtual std::uint16_t createFile(const std::string& name, HostHandle& handle) = 0;
+  // openText opens a source text for reading. Only a regular file is taken: a directory, FIFO,
+  // device or socket is refused with 5 before anything is read, and the open never waits (a
+  // FIFO without a writer does not hold the tool).
   // Reads up to count bytes at the file position; got may be less only at the end of the file.
   virtual std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
                              std::uint32_t& got) = 0;
@@ -60,6 +64,34 @@ class Host {
   // Cuts the file to size bytes (or lengthens it with zeros); the position does not move.
   virtual std::uint16_t truncate(HostHandle handle, std::int64_t size) = 0;
   virtual std::uint16_t close(HostHandle handle) = 0;
+  // Opens the standard handles that are closed on the null device, so that no file the tool
+  // opens later takes their place and receives messages meant for the user. Called first of
+  // all.
+  virtual void makeStandardHandlesSafe() = 0;
+
+  // The file that a rebuilt file will replace, and its new file beside it. name is resolved by
+  // the letter-case rule and its symbolic links are followed, so target is the file itself (a
+  // link stays a link; its target is replaced). A target that exists must be a regular file the
+  // tool may write (5, with the reason in failureText(), otherwise). The new file is created
+  // exclusively under a name of its own in target's directory, never a name the tools look
+  // for, open for reading and writing, with target's permissions when target exists.
+  virtual std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                          std::string& created, HostHandle& handle) = 0;
+  // Flushes what was written through handle to stable storage.
+  virtual std::uint16_t flush(HostHandle handle) = 0;
+  // Puts from in the place of to in one step: to names the whole old file or the whole new
+  // one, never anything between.
+  virtual std::uint16_t replace(const std::string& from, const std::string& to) = 0;
+  // Removes the directory entry path. Safe to call from a stop handler (no allocation).
+  virtual std::uint16_t remove(const char* path) = 0;
+  // True in same when path (its links followed) is the file open through handle. A missing
+  // path is no error and not the same file.
+  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
+  // Takes the exclusive lock of the open file, waiting while another process holds it. The
+  // lock keeps out only another taker of the lock, never a reader or writer of the file, and
+  // goes with the close of the handle or the end of the process.
+  virtual std::uint16_t lockExclusive(HostHandle handle) = 0;
+
   // What kind of file path names, with the letter-case rule above; a missing path is no error.
   virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
   // True when path names an existing file that is read-only.
@@ -76,6 +108,8 @@ class Host {
   // error. Never standard output, so a redirection of standard output does not take the table.
   virtual void consoleOpen() = 0;
   virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) = 0;
+  // True when the console is standard error, taken for want of a terminal or console.
+  virtual bool consoleIsStandardError() = 0;
 
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
@@ -86,7 +120,26 @@ class Host {
   // message; a divide fault ends it as events says; a device fault never asks the user but
   // fails the step; an oversize write, and a write to a pipe whose reader has gone, fail as
   // writes instead of killing the tool.
+  //
+  // Every other way the system stops a process (on POSIX the hangup, quit, terminate, the two
+  // user signals and the alarm; on Windows the closing of the console, a log-off and a
+  // shut-down) is a clean stop: the host call in progress completes, the stop cleanup runs, a
+  // line on standard error tells what stopped the run and what the stop note says of the
+  // files, and the process ends as that stop ends it by default, so its parent sees what
+  // stopped it. A user break and a divide fault run the stop cleanup too.
   virtual void installEventHandlers(const HostEvents& events) = 0;
+
+  // The cleanup of a run that ends early (fatal stop, user break or stop), and what the stop
+  // line says of the files ("npc.dat was left as it was"). Either may be null. The cleanup runs
+  // at most once and must be safe inside a signal handler.
+  virtual void setStopCleanup(void (*cleanup)(), const char* stopNote) = 0;
+  // Runs the stop cleanup, if one is set and has not run yet.
+  virtual void runStopCleanup() = 0;
+  // Holds back every stop until releaseSignals, so that the steps in between all happen or,
+  // when a stop came before them, none does. A stop that came meanwhile takes effect at the
+  // release.
+  virtual void holdSignals() = 0;
+  virtual void releaseSignals() = 0;
 
   // Ends the process with status.
   [[noreturn]] virtual void exit(int status) = 0;
@@ -134,6 +187,20 @@ class HostWrapper : public Host {
     return inner_.truncate(handle, size);
   }
   std::uint16_t close(HostHandle handle) override { return inner_.close(handle); }
+  void makeStandardHandlesSafe() override { inner_.makeStandardHandlesSafe(); }
+  std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                  std::string& created, HostHandle& handle) override {
+    return inner_.createReplacement(name, target, created, handle);
+  }
+  std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
+  std::uint16_t replace(const std::string& from, const std::string& to) override {
+    return inner_.replace(from, to);
+  }
+  std::uint16_t remove(const char* path) override { return inner_.remove(path); }
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
+    return inner_.sameFile(handle, path, same);
+  }
+  std::uint16_t lockExclusive(HostHandle handle) override { return inner_.lockExclusive(handle); }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     return inner_.pathKind(path, kind);
   }
@@ -145,6 +212,7 @@ class HostWrapper : public Host {
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
     return inner_.consoleWrite(bytes, count);
   }
+  bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     inner_.standardOutput(bytes, count);
   }
@@ -154,6 +222,12 @@ class HostWrapper : public Host {
   void installEventHandlers(const HostEvents& events) override {
     inner_.installEventHandlers(events);
   }
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
+    inner_.setStopCleanup(cleanup, stopNote);
+  }
+  void runStopCleanup() override { inner_.runStopCleanup(); }
+  void holdSignals() override { inner_.holdSignals(); }
+  void releaseSignals() override { inner_.releaseSignals(); }
   [[noreturn]] void exit(int status) override {
     inner_.exit(status);
     std::abort();  // an exit that came back
@@ -214,6 +288,28 @@ inline std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
 inline std::uint16_t hostClose(HostHandle handle) {
   return currentHost().close(handle);
 }
+inline void hostMakeStandardHandlesSafe() {
+  currentHost().makeStandardHandlesSafe();
+}
+inline std::uint16_t hostCreateReplacement(const std::string& name, std::string& target,
+                                           std::string& created, HostHandle& handle) {
+  return currentHost().createReplacement(name, target, created, handle);
+}
+inline std::uint16_t hostFlush(HostHandle handle) {
+  return currentHost().flush(handle);
+}
+inline std::uint16_t hostReplace(const std::string& from, const std::string& to) {
+  return currentHost().replace(from, to);
+}
+inline std::uint16_t hostRemove(const char* path) {
+  return currentHost().remove(path);
+}
+inline std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
+  return currentHost().sameFile(handle, path, same);
+}
+inline std::uint16_t hostLockExclusive(HostHandle handle) {
+  return currentHost().lockExclusive(handle);
+}
 inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
   return currentHost().pathKind(path, kind);
 }
@@ -235,6 +331,9 @@ inline void hostConsoleOpen() {
 inline std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
   return currentHost().consoleWrite(bytes, count);
 }
+inline bool hostConsoleIsStandardError() {
+  return currentHost().consoleIsStandardError();
+}
 inline void hostStandardOutput(const void* bytes, std::uint32_t count) {
   currentHost().standardOutput(bytes, count);
 }
@@ -243,6 +342,18 @@ inline void hostStandardError(const void* bytes, std::uint32_t count) {
 }
 inline void hostInstallEventHandlers(const HostEvents& events) {
   currentHost().installEventHandlers(events);
+}
+inline void hostSetStopCleanup(void (*cleanup)(), const char* stopNote) {
+  currentHost().setStopCleanup(cleanup, stopNote);
+}
+inline void hostRunStopCleanup() {
+  currentHost().runStopCleanup();
+}
+inline void hostHoldSignals() {
+  currentHost().holdSignals();
+}
+inline void hostReleaseSignals() {
+  currentHost().releaseSignals();
 }
 [[noreturn]] inline void hostExit(int status) {
   currentHost().exit(status);

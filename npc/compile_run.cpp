@@ -5,6 +5,7 @@
 
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/replacement_file.h"
 #include "host/host.h"
 #include "npc/npc_text.h"
 
@@ -27,13 +28,26 @@ ShortString joined(const ShortString& a, const ShortString& b) {
   return text;
 }
 
-// One console line, written with its CR LF in one piece.
+// Set once the table could not be written to standard error: the rest of it is not shown.
+bool tableGivenUp = false;
+
+// One console line, written with its CR LF in one piece. A terminal that fails stops the run;
+// standard error, which stands in when there is no terminal, only stops the table.
 void printLine(const ShortString& text) {
+  if (tableGivenUp) return;
   unsigned char bytes[257];
   std::memcpy(bytes, text.chars, text.length);
   bytes[text.length] = '\r';
   bytes[text.length + 1] = '\n';
   if (std::uint16_t error = hostConsoleWrite(bytes, text.length + 2u)) {
+    if (hostConsoleIsStandardError()) {
+      tableGivenUp = true;
+      warnUser("", 0,
+               ("the table cannot be shown on standard error (" + hostFailureText() +
+                "); the compile goes on without it")
+                   .c_str());
+      return;
+    }
     failStep(error, "console", 0, "cannot show the table: " + hostFailureText());
   }
 }
@@ -110,10 +124,18 @@ void readBlock() {
 
 void compileNpcText() {
   NpcRun& run = npcRun;
+  hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   openText(run.source, npcSourceName);
   checkIo();
-  createRecords(run.data, npcDataName, npcRecordSize);
+  // Records written over the source would destroy it: npc.dat must be another file.
+  if (isFileOfText(run.source, npcDataName)) {
+    failStep(errorNumber::accessDenied, npcDataName, 0,
+             "npc.dat is npc.txt itself (a link to it), and writing it would destroy the source");
+  }
+  checkIo();
+  // The records go into a new file, which takes npc.dat's place only when the run ends well.
+  createReplacement(run.data, npcDataName, npcRecordSize);
   checkIo();
   run.endFlag = false;
 
@@ -142,6 +164,6 @@ void compileNpcText() {
 
   closeText(run.source);
   checkIo();
-  closeRecords(run.data);
+  commitReplacement(run.data);
   checkIo();
 }

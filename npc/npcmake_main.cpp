@@ -14,6 +14,7 @@ void say(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = "npcmake";
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     say("Usage: npcmake\n"

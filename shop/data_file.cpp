@@ -115,7 +115,11 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
-  if (hostPathKind(fullName, besideProgram) == 0 && besideProgram == PathKind::other) {
+  if (hostPathKind(fullName, besideProgram) != 0) {
+    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    return false;
+  }
+  if (besideProgram == PathKind::other) {
     dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
     return false;
   }
@@ -132,6 +136,14 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   dataFileFailure = openingFailed(directory, fileName) + whyNotOpened(error, fullName, found);
   openMode = savedOpenMode;
   return false;
+}
+
+void lockDataFile() {
+  if (!dataFile.open) return;
+  if (std::uint16_t error = hostLockExclusive(dataFile.handle)) {
+    failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
+  }
+  checkIo();
 }
 
 bool seekRecord(std::uint16_t recordNumber) {

@@ -42,6 +42,9 @@ std::string findFileInDirectory(const std::string& fileName, const std::string& 
 // openMode is as before and dataFileFailure says why. An empty directory (the program's path is
 // unknown) opens nothing.
 bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode);
+// Takes the advisory exclusive lock of the open dataFile, waiting for another run that holds
+// it; stops the tool when the lock fails. Does nothing when dataFile is not open.
+void lockDataFile();
 // Positions dataFile at the record when the file holds it whole; false leaves the position.
 bool seekRecord(std::uint16_t recordNumber);
 // Reads the record at the position into buffer.

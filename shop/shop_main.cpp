@@ -26,6 +26,7 @@ const char* nameOfTool() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
   toolName = nameOfTool();
   const std::string tool = toolName;
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -42,6 +42,10 @@ std::uint16_t PosixHost::consoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
+bool PosixHost::consoleIsStandardError() {
+  return consoleDescriptor == STDERR_FILENO;
+}
+
 void PosixHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,57 @@ std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAn
 }
 
 std::uint16_t PosixHost::openText(const std::string& name, HostHandle& handle) {
-  return openFile(name, 0, handle);
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  // Without waiting: a FIFO would otherwise hold the open until a writer comes.
+  int fd = openRetrying(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return fail(errno, HostStep::open, path);
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    closeQuietly(fd);
+    return fail(error, HostStep::open);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    closeQuietly(fd);
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+  }
+  // O_NONBLOCK stays: it changes nothing for the reads of a regular file.
+  handle = fd;
+  return 0;
+}
+
+std::uint16_t PosixHost::flush(HostHandle handle) {
+  int result;
+  do {
+    result = fsync(static_cast<int>(handle));
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return fail(errno, HostStep::write);
+  return 0;
+}
+
+std::uint16_t PosixHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
+  same = false;
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
+  struct stat named;
+  if (stat(resolved.c_str(), &named) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return fail(errno, HostStep::query);
+  }
+  struct stat opened;
+  if (fstat(static_cast<int>(handle), &opened) != 0) return fail(errno, HostStep::query);
+  same = named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return 0;
+}
+
+std::uint16_t PosixHost::lockExclusive(HostHandle handle) {
+  int result;
+  do {
+    result = flock(static_cast<int>(handle), LOCK_EX);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) return fail(errno, HostStep::query);
+  return 0;
 }
 
 std::uint16_t PosixHost::createFile(const std::string& name, HostHandle& handle) {

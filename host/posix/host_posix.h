@@ -23,3 +23,6 @@ std::uint16_t missingPathError(const std::string& path);
 
 // The descriptor the console writes to; -1 before hostConsoleOpen.
 extern volatile int consoleDescriptor;
+
+// Why a file of this mode is not a regular file ("it is a FIFO, not a regular file").
+const char* kindNotRegular(unsigned mode);

@@ -1,14 +1,26 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "host/posix/host_posix.h"
 #include "host/posix/posix_host.h"
 
 namespace {
 
-bool entryExists(const std::string& path) {
+// 0 with exists set, or the number of a failure other than a missing entry.
+std::uint16_t entryExists(const std::string& path, bool& exists) {
   struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  exists = lstat(path.c_str(), &info) == 0;
+  if (exists || errno == ENOENT || errno == ENOTDIR) return 0;
+  noteHostFailure(std::strerror(errno));
+  return dosErrorOf(errno, HostStep::query);
+}
+
+std::uint16_t listingFailed() {
+  noteHostFailure(std::string("cannot list the directory: ") + std::strerror(errno));
+  return dosErrorOf(errno, HostStep::query);
 }
 
 bool sameIgnoringCase(const char* a, const std::string& b) {
@@ -26,17 +38,34 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 
 std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) {
   resolved = path;
-  if (path.empty() || entryExists(path)) return 0;
+  if (path.empty()) return 0;
+  bool exists = false;
+  if (std::uint16_t error = entryExists(path, exists)) return error;
+  if (exists) return 0;
   std::size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return 0;
   DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return 0;
+  if (listing == nullptr) {
+    // A directory on the path that is missing is found out by the open that follows.
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return listingFailed();
+  }
   std::string first;
   std::string all;
   int matches = 0;
-  while (struct dirent* entry = readdir(listing)) {
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        std::uint16_t error = listingFailed();
+        closedir(listing);
+        return error;
+      }
+      break;
+    }
     if (!sameIgnoringCase(entry->d_name, base)) continue;
     ++matches;
     if (matches == 1) first = entry->d_name;

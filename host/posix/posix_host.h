@@ -29,6 +29,19 @@ class PosixHost final : public Host {
   void standardOutput(const void* bytes, std::uint32_t count) override;
   void standardError(const void* bytes, std::uint32_t count) override;
   void installEventHandlers(const HostEvents& events) override;
+  void makeStandardHandlesSafe() override;
+  std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                  std::string& created, HostHandle& handle) override;
+  std::uint16_t flush(HostHandle handle) override;
+  std::uint16_t replace(const std::string& from, const std::string& to) override;
+  std::uint16_t remove(const char* path) override;
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
+  std::uint16_t lockExclusive(HostHandle handle) override;
+  bool consoleIsStandardError() override;
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override;
+  void runStopCleanup() override;
+  void holdSignals() override;
+  void releaseSignals() override;
   [[noreturn]] void exit(int status) override;
   ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) override;
   void* reserveBlock(std::uint16_t size) override;

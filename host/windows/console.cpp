@@ -3,6 +3,10 @@
 
 HANDLE volatile consoleHandle = INVALID_HANDLE_VALUE;
 
+namespace {
+bool consoleOnStandardError = false;
+}
+
 DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count) {
   const char* next = static_cast<const char*>(bytes);
   while (count > 0) {
@@ -21,7 +25,12 @@ void WindowsHost::consoleOpen() {
   HANDLE console =
       CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                   nullptr, OPEN_EXISTING, 0, nullptr);
-  consoleHandle = console != INVALID_HANDLE_VALUE ? console : GetStdHandle(STD_ERROR_HANDLE);
+  consoleOnStandardError = console == INVALID_HANDLE_VALUE;
+  consoleHandle = consoleOnStandardError ? GetStdHandle(STD_ERROR_HANDLE) : console;
+}
+
+bool WindowsHost::consoleIsStandardError() {
+  return consoleOnStandardError;
 }
 
 std::uint16_t WindowsHost::consoleWrite(const void* bytes, std::uint32_t count) {

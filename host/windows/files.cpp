@@ -98,7 +98,14 @@ std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t access
 }
 
 std::uint16_t WindowsHost::openText(const std::string& name, HostHandle& handle) {
-  return openFile(name, 0, handle);
+  if (std::uint16_t error = openFile(name, 0, handle)) return error;
+  // Only a file on a disk is a text: a console, a device or a pipe of that name is refused.
+  if (GetFileType(handleOf(handle)) != FILE_TYPE_DISK) {
+    CloseHandle(handleOf(handle));
+    handle = noHostHandle;
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  return 0;
 }
 
 std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handle) {

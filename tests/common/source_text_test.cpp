@@ -1,8 +1,13 @@
 #include "common/source_text.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/failure_path.h"
@@ -76,7 +81,19 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
       {"the rest of a long line is passed over", "abcdef\r\ng", 2, {"ab", "g"}},
       {"LF-only text has LF line ends", "ab\ncd\n\nef", 255, {"ab", "cd", "", "ef", ""}},
       {"a CR behind the Ctrl-Z does not count", "ab\ncd\x1A\r\n", 255, {"ab", "cd", ""}},
-      {"a CR anywhere makes LF an ordinary byte", "ab\ncd\r\nef", 255, {"ab\ncd", "ef", ""}},
+      {"LF first: CR LF later is one line end", "ab\ncd\r\nef", 255, {"ab", "cd", "ef", ""}},
+      {"LF first: a lone CR ends a line too", "ab\ncd\ref\n", 255, {"ab", "cd", "ef", ""}},
+      {"LF first: CR CR LF ends two lines", "ab\ncd\r\r\nef", 255, {"ab", "cd", "", "ef"}},
+      {"CR first: a later LF alone is a character",
+       "ab\r\ncd\nef\r\ng",
+       255,
+       {"ab", "cd\nef", "g", ""}},
+      {"CR alone first: LF alone stays a character", "ab\rcd\n\ref", 255, {"ab", "cd\n", "ef", ""}},
+      {"no line end at all is one line", "abc def", 255, {"abc def", ""}},
+      {"an LF first behind a long first line decides",
+       x300 + "\nb\rc",
+       255,
+       {x300.substr(0, 255), "b", "c", ""}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -142,7 +159,7 @@ TEST_F(SourceTextTest, FeaturesAcrossABufferFillingReadAsInsideOne) {
   }
 }
 
-TEST_F(SourceTextTest, LineEndsOfLongTextsAreLearnedBeforeReading) {
+TEST_F(SourceTextTest, TheFirstLineEndDecidesFarBehindTheFirstFilling) {
   // No CR in the whole text: LF ends the lines, even far behind the first filling.
   std::string lfText;
   for (int i = 0; i < 5000; ++i) lfText += "line " + std::to_string(i) + "\n";
@@ -153,11 +170,81 @@ TEST_F(SourceTextTest, LineEndsOfLongTextsAreLearnedBeforeReading) {
   EXPECT_EQ(line(), "");
   closeText(text);
 
-  // The first CR stands far behind the first filling: LF is an ordinary byte everywhere.
-  open(std::string(sourceBufferSize * 2, '\n') + "x\r\ny");
-  EXPECT_EQ(line(), std::string(255, '\n'));
-  EXPECT_EQ(line(), "y");
+  // The first line end is a CR far behind the first filling: later LFs alone are characters.
+  const std::string far(sourceBufferSize * 2, 'a');
+  open(far + "\r\nb\nc\r\nd");
+  EXPECT_EQ(line(), std::string(255, 'a'));
+  EXPECT_EQ(line(), "b\nc");
+  EXPECT_EQ(line(), "d");
+  closeText(text);
+
+  // The same with an LF first: the CR LF and the lone CR behind it end lines too.
+  open(far + "\nb\r\nc\rd");
+  EXPECT_EQ(lines(5), (std::vector<std::string>{std::string(255, 'a'), "b", "c", "d", ""}));
+  EXPECT_EQ(text.line, 4u);
 }
+
+// Numbers count their lines by the same rule: an invalid token is reported on its own line.
+TEST_F(SourceTextTest, NumbersCrossLineEndsByTheSameRule) {
+  open("1\n\r\n\r2\nxx\n");
+  EXPECT_EQ(number(), 1);
+  EXPECT_EQ(number(), 2);
+  EXPECT_EQ(readNumber(text), 0);
+  EXPECT_EQ(pendingError, 106);
+  EXPECT_EQ(failureReport.line, 5u);
+  pendingError = 0;
+}
+
+#ifndef _WIN32
+// Pipes, FIFOs and symbolic links to devices as POSIX makes them (the Windows host's devices
+// are tested in tests/windows).
+
+// The text is read once from its start, so a pipe reads as a file does: an LF text of more
+// than one filling, written into a pipe, gives its lines.
+TEST_F(SourceTextTest, APipeReadsAsAFileDoes) {
+  std::string lfText;
+  for (int i = 0; i < 3000; ++i) lfText += "row " + std::to_string(i) + "\n";
+  ASSERT_GT(lfText.size(), std::size_t{sourceBufferSize});
+  open("");
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  hostClose(text.handle);
+  text.handle = ends[0];
+  std::thread writer([&] {
+    std::size_t done = 0;
+    while (done < lfText.size()) {
+      ssize_t n = write(ends[1], lfText.data() + done, lfText.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    close(ends[1]);
+  });
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) expected.push_back("row " + std::to_string(i));
+  expected.push_back("");
+  EXPECT_EQ(lines(3001), expected);
+  writer.join();
+  EXPECT_EQ(pendingError, 0);
+}
+
+// Only a regular file is a source text: anything else is refused with 5 before a read, and a
+// FIFO without a writer does not hold the open.
+TEST_F(SourceTextTest, OnlyARegularFileIsRead) {
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  makeDirectory(dir / "directory");
+  ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  for (const char* name : {"fifo", "directory", "zero"}) {
+    SCOPED_TRACE(name);
+    pendingError = 0;
+    openText(text, dir / name);
+    EXPECT_EQ(pendingError, 5);
+    EXPECT_FALSE(text.open);
+    EXPECT_NE(failureReport.detail.find("not a regular file"), std::string::npos)
+        << failureReport.detail;
+  }
+  pendingError = 0;
+}
+#endif
 
 TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
   ASSERT_FALSE(text.open);

@@ -73,6 +73,7 @@ struct NpcCase {
 const std::string oldData = std::string(2186, 'o');
 
 std::vector<NpcCase> npcCases() {
+  const std::string countOf6 = "#@Ann\r\n0\r\n6\r\nEOF\r\n";
   const std::string bobTable = heading + "Bob              2                1\r\n";
   return {
       {"the worked example",
@@ -100,12 +101,18 @@ std::vector<NpcCase> npcCases() {
        5,
        "",
        {{"npc.txt", bobSource}, {"npc.dat", oldData}}},
-      {"a keyword count of 6: 201",
-       {{"npc.txt", "#@Bob\r\n0\r\n6\r\nEOF\r\n"}},
+      {"a keyword count of 6: 201, no npc.dat made",
+       {{"npc.txt", countOf6}},
        false,
        201,
        "",
-       {{"npc.txt", "#@Bob\r\n0\r\n6\r\nEOF\r\n"}, {"npc.dat", ""}}},
+       {{"npc.txt", countOf6}}},
+      {"a keyword count of 6: 201, the old npc.dat kept whole",
+       {{"npc.txt", "#@Bob\r\n0\r\n0\r\n" + countOf6}, {"npc.dat", oldData}},
+       false,
+       201,
+       "",
+       {{"npc.txt", "#@Bob\r\n0\r\n0\r\n" + countOf6}, {"npc.dat", oldData}}},
   };
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/failure_path.h"
@@ -23,7 +24,16 @@ struct Result {
   int status;
   RunOutput output;
   std::string data;
+  std::size_t leftovers;  // new files of the run still in the directory
 };
+
+std::size_t newFilesLeft() {
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().filename().string().rfind(".npc.dat.", 0) == 0) ++count;
+  }
+  return count;
+}
 
 // Releases what an earlier run left open and zeroes the working state, as at program start.
 void resetRun() {
@@ -44,7 +54,7 @@ Result runOnce(const std::string& oldData, const std::string& source) {
   putFile("npc.txt", source);
   putFile("npc.dat", oldData);
   resetRun();
-  Result result{-1, {}, {}};
+  Result result{-1, {}, {}, 0};
   try {
     hostConsoleOpen();
     compileNpcText();
@@ -55,6 +65,7 @@ Result runOnce(const std::string& oldData, const std::string& source) {
   result.output = runOutput;
   resetRun();
   result.data = getFile("npc.dat");
+  result.leftovers = newFilesLeft();
   require(getFile("npc.txt") == source, "npc.txt is never changed");
   return result;
 }
@@ -197,17 +208,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Model expected = model(source);
   require(first.status == expected.status, "the exit status is the model's");
   require(first.output.console == expected.console, "the table is the model's");
-  require(first.data == expected.data, "npc.dat is the model's");
-  require(first.data.size() % recordSize == 0, "npc.dat holds whole records");
-  for (std::size_t at = 0; at < first.data.size(); at += recordSize) {
-    checkRecord(first.data.substr(at, recordSize));
+  // A complete run puts the new npc.dat in place; a failed one leaves the old one.
+  require(first.data == (expected.status == 0 ? expected.data : oldData), "npc.dat is the model's");
+  require(first.leftovers == 0, "no new file is left behind");
+  if (expected.status == 0) {
+    require(first.data.size() % recordSize == 0, "npc.dat holds whole records");
+    for (std::size_t at = 0; at < first.data.size(); at += recordSize) {
+      checkRecord(first.data.substr(at, recordSize));
+    }
   }
   if (first.status == 0) {
     require(first.output.out.empty(), "nothing on standard output after a complete run");
   } else {
     require(isFatalMessage(first.output.out, first.status), "the fatal message");
-    require(first.output.err.rfind("npcmake: npc.txt:", 0) == 0 &&
-                first.output.err.find('\n') == first.output.err.size() - 1,
+    const std::vector<std::string> lines = errorLines(first.output.err);
+    bool warned = false;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+      require(!warned && isMixedLineEndWarning(lines[i], "npcmake"), "at most one warning");
+      warned = true;
+    }
+    require(!lines.empty() && lines.back().rfind("npcmake: npc.txt:", 0) == 0 &&
+                lines.back().back() == '\n',
             "one diagnostic line naming npc.txt");
   }
   return 0;

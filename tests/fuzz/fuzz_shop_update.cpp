@@ -136,7 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(first.status == status, "the exit status is the model's");
   require(first.data == expected, "the data file is the model's");
   if (status == 0) {
-    require(first.output.out.empty() && first.output.err.empty(), "a complete run says nothing");
+    // At most the one warning of a text that mixes its line ends.
+    const std::vector<std::string> lines = errorLines(first.output.err);
+    require(
+        first.output.out.empty() &&
+            (lines.empty() || (lines.size() == 1 && isMixedLineEndWarning(lines[0], "wepmake"))),
+        "a complete run says nothing but a warning");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
     for (std::size_t r = 0; r < 3; ++r) {
@@ -150,9 +155,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");
-    require(first.output.err.rfind("wepmake: ", 0) == 0 &&
-                first.output.err.find('\n') == first.output.err.size() - 1,
-            "one diagnostic line");
+    const std::vector<std::string> lines = errorLines(first.output.err);
+    require(!lines.empty() && lines.size() <= 2 && lines.back().rfind("wepmake: ", 0) == 0 &&
+                lines.back().back() == '\n' &&
+                (lines.size() == 1 || isMixedLineEndWarning(lines[0], "wepmake")),
+            "one diagnostic line, behind at most one warning");
   }
   return 0;
 }

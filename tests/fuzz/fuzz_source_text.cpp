@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < operations && at < size; ++i) script += static_cast<char>(data[at++]);
   std::string text(reinterpret_cast<const char*>(data + at), size - at);
   if ((flags & 1) != 0) {
-    // No line end in the filler, so the reader also looks through more than one filling to
-    // learn the line ends, and goes back to the start of the text.
+    // No line end in the filler, so the first line end, which decides the rule, comes near or
+    // behind the end of the first filling.
     std::size_t distance = flags >> 1;
     text = std::string(sourceBufferSize - distance, 'f') + text;
   }

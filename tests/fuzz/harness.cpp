@@ -29,6 +29,7 @@ class HarnessHost final : public HostWrapper {
     runOutput.console.append(static_cast<const char*>(bytes), count);
     return 0;
   }
+  bool consoleIsStandardError() override { return false; }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     runOutput.out.append(static_cast<const char*>(bytes), count);
   }
@@ -110,6 +111,26 @@ bool isFatalMessage(const std::string& text, int number) {
   return text.size() == 33 && text.compare(0, 14, "Runtime error ") == 0 &&
          text.compare(14, 3, digits) == 0 && text.compare(17, 4, " at ") == 0 && hex(21) &&
          text[25] == ':' && hex(26) && text.compare(30, 3, ".\r\n") == 0;
+}
+
+std::vector<std::string> errorLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    if (end == std::string::npos) {
+      lines.push_back(err.substr(start));  // a line without its LF: never equal to a whole one
+      break;
+    }
+    lines.push_back(err.substr(start, end - start + 1));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool isMixedLineEndWarning(const std::string& line, const std::string& tool) {
+  return line.rfind(tool + ": ", 0) == 0 && line.find(": warning: ") != std::string::npos &&
+         line.find("the text mixes line ends") != std::string::npos && line.back() == '\n';
 }
 
 void require(bool holds, const char* what) {

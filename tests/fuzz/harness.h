@@ -5,6 +5,7 @@
 // standard output and standard error is kept for the target to check.
 
 #include <string>
+#include <vector>
 
 // Thrown by the harness's hostExit; the target catches it where the run began.
 struct RunEnded {
@@ -34,6 +35,11 @@ std::string getFile(const std::string& path);
 
 // True when text is exactly "Runtime error NNN at XXXX:XXXX." with CR LF, NNN being number.
 bool isFatalMessage(const std::string& text, int number);
+
+// The lines of standard error, each ended by LF.
+std::vector<std::string> errorLines(const std::string& err);
+// True for the one warning a text that mixes its line ends gets.
+bool isMixedLineEndWarning(const std::string& line, const std::string& tool);
 
 // Stops the fuzzer with a message when a property does not hold.
 void require(bool holds, const char* what);

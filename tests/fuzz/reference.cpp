@@ -71,16 +71,20 @@ std::int32_t modelTextToNumber(const std::string& text) {
 ModelText::ModelText(const std::string& text) : bytes(text) {
   end = bytes.find('\x1a');
   if (end == std::string::npos) end = bytes.size();
-  lfLineEnds = bytes.find('\r') >= end;
+  std::size_t first = bytes.find_first_of("\r\n");
+  lfLineEnds = first < end && bytes[first] == '\n';
+}
+
+bool ModelText::endsLineAt(std::size_t at) const {
+  return bytes[at] == '\r' || (lfLineEnds && bytes[at] == '\n');
 }
 
 void ModelText::skipLine() {
   if (failed) return;
-  const char lineEnd = lfLineEnds ? '\n' : '\r';
   while (position < end) {
     char c = bytes[position++];
-    if (c == lineEnd) {
-      if (!lfLineEnds && position < end && bytes[position] == '\n') ++position;
+    if (c == '\r' || (lfLineEnds && c == '\n')) {
+      if (c == '\r' && position < end && bytes[position] == '\n') ++position;
       return;
     }
   }
@@ -88,9 +92,8 @@ void ModelText::skipLine() {
 
 std::string ModelText::readLine(std::size_t maxLength) {
   if (failed) return std::string();
-  const char lineEnd = lfLineEnds ? '\n' : '\r';
   std::string line;
-  while (position < end && line.size() < maxLength && bytes[position] != lineEnd) {
+  while (position < end && line.size() < maxLength && !endsLineAt(position)) {
     line += bytes[position++];
   }
   skipLine();

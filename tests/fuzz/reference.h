@@ -13,8 +13,9 @@ std::optional<std::int32_t> modelToken(const std::string& token);
 // The count parser of npc.txt.
 std::int32_t modelTextToNumber(const std::string& text);
 
-// A source text read from memory: lines end with CR (an LF behind it belongs to the line end),
-// or with LF when no CR stands before the first Ctrl-Z; nothing behind the first Ctrl-Z exists.
+// A source text read from memory; nothing behind the first Ctrl-Z exists. When the first CR or LF
+// is a CR, lines end with CR (an LF behind it belongs to the line end, any other LF is a
+// character); when it is an LF, lines end with LF, CR LF or a lone CR.
 struct ModelText {
   std::string bytes;
   std::size_t end = 0;
@@ -27,4 +28,5 @@ struct ModelText {
   std::string readLine(std::size_t maxLength);
   std::int32_t readNumber();
   bool atEnd() const { return position >= end; }
+  bool endsLineAt(std::size_t at) const;
 };

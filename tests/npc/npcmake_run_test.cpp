@@ -23,6 +23,11 @@ ToolRun runNpcmake(const TempDir& dir, RunOptions options = {}) {
   return runTool(NPCMAKE_PATH, options);
 }
 
+// The names in dir: a run leaves no file of its own behind but npc.dat.
+std::vector<std::string> entries(const TempDir& dir) {
+  return directoryEntries(dir.path());
+}
+
 // A short string field of 1 + maximum bytes: the length, the text, zeros behind it.
 std::string field(const std::string& text, std::size_t maximum) {
   std::string bytes(1 + maximum, '\0');
@@ -146,7 +151,7 @@ TEST(NpcmakeRun, ASourceWithoutBlocksLeavesAnEmptyDataFile) {
 struct StopCase {
   const char* name;
   std::string source;
-  std::size_t records;  // whole records left in npc.dat
+  std::size_t records;  // NPCs shown in the table before the stop
   std::string diagnostic;
 };
 
@@ -169,12 +174,14 @@ TEST(NpcmakeRun, CountsOutOfRangeStopWithRangeCheckError) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     writeFile(dir / "npc.txt", c.source);
+    writeFile(dir / "npc.dat", "old data");
     ToolRun run = runNpcmake(dir);
     EXPECT_EQ(run.exitStatus, 201);
     EXPECT_TRUE(isFatalMessage(run.out, 201)) << run.out;
     EXPECT_EQ(run.err, c.diagnostic);
-    std::string data = readFile(dir / "npc.dat");
-    EXPECT_EQ(data.size(), c.records * 2186);
+    // A failed run leaves the old npc.dat as it was, and nothing else behind.
+    EXPECT_EQ(readFile(dir / "npc.dat"), "old data");
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{"npc.dat", "npc.txt"}));
     // One table line per stored record, none for the NPC that stopped the run.
     std::size_t lines = 0;
     for (char ch : run.terminal) lines += ch == '\n';
@@ -216,9 +223,10 @@ TEST(NpcmakeRun, ADataFileThatCannotBeWrittenIsAccessDenied) {
   }
 }
 
-TEST(NpcmakeRun, AFullDiskKeepsTheRecordsWrittenBeforeIt) {
+TEST(NpcmakeRun, AFullDiskLeavesTheOldDataFile) {
   TempDir dir;
   writeFile(dir / "npc.txt", blockOf(bob) + blockOf(ann) + blockOf(smith) + "EOF\r\n");
+  writeFile(dir / "npc.dat", "old data");
   RunOptions options;
   options.limits = {{RLIMIT_FSIZE, 2 * 2186 + 1000}};
   ToolRun run = runNpcmake(dir, options);
@@ -228,7 +236,8 @@ TEST(NpcmakeRun, AFullDiskKeepsTheRecordsWrittenBeforeIt) {
   // The summary line of the NPC whose record did not fit is shown before the write.
   EXPECT_EQ(run.terminal,
             std::string(heading) + tableLineOf(bob) + tableLineOf(ann) + tableLineOf(smith));
-  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob) + recordOf(ann));
+  EXPECT_EQ(readFile(dir / "npc.dat"), "old data");
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"npc.dat", "npc.txt"}));
 }
 
 TEST(NpcmakeRun, NoFileHandleLeftIsTooManyOpenFiles) {
@@ -250,21 +259,18 @@ std::string longSource(const Npc& npc) {
   return source + "EOF\r\n";
 }
 
-TEST(NpcmakeRun, ABreakEndsTheRunWith255AndWholeRecords) {
+TEST(NpcmakeRun, ABreakEndsTheRunWith255AndLeavesTheOldDataFile) {
   TempDir dir;
   writeFile(dir / "npc.txt", longSource(bob));
+  writeFile(dir / "npc.dat", recordOf(ann));
   RunOptions options;
   options.breakAfterTerminalBytes = 2000;
   ToolRun run = runNpcmake(dir, options);
   EXPECT_EQ(run.exitStatus, 255);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
-  std::string data = readFile(dir / "npc.dat");
-  EXPECT_LT(data.size(), 20000u * 2186);
-  ASSERT_EQ(data.size() % 2186, 0u);
-  for (std::size_t at = 0; at < data.size(); at += 2186) {
-    ASSERT_EQ(data.compare(at, 2186, recordOf(bob)), 0) << "record " << at / 2186;
-  }
+  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(ann));
+  EXPECT_EQ(entries(dir), (std::vector<std::string>{"npc.dat", "npc.txt"}));
 }
 
 TEST(NpcmakeRun, ADivideFaultEndsTheRunWith200) {
@@ -318,16 +324,17 @@ TEST(NpcmakeRun, TheTableNeverGoesToStandardOutput) {
   EXPECT_EQ(run.err, std::string(heading) + tableLineOf(bob));
 }
 
-TEST(NpcmakeRun, ATableNobodyReadsStopsTheRunWithItsNumber) {
+TEST(NpcmakeRun, ATableNobodyReadsStopsOnlyTheTable) {
   TempDir dir;
-  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
+  writeFile(dir / "npc.txt", blockOf(bob) + blockOf(ann) + "EOF\r\n");
   RunOptions options;
   options.terminal = false;
   options.errorReaderGone = true;
   ToolRun run = runNpcmake(dir, options);
   EXPECT_EQ(run.signal, 0);
-  EXPECT_EQ(run.exitStatus, 162);
-  EXPECT_TRUE(isFatalMessage(run.out, 162)) << run.out;
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob) + recordOf(ann));
 }
 
 TEST(NpcmakeRun, ALongCountLineIsParsedAndStopsTheRun) {
@@ -337,7 +344,7 @@ TEST(NpcmakeRun, ALongCountLineIsParsedAndStopsTheRun) {
   ToolRun run = runNpcmake(dir);
   EXPECT_EQ(run.exitStatus, 201);
   EXPECT_TRUE(isFatalMessage(run.out, 201)) << run.out;
-  EXPECT_EQ(readFile(dir / "npc.dat"), "");
+  EXPECT_EQ(entries(dir), std::vector<std::string>{"npc.txt"});
 }
 
 TEST(NpcmakeRun, ASourceWithoutEofCompletesTheLastBlockAndWarns) {

@@ -1,12 +1,19 @@
 // Fault injection for the end-to-end tests, put in front of the C library with LD_PRELOAD. Never
 // linked into a tool. Driven by environment variables that only this library reads:
 //
-//   FAULT_KIND        open, read, write, lseek, fstat, close or malloc (requests of exactly 4000
-//                     bytes); the kind of call to fail
+//   FAULT_KIND        open, read, write, lseek, fstat, close, malloc (requests of exactly 4000
+//                     bytes), rename, fsync (fsync and fdatasync), unlink, flock, ftruncate,
+//                     stat (stat and lstat), readlink, opendir, readdir, access (access and
+//                     faccessat) or fchmod; the kind of call to fail
 //   FAULT_NTH         which call of that kind fails, counted from 1 over the whole process
+//   FAULT_KIND2, FAULT_NTH2
+//                     a second call that fails the same way (0 for FAULT_NTH2: every call of
+//                     that kind)
 //   FAULT_ERRNO       the errno of the failure (malloc always fails with ENOMEM)
 //   FAULT_SHORT=1     read and write only: instead of failing, the call moves half of the bytes
 //                     asked for (nothing changes for a count below 2)
+//   FAULT_SIGNAL      instead of failing, the chosen call is made and then this signal is sent
+//                     to the process
 //   FAULT_COUNT_FILE  every call of the kinds above is appended to this file as one line:
 //                     "<kind> <n> <target> <count>", target being the path opened or the path
 //                     behind the descriptor; the failed call, if any, ends with " failed"
@@ -14,9 +21,11 @@
 // Every call of a kind counts, whichever file it is on: the tests derive what each one means
 // from the path in the count file.
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,20 +36,44 @@
 
 namespace {
 
-enum Kind { kindOpen, kindRead, kindWrite, kindLseek, kindFstat, kindClose, kindMalloc, kindCount };
-const char* const kindNames[kindCount] = {"open",  "read",  "write", "lseek",
-                                          "fstat", "close", "malloc"};
+enum Kind {
+  kindOpen,
+  kindRead,
+  kindWrite,
+  kindLseek,
+  kindFstat,
+  kindClose,
+  kindMalloc,
+  kindRename,
+  kindFsync,
+  kindUnlink,
+  kindFlock,
+  kindFtruncate,
+  kindStat,
+  kindReadlink,
+  kindOpendir,
+  kindReaddir,
+  kindAccess,
+  kindFchmod,
+  kindCount
+};
+const char* const kindNames[kindCount] = {
+    "open",   "read",  "write",     "lseek", "fstat",    "close",   "malloc",  "rename", "fsync",
+    "unlink", "flock", "ftruncate", "stat",  "readlink", "opendir", "readdir", "access", "fchmod"};
 
 struct Config {
   bool ready;
   int failKind;  // -1 for none
   unsigned long failNth;
+  int failKind2;  // -1 for none
+  unsigned long failNth2;
   int failErrno;
   bool failShort;
+  int failSignal;  // 0 for none
   const char* countFile;
   unsigned long calls[kindCount];
 };
-Config config = {false, -1, 0, 0, false, nullptr, {}};
+Config config = {false, -1, 0, -1, 0, 0, false, 0, nullptr, {}};
 
 using OpenFn = int (*)(const char*, int, ...);
 using OpenAtFn = int (*)(int, const char*, int, ...);
@@ -62,6 +95,23 @@ using FstatatFn = int (*)(int, const char*, struct stat*, int);
 using FxstatatFn = int (*)(int, int, const char*, struct stat*, int);
 using CloseFn = int (*)(int);
 using MallocFn = void* (*)(size_t);
+using RenameFn = int (*)(const char*, const char*);
+using FdFn = int (*)(int);
+using PathFn = int (*)(const char*);
+using FlockFn = int (*)(int, int);
+using FtruncateFn = int (*)(int, off_t);
+using Ftruncate64Fn = int (*)(int, off64_t);
+using StatFn = int (*)(const char*, struct stat*);
+using Stat64Fn = int (*)(const char*, struct stat64*);
+using XstatFn = int (*)(int, const char*, struct stat*);
+using Xstat64Fn = int (*)(int, const char*, struct stat64*);
+using ReadlinkFn = ssize_t (*)(const char*, char*, size_t);
+using OpendirFn = DIR* (*)(const char*);
+using ReaddirFn = struct dirent* (*)(DIR*);
+using Readdir64Fn = struct dirent64* (*)(DIR*);
+using AccessFn = int (*)(const char*, int);
+using FaccessatFn = int (*)(int, const char*, int, int);
+using FchmodFn = int (*)(int, mode_t);
 
 void* next(const char* name) {
   return dlsym(RTLD_NEXT, name);
@@ -88,6 +138,16 @@ void setup() {
   }
   const char* nth = getenv("FAULT_NTH");
   config.failNth = nth != nullptr ? strtoul(nth, nullptr, 10) : 0;
+  const char* kind2 = getenv("FAULT_KIND2");
+  if (kind2 != nullptr) {
+    for (int k = 0; k < kindCount; ++k) {
+      if (strcmp(kind2, kindNames[k]) == 0) config.failKind2 = k;
+    }
+  }
+  const char* nth2 = getenv("FAULT_NTH2");
+  config.failNth2 = nth2 != nullptr ? strtoul(nth2, nullptr, 10) : 0;
+  const char* signalNumber = getenv("FAULT_SIGNAL");
+  config.failSignal = signalNumber != nullptr ? atoi(signalNumber) : 0;
   const char* number = getenv("FAULT_ERRNO");
   config.failErrno = number != nullptr ? atoi(number) : EIO;
   const char* shortCount = getenv("FAULT_SHORT");
@@ -121,18 +181,65 @@ void noteDescriptor(int kind, unsigned long n, int fd, size_t count, bool failed
   char link[64];
   char target[4200];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t length = readlink(link, target, sizeof target - 1);
+  static ReadlinkFn realReadlink = nullptr;
+  ssize_t length = real(realReadlink, "readlink")(link, target, sizeof target - 1);
   if (length < 0) length = snprintf(target, sizeof target, "fd%d", fd);
   target[length] = '\0';
   errno = saved;
   note(kind, n, target, count, failed);
 }
 
-// Counts a call of kind; true when this one is to fail.
+// Set by strike when the call struck is the second fault, which always fails with the errno.
+bool struckSecond = false;
+
+// True when the call struck moves half of its bytes instead of failing.
+bool shortOnly() {
+  return config.failShort && !struckSecond;
+}
+
+// Sends the signal of FAULT_SIGNAL once its call has been made.
+bool signalPending = false;
+void sendPendingSignal() {
+  if (!signalPending) return;
+  signalPending = false;
+  int saved = errno;
+  kill(getpid(), config.failSignal);
+  errno = saved;
+}
+
+// Counts a call of kind; true when this one is to fail. With FAULT_SIGNAL the chosen call does
+// not fail: the signal is sent behind it.
 bool strike(int kind, unsigned long& n) {
   setup();
   n = ++config.calls[kind];
-  return config.failKind == kind && n == config.failNth;
+  bool chosen = config.failKind == kind && n == config.failNth;
+  struckSecond = false;
+  if (chosen && config.failSignal != 0) {
+    signalPending = true;
+    return false;
+  }
+  if (chosen) return true;
+  struckSecond = config.failKind2 == kind && (config.failNth2 == 0 || n == config.failNth2);
+  return struckSecond;
+}
+
+// A call of a kind without a short form: counted, failed when its turn has come, else made.
+template <typename Call>
+auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(call()) {
+  unsigned long n = 0;
+  bool fail = strike(kind, n) && !shortOnly();
+  if (target != nullptr) {
+    note(kind, n, target, 0, fail);
+  } else {
+    noteDescriptor(kind, n, fd, 0, fail);
+  }
+  if (fail) {
+    errno = config.failErrno;
+    return static_cast<decltype(call())>(-1);
+  }
+  auto result = call();
+  sendPendingSignal();
+  return result;
 }
 
 // Opens of every form: the failing one sets errno and opens nothing.
@@ -140,38 +247,44 @@ template <typename Call>
 int openCall(const char* path, Call call) {
   unsigned long n = 0;
   bool fail = strike(kindOpen, n);
-  bool failNow = fail && !config.failShort;
+  bool failNow = fail && !shortOnly();
   note(kindOpen, n, path, 0, failNow);
   if (failNow) {
     errno = config.failErrno;
     return -1;
   }
-  return call();
+  int result = call();
+  sendPendingSignal();
+  return result;
 }
 
 template <typename Call>
 int fstatCall(int fd, Call call) {
   unsigned long n = 0;
-  bool fail = strike(kindFstat, n) && !config.failShort;
+  bool fail = strike(kindFstat, n) && !shortOnly();
   noteDescriptor(kindFstat, n, fd, 0, fail);
   if (fail) {
     errno = config.failErrno;
     return -1;
   }
-  return call();
+  auto result = call();
+  sendPendingSignal();
+  return result;
 }
 
 // One lseek or lseek64: counted, failed when its turn has come, else passed on.
 template <typename Call>
 auto lseekCall(int fd, off64_t offset, Call call) -> decltype(call()) {
   unsigned long n = 0;
-  bool fail = strike(kindLseek, n) && !config.failShort;
+  bool fail = strike(kindLseek, n) && !shortOnly();
   noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
   if (fail) {
     errno = config.failErrno;
     return -1;
   }
-  return call();
+  auto result = call();
+  sendPendingSignal();
+  return result;
 }
 
 bool hasMode(int flags) {
@@ -182,12 +295,14 @@ ssize_t readCall(int fd, void* buffer, size_t count) {
   unsigned long n = 0;
   bool fail = strike(kindRead, n);
   noteDescriptor(kindRead, n, fd, count, fail);
-  if (fail && !config.failShort) {
+  if (fail && !shortOnly()) {
     errno = config.failErrno;
     return -1;
   }
-  if (fail && count >= 2) count /= 2;
-  return real(realReadFn, "read")(fd, buffer, count);
+  if (fail && shortOnly() && count >= 2) count /= 2;
+  ssize_t result = real(realReadFn, "read")(fd, buffer, count);
+  sendPendingSignal();
+  return result;
 }
 
 // Allocations made while dlsym finds the real malloc come from here; they are never freed.
@@ -284,12 +399,14 @@ ssize_t write(int fd, const void* buffer, size_t count) {
   unsigned long n = 0;
   bool fail = strike(kindWrite, n);
   noteDescriptor(kindWrite, n, fd, count, fail);
-  if (fail && !config.failShort) {
+  if (fail && !shortOnly()) {
     errno = config.failErrno;
     return -1;
   }
-  if (fail && count >= 2) count /= 2;
-  return real(realWriteFn, "write")(fd, buffer, count);
+  if (fail && shortOnly() && count >= 2) count /= 2;
+  ssize_t result = real(realWriteFn, "write")(fd, buffer, count);
+  sendPendingSignal();
+  return result;
 }
 
 off_t lseek(int fd, off_t offset, int whence) {
@@ -348,10 +465,11 @@ int __fxstatat64(int version, int dirfd, const char* path, struct stat64* info, 
 
 int close(int fd) {
   unsigned long n = 0;
-  bool fail = strike(kindClose, n) && !config.failShort;
+  bool fail = strike(kindClose, n) && !shortOnly();
   noteDescriptor(kindClose, n, fd, 0, fail);
   static CloseFn realClose = nullptr;
   int result = real(realClose, "close")(fd);
+  sendPendingSignal();
   if (fail) {
     // As on Linux after a failed close, the descriptor is released all the same.
     errno = config.failErrno;
@@ -375,13 +493,159 @@ void* malloc(size_t size) {
   }
   if (size != 4000) return realMalloc(size);
   unsigned long n = 0;
-  bool fail = strike(kindMalloc, n) && !config.failShort;
+  bool fail = strike(kindMalloc, n) && !shortOnly();
   note(kindMalloc, n, "-", size, fail);
   if (fail) {
     errno = ENOMEM;
     return nullptr;
   }
   return realMalloc(size);
+}
+
+int rename(const char* from, const char* to) {
+  static RenameFn realRename = nullptr;
+  return simpleCall(kindRename, to, -1, [&] { return real(realRename, "rename")(from, to); });
+}
+
+int fsync(int fd) {
+  static FdFn realFsync = nullptr;
+  return simpleCall(kindFsync, nullptr, fd, [&] { return real(realFsync, "fsync")(fd); });
+}
+
+int fdatasync(int fd) {
+  static FdFn realFdatasync = nullptr;
+  return simpleCall(kindFsync, nullptr, fd, [&] { return real(realFdatasync, "fdatasync")(fd); });
+}
+
+int unlink(const char* path) {
+  static PathFn realUnlink = nullptr;
+  return simpleCall(kindUnlink, path, -1, [&] { return real(realUnlink, "unlink")(path); });
+}
+
+int flock(int fd, int operation) {
+  static FlockFn realFlock = nullptr;
+  return simpleCall(kindFlock, nullptr, fd,
+                    [&] { return real(realFlock, "flock")(fd, operation); });
+}
+
+int ftruncate(int fd, off_t size) {
+  static FtruncateFn realFtruncate = nullptr;
+  return simpleCall(kindFtruncate, nullptr, fd,
+                    [&] { return real(realFtruncate, "ftruncate")(fd, size); });
+}
+
+int ftruncate64(int fd, off64_t size) {
+  static Ftruncate64Fn realFtruncate64 = nullptr;
+  return simpleCall(kindFtruncate, nullptr, fd,
+                    [&] { return real(realFtruncate64, "ftruncate64")(fd, size); });
+}
+
+int stat(const char* path, struct stat* info) {
+  static StatFn realStat = nullptr;
+  return simpleCall(kindStat, path, -1, [&] { return real(realStat, "stat")(path, info); });
+}
+
+int stat64(const char* path, struct stat64* info) {
+  static Stat64Fn realStat64 = nullptr;
+  return simpleCall(kindStat, path, -1, [&] { return real(realStat64, "stat64")(path, info); });
+}
+
+int lstat(const char* path, struct stat* info) {
+  static StatFn realLstat = nullptr;
+  return simpleCall(kindStat, path, -1, [&] { return real(realLstat, "lstat")(path, info); });
+}
+
+int lstat64(const char* path, struct stat64* info) {
+  static Stat64Fn realLstat64 = nullptr;
+  return simpleCall(kindStat, path, -1, [&] { return real(realLstat64, "lstat64")(path, info); });
+}
+
+int __xstat(int version, const char* path, struct stat* info) {
+  static XstatFn realXstat = nullptr;
+  return simpleCall(kindStat, path, -1,
+                    [&] { return real(realXstat, "__xstat")(version, path, info); });
+}
+
+int __xstat64(int version, const char* path, struct stat64* info) {
+  static Xstat64Fn realXstat64 = nullptr;
+  return simpleCall(kindStat, path, -1,
+                    [&] { return real(realXstat64, "__xstat64")(version, path, info); });
+}
+
+int __lxstat(int version, const char* path, struct stat* info) {
+  static XstatFn realLxstat = nullptr;
+  return simpleCall(kindStat, path, -1,
+                    [&] { return real(realLxstat, "__lxstat")(version, path, info); });
+}
+
+int __lxstat64(int version, const char* path, struct stat64* info) {
+  static Xstat64Fn realLxstat64 = nullptr;
+  return simpleCall(kindStat, path, -1,
+                    [&] { return real(realLxstat64, "__lxstat64")(version, path, info); });
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+  static ReadlinkFn realReadlink = nullptr;
+  return simpleCall(kindReadlink, path, -1,
+                    [&] { return real(realReadlink, "readlink")(path, buffer, size); });
+}
+
+DIR* opendir(const char* path) {
+  static OpendirFn realOpendir = nullptr;
+  unsigned long n = 0;
+  bool fail = strike(kindOpendir, n) && !shortOnly();
+  note(kindOpendir, n, path, 0, fail);
+  if (fail) {
+    errno = config.failErrno;
+    return nullptr;
+  }
+  DIR* result = real(realOpendir, "opendir")(path);
+  sendPendingSignal();
+  return result;
+}
+
+struct dirent* readdir(DIR* listing) {
+  static ReaddirFn realReaddir = nullptr;
+  unsigned long n = 0;
+  bool fail = strike(kindReaddir, n) && !shortOnly();
+  noteDescriptor(kindReaddir, n, dirfd(listing), 0, fail);
+  if (fail) {
+    errno = config.failErrno;
+    return nullptr;
+  }
+  struct dirent* result = real(realReaddir, "readdir")(listing);
+  sendPendingSignal();
+  return result;
+}
+
+struct dirent64* readdir64(DIR* listing) {
+  static Readdir64Fn realReaddir64 = nullptr;
+  unsigned long n = 0;
+  bool fail = strike(kindReaddir, n) && !shortOnly();
+  noteDescriptor(kindReaddir, n, dirfd(listing), 0, fail);
+  if (fail) {
+    errno = config.failErrno;
+    return nullptr;
+  }
+  struct dirent64* result = real(realReaddir64, "readdir64")(listing);
+  sendPendingSignal();
+  return result;
+}
+
+int access(const char* path, int mode) {
+  static AccessFn realAccess = nullptr;
+  return simpleCall(kindAccess, path, -1, [&] { return real(realAccess, "access")(path, mode); });
+}
+
+int faccessat(int dirfd, const char* path, int mode, int flags) {
+  static FaccessatFn realFaccessat = nullptr;
+  return simpleCall(kindAccess, path, -1,
+                    [&] { return real(realFaccessat, "faccessat")(dirfd, path, mode, flags); });
+}
+
+int fchmod(int fd, mode_t mode) {
+  static FchmodFn realFchmod = nullptr;
+  return simpleCall(kindFchmod, nullptr, fd, [&] { return real(realFchmod, "fchmod")(fd, mode); });
 }
 
 }  // extern "C"

@@ -37,12 +37,18 @@ enum class Call {
   truncate,
   close,
   pathKind,
-  consoleWrite
+  consoleWrite,
+  createReplacement,
+  flush,
+  replace,
+  sameFile,
+  lockExclusive
 };
-constexpr int callKinds = 11;
-const char* const callNames[callKinds] = {"openText", "openFile", "createFile",  "read",
-                                          "write",    "seek",     "fileSize",    "truncate",
-                                          "close",    "pathKind", "consoleWrite"};
+constexpr int callKinds = 16;
+const char* const callNames[callKinds] = {
+    "openText", "openFile", "createFile", "read",         "write",        "seek",
+    "fileSize", "truncate", "close",      "pathKind",     "consoleWrite", "createReplacement",
+    "flush",    "replace",  "sameFile",   "lockExclusive"};
 
 // How the chosen call fails: with a number, or as a write that moves half its bytes and then
 // reports the disk full.
@@ -57,6 +63,7 @@ std::vector<Fault> faultsFor(Call call) {
     case Call::openText:
     case Call::openFile:
     case Call::createFile:
+    case Call::createReplacement:
       return {{errorNumber::accessDenied, false},
               {errorNumber::tooManyOpenFiles, false},
               {errorNumber::driveNotReady, false}};
@@ -87,7 +94,8 @@ struct RunResult {
   std::string out;
   std::string err;
   int calls[callKinds] = {};
-  bool failed = false;  // the chosen call was reached and failed
+  bool failed = false;               // the chosen call was reached and failed
+  std::vector<std::string> entries;  // what the run's directory holds afterwards
 };
 
 class FaultHost final : public HostWrapper {
@@ -148,6 +156,30 @@ class FaultHost final : public HostWrapper {
     if (fails(Call::close)) return fault_.number;
     return error;
   }
+  std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                  std::string& created, HostHandle& handle) override {
+    if (fails(Call::createReplacement)) return fault_.number;
+    return HostWrapper::createReplacement(name, target, created, handle);
+  }
+  std::uint16_t flush(HostHandle handle) override {
+    if (fails(Call::flush)) return fault_.number;
+    return HostWrapper::flush(handle);
+  }
+  std::uint16_t replace(const std::string& from, const std::string& to) override {
+    if (fails(Call::replace)) return fault_.number;
+    return HostWrapper::replace(from, to);
+  }
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
+    same = false;
+    if (fails(Call::sameFile)) return fault_.number;
+    return HostWrapper::sameFile(handle, path, same);
+  }
+  std::uint16_t lockExclusive(HostHandle handle) override {
+    if (fails(Call::lockExclusive)) return fault_.number;
+    return HostWrapper::lockExclusive(handle);
+  }
+  // The console of the run is the wrapper's: a terminal, never standard error.
+  bool consoleIsStandardError() override { return false; }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     kind = PathKind::missing;
     if (fails(Call::pathKind)) return fault_.number;
@@ -352,6 +384,7 @@ TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
     writeFile(dir / "npc.dat", oldData);
     RunResult result = runNpcmake(dir.path(), call, nth, fault);
     result.console = readFile(dir / "npc.dat");  // the data file, kept for the check
+    result.entries = directoryEntries(dir.path());
     return result;
   };
   auto check = [&](Call call, Fault fault, const RunResult& result) -> std::string {
@@ -360,11 +393,18 @@ TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
     if (result.status != fault.number) return "status " + std::to_string(result.status);
     if (!isFatalMessage(result.out, fault.number)) return "stdout \"" + result.out + "\"";
     if (!isOneDiagnosticLine(result.err, "npcmake")) return "stderr \"" + result.err + "\"";
-    const bool beforeCreate =
-        result.calls[static_cast<int>(Call::createFile)] == 0 || (call == Call::createFile);
-    if (beforeCreate) return data == oldData ? "" : "npc.dat changed before its create";
-    if (data.size() % npcRecordSize != 0) return std::to_string(data.size()) + " bytes in npc.dat";
-    if (data != cleanData.substr(0, data.size())) return "npc.dat is not the clean records";
+    // The new npc.dat goes in place only after the last step: the old one stays whole, and the
+    // new file is gone.
+    if (call == Call::close && result.calls[static_cast<int>(Call::replace)] > 0) {
+      if (data != cleanData) return "npc.dat is not the new one after its replace";
+    } else if (data != oldData) {
+      return "npc.dat changed";
+    }
+    if (result.entries != std::vector<std::string>{"npc.dat", "npc.txt"}) {
+      std::string names;
+      for (const std::string& name : result.entries) names += " " + name;
+      return "the directory holds" + names;
+    }
     return "";
   };
   std::string failures = sweep(clean, run, check, runs);

@@ -1,9 +1,10 @@
 // A user break at many points of a long npcmake run: exit status 255, "^C" on the terminal, no
-// fatal message, and npc.dat exactly the whole records appended before the break.
+// fatal message, the old npc.dat exactly as it was and no new file left behind.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/reliability/sweep.h"
 #include "tests/support/temp_dir.h"
@@ -33,7 +34,8 @@ std::size_t countLines(const std::string& text) {
   return lines;
 }
 
-TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
+TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
+  const std::string oldData(3 * recordSize, 'o');
   const std::string source = manyNpcs();
   std::string cleanTerminal;
   std::string cleanData;
@@ -60,6 +62,7 @@ TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
       ++runs;
       TempDir dir;
       writeFile(dir / "npc.txt", source);
+      writeFile(dir / "npc.dat", oldData);
       RunOptions options;
       options.directory = dir.path();
       options.breakAfterTerminalBytes = point;
@@ -74,22 +77,17 @@ TEST(NpcmakeBreak, LeavesOnlyWholeRecordsAtEveryPoint) {
       ASSERT_EQ(shownTable, cleanTerminal.substr(0, shownTable.size()));
       ASSERT_LT(shownTable.size(), cleanTerminal.size());
 
-      std::string data = readFile(dir / "npc.dat");
-      EXPECT_EQ(data.size() % recordSize, 0u) << data.size() << " bytes";
-      std::size_t records = data.size() / recordSize;
+      EXPECT_TRUE(readFile(dir / "npc.dat") == oldData) << "the old npc.dat changed";
+      EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+      // The table went on to the break: how far it got shows where the break landed.
       if (!left.empty()) left += ' ';
-      left += std::to_string(records);
-      EXPECT_TRUE(data == cleanData.substr(0, data.size())) << "npc.dat is not the clean prefix";
-      // A summary line is shown just before its record is appended.
       std::size_t lines = countLines(shownTable);
-      std::size_t tableLines = lines >= 2 ? lines - 2 : 0;
-      EXPECT_TRUE(records == tableLines || records + 1 == tableLines)
-          << records << " records, " << tableLines << " table lines";
+      left += std::to_string(lines >= 2 ? lines - 2 : 0);
       EXPECT_EQ(readFile(dir / "npc.txt"), source);
     }
   }
   reportTotals("npcmake break sweep: " + std::to_string(runs) + " user breaks in a run of " +
-               std::to_string(npcCount) + " NPCs (records left: " + left + "), " +
+               std::to_string(npcCount) + " NPCs (table lines shown: " + left + "), " +
                (::testing::Test::HasFailure() ? std::string("some failed")
                                               : std::to_string(runs) + " passed"));
 }

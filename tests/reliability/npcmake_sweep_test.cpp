@@ -1,10 +1,13 @@
 // npcmake with each of its host calls failing in turn: every failure ends the run with the number
-// of the host layer's error mapping, the fatal message, one diagnostic line, and npc.dat as
-// promised (the old file intact before its create, afterwards exactly the whole records appended
-// before the failure); a short count that the host layer takes in its stride changes nothing.
+// of the host layer's error mapping, the fatal message, one diagnostic line, the old npc.dat
+// byte for byte as it was and no new file left behind; a short count that the host layer takes
+// in its stride changes nothing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,8 +46,7 @@ std::string longSource() {
   return text + "EOF\r\nbehind the end\r\n";
 }
 
-// The same with LF line ends: the reader looks through the whole text for a CR before it knows
-// the line ends, then goes back to its start.
+// The same with LF line ends: the first line end decides, and the text is still read once.
 std::string lfSource() {
   std::string text;
   for (char c : longSource()) {
@@ -58,7 +60,32 @@ const std::string oldData(3000, 'o');
 struct Scenario {
   const char* name;
   std::string source;
+  const char* sourceName;  // as written in the directory
+  const char* dataName;
+  const char* linkTarget;  // npc.dat a symbolic link to this file beside it, or null
 };
+
+// The file that the run rebuilds: npc.dat itself, or the file its link names.
+const char* rebuiltName(const Scenario& scenario) {
+  return scenario.linkTarget != nullptr ? scenario.linkTarget : scenario.dataName;
+}
+
+// The files of a scenario as they stand before a run.
+void lay(const TempDir& dir, const Scenario& scenario, const std::string& oldData) {
+  writeFile(dir / scenario.sourceName, scenario.source);
+  writeFile(dir / rebuiltName(scenario), oldData);
+  if (scenario.linkTarget != nullptr &&
+      symlink(scenario.linkTarget, (dir / scenario.dataName).c_str()) != 0) {
+    throw std::runtime_error("cannot link npc.dat");
+  }
+}
+
+std::vector<std::string> namesOf(const Scenario& scenario) {
+  std::vector<std::string> names{scenario.sourceName, scenario.dataName};
+  if (scenario.linkTarget != nullptr) names.push_back(scenario.linkTarget);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 struct Clean {
   std::vector<HostCall> calls;
@@ -70,8 +97,17 @@ bool isConsole(const std::string& target) {
   return target == "/dev/tty" || target.rfind("/dev/pts/", 0) == 0;
 }
 
-bool isData(const std::string& target) {
-  return target.size() >= 8 && target.compare(target.size() - 8, 8, "/npc.dat") == 0;
+std::string baseName(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The new file that takes npc.dat's place: a hidden name that no tool takes for npc.dat.
+bool isNewFile(const Scenario& scenario, const std::string& target) {
+  const std::string base = baseName(target);
+  const std::string head = std::string(".") + rebuiltName(scenario) + ".";
+  return base.rfind(head, 0) == 0 && base.size() > head.size() + 4 &&
+         base.compare(base.size() - 4, 4, ".new") == 0;
 }
 
 std::string describe(const Scenario& scenario, const HostCall& call, Fault fault) {
@@ -79,27 +115,39 @@ std::string describe(const Scenario& scenario, const HostCall& call, Fault fault
          call.target + ") " + faultName(fault) + ": ";
 }
 
+// The directory after the run: the two files and, where removal itself failed, new files.
+std::string checkEntries(const Scenario& scenario, const std::vector<std::string>& names,
+                         bool leftoverAllowed) {
+  std::size_t leftovers = 0;
+  std::vector<std::string> kept;
+  for (const std::string& name : names) {
+    if (leftoverAllowed && isNewFile(scenario, name)) {
+      ++leftovers;
+    } else {
+      kept.push_back(name);
+    }
+  }
+  if (kept != namesOf(scenario)) return "the run left other files than before";
+  if (leftovers > 1) return "several new files left behind";
+  return std::string();
+}
+
 // What the run with calls[position] failing by fault must give, checked against run and the
-// npc.dat it left.
+// directory it left.
 std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
-                  const ToolRun& run, const std::string& data) {
+                  const ToolRun& run, const TempDir& dir, bool removalFails) {
   const HostCall& call = clean.calls[position];
   std::string failure;
   auto expect = [&](bool ok, const std::string& what) {
     if (!ok && failure.empty()) failure = describe(scenario, call, fault) + what;
   };
   expect(run.signal == 0, "ended by signal " + std::to_string(run.signal));
+  const std::string data = readFile(dir / scenario.dataName);
 
   std::size_t consoleBytes = 0;
-  std::size_t records = 0;
-  bool consoleWritten = false;
-  for (std::size_t i = 0; i <= position; ++i) {
+  for (std::size_t i = 0; i < position; ++i) {
     const HostCall& before = clean.calls[i];
-    // The heading follows the create at once: from the first console write on npc.dat is new.
-    if (before.kind == "write" && isConsole(before.target)) consoleWritten = true;
-    if (i == position) break;
     if (before.kind == "write" && isConsole(before.target)) consoleBytes += before.count;
-    if (before.kind == "write" && isData(before.target)) ++records;
   }
 
   bool harmless = (fault == Fault::shortCount && call.kind == "read") ||
@@ -125,6 +173,7 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
   }
 
   int number = hostErrorNumber(call.kind, fault);
+  if (removalFails && fault == Fault::shortCount) number = 101;
   expect(run.exitStatus == number,
          "exit status " + std::to_string(run.exitStatus) + ", not " + std::to_string(number));
   expect(isFatalMessage(run.out, number), "standard output " + shown(run.out));
@@ -135,19 +184,26 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
   expect(run.terminal == clean.terminal.substr(0, consoleBytes),
          "terminal " + shown(run.terminal) + ", not the first " + std::to_string(consoleBytes) +
              " bytes of the clean run's");
-  if (!consoleWritten) {
-    // The failure came before or inside the create: the old npc.dat is as it was.
-    expect(data == oldData, "old npc.dat changed: " + shown(data));
-  } else {
-    expect(data == clean.data.substr(0, records * recordSize),
-           "npc.dat of " + std::to_string(data.size()) + " bytes, not the " +
-               std::to_string(records) + " whole records written before the failure");
-  }
+  // Whatever failed, the old npc.dat is exactly as it was, and the new file is gone (unless
+  // its removal failed too; then it is left under its own name).
+  expect(data == oldData, "old npc.dat changed: " + shown(data));
+  std::string entries = checkEntries(scenario, directoryEntries(dir.path()), removalFails);
+  expect(entries.empty(), entries);
   return failure;
 }
 
+struct Case {
+  std::size_t position;
+  Fault fault;
+  bool removalFails;
+};
+
 TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
-  const std::vector<Scenario> scenarios{{"CR LF source", longSource()}, {"LF source", lfSource()}};
+  const std::vector<Scenario> scenarios{
+      {"CR LF source", longSource(), "npc.txt", "npc.dat", nullptr},
+      {"LF source", lfSource(), "npc.txt", "npc.dat", nullptr},
+      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr},
+      {"npc.dat a symbolic link", longSource(), "npc.txt", "npc.dat", "real.dat"}};
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
@@ -155,57 +211,76 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
     Clean clean;
     {
       TempDir dir;
-      writeFile(dir / "npc.txt", scenario.source);
-      writeFile(dir / "npc.dat", oldData);
+      TempDir counts;  // apart, so that the run's directory listings are those of every run
+      lay(dir, scenario, oldData);
       RunOptions options;
       options.directory = dir.path();
-      options.environment = countEnvironment(dir / "calls");
+      options.environment = countEnvironment(counts / "calls");
       ToolRun run = runTool(NPCMAKE_PATH, options);
       ASSERT_EQ(run.exitStatus, 0) << run.err;
       ASSERT_EQ(run.out, "");
       ASSERT_EQ(run.err, "");
-      clean.calls = readHostCalls(dir / "calls");
+      clean.calls = readHostCalls(counts / "calls");
       clean.terminal = run.terminal;
-      clean.data = readFile(dir / "npc.dat");
+      clean.data = readFile(dir / scenario.dataName);
       ASSERT_EQ(clean.data.size(), 6 * recordSize);
-      // The sweep reaches every kind the run makes: the source opened, read in several pieces,
-      // npc.dat sized, positioned and written, both closed.
-      for (const char* kind : {"open", "read", "write", "lseek", "fstat", "close"}) {
+      // The sweep reaches every kind the run makes: the source opened and read in several
+      // pieces, the new file created with npc.dat's permission bits, sized, positioned,
+      // written, flushed, closed and put in npc.dat's place; the names looked at.
+      std::vector<const char*> kinds{"open", "read",   "write",  "lseek", "fstat", "close",
+                                     "stat", "access", "fchmod", "fsync", "rename"};
+      if (std::string(scenario.sourceName) != "npc.txt") {
+        kinds.push_back("opendir");
+        kinds.push_back("readdir");
+      }
+      if (scenario.linkTarget != nullptr) kinds.push_back("readlink");
+      for (const char* kind : kinds) {
         bool seen = false;
         for (const HostCall& call : clean.calls) seen = seen || call.kind == kind;
         EXPECT_TRUE(seen) << scenario.name << ": no " << kind << " call";
       }
+      // The text is read once from its start: never positioned, so a pipe would read alike.
+      for (const HostCall& call : clean.calls) {
+        EXPECT_FALSE(call.kind == "lseek" && baseName(call.target) == scenario.sourceName)
+            << scenario.name << ": the source text was positioned";
+      }
+      EXPECT_EQ(directoryEntries(dir.path()), namesOf(scenario));
     }
-    struct Case {
-      std::size_t position;
-      Fault fault;
-    };
     std::vector<Case> cases;
+    bool created = false;
     for (std::size_t p = 0; p < clean.calls.size(); ++p) {
-      for (Fault fault : faultsFor(clean.calls[p].kind)) cases.push_back({p, fault});
+      const HostCall& call = clean.calls[p];
+      for (Fault fault : faultsFor(call.kind)) cases.push_back({p, fault, false});
+      // With the new file there, its removal fails too: the first failure still ends the run,
+      // and the old npc.dat stays.
+      if (created && call.kind != "malloc") cases.push_back({p, Fault::inputOutput, true});
+      if (call.kind == "open" && isNewFile(scenario, call.target)) created = true;
     }
     std::vector<std::string> found = runCases(cases.size(), [&](std::size_t i) {
       const Case& c = cases[i];
       TempDir dir;
-      writeFile(dir / "npc.txt", scenario.source);
-      writeFile(dir / "npc.dat", oldData);
+      lay(dir, scenario, oldData);
       RunOptions options;
       options.directory = dir.path();
-      options.environment = faultEnvironment(clean.calls[c.position], c.fault);
+      const HostCall& call = clean.calls[c.position];
+      options.environment = c.removalFails ? doubleFaultEnvironment(call, c.fault, "unlink")
+                                           : faultEnvironment(call, c.fault);
       ToolRun run = runTool(NPCMAKE_PATH, options);
-      std::string failure =
-          check(scenario, clean, c.position, c.fault, run, readFile(dir / "npc.dat"));
-      if (failure.empty() && readFile(dir / "npc.txt") != scenario.source) {
-        failure = describe(scenario, clean.calls[c.position], c.fault) + "npc.txt changed";
+      std::string failure = check(scenario, clean, c.position, c.fault, run, dir, c.removalFails);
+      if (failure.empty() && readFile(dir / scenario.sourceName) != scenario.source) {
+        failure = describe(scenario, call, c.fault) + "npc.txt changed";
       }
       return failure;
     });
     failures.insert(failures.end(), found.begin(), found.end());
     totalRuns += cases.size();
     totalCalls += clean.calls.size();
+    std::size_t doubled = 0;
+    for (const Case& c : cases) doubled += c.removalFails ? 1 : 0;
     reportTotals("npcmake sweep, " + std::string(scenario.name) + ": " +
                  std::to_string(clean.calls.size()) + " host calls (" + callsByKind(clean.calls) +
-                 "), " + std::to_string(cases.size()) + " runs, " +
+                 "), " + std::to_string(cases.size()) + " runs (" + std::to_string(doubled) +
+                 " with the removal of the new file failing too), " +
                  std::to_string(cases.size() - found.size()) + " passed");
   }
   reportTotals("npcmake sweep: " + std::to_string(totalCalls) +

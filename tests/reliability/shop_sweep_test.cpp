@@ -87,7 +87,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
 }
 
 std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
-                  const ToolRun& run, const std::string& data) {
+                  const ToolRun& run, const std::string& data, bool cutFails) {
   const HostCall& call = clean.calls[position];
   std::string failure;
   auto expect = [&](bool ok, const std::string& what) {
@@ -113,13 +113,24 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     return failure;
   }
 
-  // The data file's open (with the check of what was opened) gives its number to takeError; the
-  // run ends with 103 at the first record step.
-  bool dataOpen =
-      position < clean.calls.size() &&
-      ((call.kind == "open" && endsWith(call.target, "/wepshop.dat")) ||
-       (call.kind == "fstat" && position > 0 && clean.calls[position - 1].kind == "open" &&
-        endsWith(clean.calls[position - 1].target, "/wepshop.dat")));
+  // The program's path, the search for the data file and its open (with the check of what was
+  // opened) give their number to takeError; the run ends with 103 at the first record step.
+  std::size_t dataOpenAt = clean.calls.size();
+  for (std::size_t i = 0; i < clean.calls.size() && dataOpenAt == clean.calls.size(); ++i) {
+    if (clean.calls[i].kind == "open" && endsWith(clean.calls[i].target, "/wepshop.dat")) {
+      dataOpenAt = i;
+    }
+  }
+  if (position < dataOpenAt && call.kind != "readlink" && !endsWith(call.target, "/wepshop.dat")) {
+    // A look at the current directory's wepshop.dat that fails only passes on to the program
+    // directory, whose file is the one opened in any case.
+    expect(run.exitStatus == 0, "exit status " + std::to_string(run.exitStatus) + ", not 0");
+    expect(run.out.empty() && run.err.empty(), "output " + shown(run.out + run.err));
+    expect(data == clean.data, "the data file differs from the clean run's");
+    return failure;
+  }
+  bool dataOpen = position < dataOpenAt || (call.kind == "open" && position == dataOpenAt) ||
+                  (call.kind == "fstat" && position == dataOpenAt + 1);
   int number = dataOpen ? 103 : hostErrorNumber(call.kind, fault);
   expect(run.exitStatus == number,
          "exit status " + std::to_string(run.exitStatus) + ", not " + std::to_string(number));
@@ -138,9 +149,18 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     if (expected.size() < (r + 1) * recordSize) expected.resize((r + 1) * recordSize);
     expected.replace(r * recordSize, recordSize, image);
   }
-  expect(data == expected, "the data file of " + std::to_string(data.size()) +
-                               " bytes is not the old one with the " + std::to_string(written) +
-                               " records written before the failure");
+  bool asPromised = data == expected;
+  if (!asPromised && cutFails && data.size() > expected.size() &&
+      data.compare(0, expected.size(), expected) == 0) {
+    // The failed write lengthened the file and cutting it back failed too: behind the whole
+    // records stands a part of the new record, never a mix of old and new bytes.
+    std::string tail = data.substr(expected.size());
+    asPromised = tail.size() < recordSize &&
+                 clean.data.compare(written * recordSize, tail.size(), tail) == 0;
+  }
+  expect(asPromised, "the data file of " + std::to_string(data.size()) +
+                         " bytes is not the old one with the " + std::to_string(written) +
+                         " records written before the failure");
   return failure;
 }
 
@@ -159,6 +179,8 @@ bool shortWriteInside(const Scenario& scenario, const std::vector<HostCall>& cal
 struct SweepResult {
   std::size_t calls = 0;
   std::size_t runs = 0;
+  std::size_t cutFailing = 0;  // runs with the cut of the lengthened file failing too
+  std::string kinds;
   std::vector<std::string> failures;
 };
 
@@ -181,7 +203,8 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
     }
     clean.calls = readHostCalls(layout.work / "calls");
     clean.data = readFile(layout.dataPath);
-    for (const char* kind : {"open", "read", "write", "lseek", "fstat", "close"}) {
+    for (const char* kind :
+         {"open", "read", "write", "lseek", "fstat", "close", "stat", "readlink", "flock"}) {
       bool seen = false;
       for (const HostCall& call : clean.calls) seen = seen || call.kind == kind;
       if (!seen) result.failures.push_back(std::string(scenario.name) + ": no " + kind + " call");
@@ -190,12 +213,19 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
   struct Case {
     std::size_t position;
     Fault fault;
+    bool cutFails;
   };
   std::vector<Case> cases;
   for (std::size_t p = 0; p < clean.calls.size(); ++p) {
     for (Fault fault : faultsFor(clean.calls[p].kind)) {
       if (shortWriteInside(scenario, clean.calls, p, fault) == shortWritesInside) {
-        cases.push_back({p, fault});
+        cases.push_back({p, fault, false});
+        // A short write that lengthened the file is cut back; here that cut fails as well.
+        if (!shortWritesInside && fault == Fault::shortCount && clean.calls[p].kind == "write" &&
+            endsWith(clean.calls[p].target, "/wepshop.dat")) {
+          cases.push_back({p, fault, true});
+          ++result.cutFailing;
+        }
       }
     }
   }
@@ -205,10 +235,12 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
     lay(layout, scenario, source);
     RunOptions options;
     options.directory = layout.work.path();
-    options.environment = faultEnvironment(clean.calls[c.position], c.fault);
+    options.environment =
+        c.cutFails ? doubleFaultEnvironment(clean.calls[c.position], c.fault, "ftruncate")
+                   : faultEnvironment(clean.calls[c.position], c.fault);
     ToolRun run = runTool(layout.tool, options);
     std::string failure =
-        check(scenario, clean, c.position, c.fault, run, readFile(layout.dataPath));
+        check(scenario, clean, c.position, c.fault, run, readFile(layout.dataPath), c.cutFails);
     if (failure.empty() && readFile(layout.work / "wep.txt") != source) {
       failure = std::string(scenario.name) + ": wep.txt changed";
     }
@@ -216,6 +248,7 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
   });
   result.calls = clean.calls.size();
   result.runs = cases.size();
+  result.kinds = callsByKind(clean.calls);
   result.failures.insert(result.failures.end(), found.begin(), found.end());
   return result;
 }
@@ -242,8 +275,10 @@ TEST(ShopSweep, EveryHostCallOfWepmakeFailsInTurn) {
     totalRuns += result.runs;
     totalCalls += result.calls;
     reportTotals("wepmake sweep, data file of " + std::string(scenario.name) + ": " +
-                 std::to_string(result.calls) + " host calls, " + std::to_string(result.runs) +
-                 " runs, " + std::to_string(result.runs - result.failures.size()) + " passed");
+                 std::to_string(result.calls) + " host calls (" + result.kinds + "), " +
+                 std::to_string(result.runs) + " runs (" + std::to_string(result.cutFailing) +
+                 " with the cut of a lengthened file failing too), " +
+                 std::to_string(result.runs - result.failures.size()) + " passed");
   }
   reportTotals("wepmake sweep: " + std::to_string(totalCalls) +
                " host calls swept with ENOSPC, EIO, EACCES and a short count, " +

@@ -93,6 +93,21 @@ std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
   return environment;
 }
 
+std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault fault,
+                                                const std::string& secondKind) {
+  std::vector<std::string> environment = faultEnvironment(call, fault);
+  environment.push_back("FAULT_KIND2=" + secondKind);
+  environment.push_back("FAULT_NTH2=0");
+  if (fault == Fault::shortCount) environment.push_back("FAULT_ERRNO=" + std::to_string(EIO));
+  return environment;
+}
+
+std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumber) {
+  allowPreloadOrder();
+  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_KIND=" + call.kind,
+          "FAULT_NTH=" + std::to_string(call.nth), "FAULT_SIGNAL=" + std::to_string(signalNumber)};
+}
+
 int hostErrorNumber(const std::string& kind, Fault fault) {
   switch (fault) {
     case Fault::noSpace:
@@ -100,7 +115,9 @@ int hostErrorNumber(const std::string& kind, Fault fault) {
     case Fault::accessDenied:
       return 5;
     case Fault::inputOutput:
-      return kind == "read" ? 161 : kind == "write" ? 160 : 162;
+      if (kind == "read") return 161;
+      if (kind == "write" || kind == "fsync" || kind == "ftruncate") return 160;
+      return 162;
     case Fault::shortCount:
       return kind == "write" ? 101 : 0;
     case Fault::noMemory:
@@ -155,7 +172,9 @@ void reportTotals(const std::string& line) {
 
 std::string callsByKind(const std::vector<HostCall>& calls) {
   std::string text;
-  for (const char* kind : {"open", "read", "write", "lseek", "fstat", "close", "malloc"}) {
+  for (const char* kind :
+       {"open", "read", "write", "lseek", "fstat", "close", "malloc", "rename", "fsync", "unlink",
+        "flock", "ftruncate", "stat", "readlink", "opendir", "readdir", "access", "fchmod"}) {
     std::size_t n = 0;
     for (const HostCall& call : calls) n += call.kind == kind ? 1 : 0;
     if (n == 0) continue;

@@ -9,7 +9,7 @@
 
 // One host call of a run as the fault-injection library counted it.
 struct HostCall {
-  std::string kind;    // open, read, write, lseek, fstat, close, malloc
+  std::string kind;    // open, read, write, lseek, fstat, close, malloc, rename, fsync, ...
   unsigned long nth;   // its number among the calls of its kind, from 1
   std::string target;  // the path opened, or the path behind the descriptor
   std::size_t count;   // bytes asked for by a read or write
@@ -26,11 +26,18 @@ std::vector<Fault> faultsFor(const std::string& kind);
 // The environment of a run in which call fails by fault (countFile empty for no count).
 std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
                                           const std::string& countFile = std::string());
+// The same with every call of kind secondKind failing too, with the errno of fault (a short
+// count of the first call apart, which fails the second calls with EIO).
+std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault fault,
+                                                const std::string& secondKind);
+// The environment of a run in which signalNumber is sent to the tool right behind call.
+std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumber);
 // The environment of a run that only counts its host calls into countFile.
 std::vector<std::string> countEnvironment(const std::string& countFile);
 
 // The DOS error number the host layer gives when a call of this kind fails with the errno of
-// fault: ENOSPC 101, EACCES 5, EIO 161 in a read, 160 in a write and 162 elsewhere.
+// fault: ENOSPC 101, EACCES 5, EIO 161 in a read, 160 in a write (the flush to storage and
+// the cut of a file included) and 162 elsewhere.
 int hostErrorNumber(const std::string& kind, Fault fault);
 
 // Runs check(0) to check(count - 1) on several threads; each gives "" when its case passed, or

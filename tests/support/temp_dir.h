@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // A fresh directory under the system's temporary directory, removed with everything in it when
 // the object goes (read-only files and directories included).
@@ -25,3 +26,5 @@ bool fileExists(const std::string& path);
 void makeDirectory(const std::string& path);
 // Copies a file with its permission bits (used to place a tool into a program directory).
 void copyFile(const std::string& from, const std::string& to);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> directoryEntries(const std::string& path);

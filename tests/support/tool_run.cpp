@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,12 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
+    if (!options.errorFile.empty()) {
+      int error = open(options.errorFile.c_str(), O_WRONLY);
+      if (error < 0) childFail("open the standard error file");
+      dup2(error, STDERR_FILENO);
+      close(error);
+    }
     signal(SIGINT, SIG_DFL);
     signal(SIGPIPE, SIG_DFL);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
@@ -105,6 +112,7 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
     // The tool starts with the standard handles only, whatever the test runner left open.
     close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+    for (int fd : options.closedHandles) close(fd);
     execve(program.c_str(), argv.data(), envp.data());
     childFail("execve");
   }
@@ -118,10 +126,22 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   if (master >= 0) open.push_back(master);
   for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   bool breakSent = false;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeLimitSeconds);
+  // A tool that hangs, or leaves its output open behind it, is killed when its time is up.
+  auto killWhenLate = [&]() {
+    if (run.timedOut || std::chrono::steady_clock::now() < deadline) return false;
+    kill(pid, SIGKILL);
+    run.timedOut = true;
+    return true;
+  };
   while (!open.empty()) {
     std::vector<pollfd> wanted;
     for (int fd : open) wanted.push_back(pollfd{fd, POLLIN, 0});
-    if (poll(wanted.data(), wanted.size(), 10000) <= 0) break;
+    int ready = poll(wanted.data(), wanted.size(), 200);
+    if (ready < 0 && errno != EINTR) break;
+    if (killWhenLate()) break;
+    if (ready <= 0) continue;
     for (const pollfd& p : wanted) {
       if (p.revents == 0) continue;
       std::string& into = p.fd == outPipe[0]   ? run.out
@@ -140,7 +160,10 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   }
   for (int fd : open) close(fd);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (!killWhenLate()) usleep(2000);
   }
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);

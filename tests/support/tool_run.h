@@ -19,12 +19,16 @@ struct RunOptions {
   std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
   int breakSignal = 2;                         // SIGINT
   bool errorReaderGone = false;                // standard error a pipe nobody reads any more
+  int timeLimitSeconds = 120;                  // then the tool is killed (SIGKILL)
+  std::vector<int> closedHandles;              // standard handles the tool starts without
+  std::string errorFile;                       // standard error opened on this file instead
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.
 struct ToolRun {
-  int exitStatus = -1;  // -1 when a signal ended it
-  int signal = 0;       // the signal that ended it, or 0
+  int exitStatus = -1;    // -1 when a signal ended it
+  int signal = 0;         // the signal that ended it, or 0
+  bool timedOut = false;  // killed when its time was up
   std::string out;
   std::string err;
   std::string terminal;

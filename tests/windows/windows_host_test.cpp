@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/windows/host_windows.h"
@@ -96,6 +97,10 @@ TEST_F(WindowsFilesTest, TheReadOnlyAttributeRefusesWritingWith5) {
 TEST_F(WindowsFilesTest, DirectoriesAndMissingPaths) {
   makeDirectory(dir / "npc.dat");
   HostHandle handle = noHostHandle;
+  // Only a file on a disk is a source text: a directory or a device is refused.
+  EXPECT_EQ(hostOpenText(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenText("NUL", handle), 5);
+  EXPECT_EQ(hostFailureText(), "it is a device, not a regular file");
   EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
   EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
   PathKind kind = PathKind::missing;
@@ -147,6 +152,73 @@ TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
   ASSERT_EQ(hostWrite(handle, "Z", 1, written), 0);  // at 8, behind the new end
   hostClose(handle);
   EXPECT_EQ(readFile(dir / "data"), std::string("abc\0\0\0\0\0Z", 9));
+}
+
+// npc.dat is rebuilt in a new file beside it that takes its place in one step.
+TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
+  writeFile(dir / "npc.dat", "old");
+  std::string target;
+  std::string created;
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
+  EXPECT_EQ(target, dir / "npc.dat");
+  EXPECT_EQ(created.rfind(dir / ".npc.dat.", 0), 0u) << created;
+  EXPECT_EQ(created.substr(created.size() - 4), ".new");
+  std::uint32_t written = 0;
+  ASSERT_EQ(hostWrite(handle, "new", 3, written), 0);
+  ASSERT_EQ(hostFlush(handle), 0);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "old");
+  ASSERT_EQ(hostClose(handle), 0);
+  ASSERT_EQ(hostReplace(created, target), 0);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "new");
+  EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
+
+  // A target that may not be written is refused before any new file is made.
+  ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 5);
+  EXPECT_EQ(hostFailureText(), "the file is read-only");
+  SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  makeDirectory(dir / "folder");
+  EXPECT_EQ(hostCreateReplacement(dir / "folder", target, created, handle), 5);
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
+
+  // A stop removes the new file even while it is open.
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
+  EXPECT_EQ(hostRemove(created.c_str()), 0);
+  hostClose(handle);
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
+}
+
+TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
+  writeFile(dir / "wepshop.dat", std::string(100, 'r'));
+  writeFile(dir / "wep.txt", "text");
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostOpenFile(dir / "wepshop.dat", 0x42, handle), 0);
+  bool same = false;
+  EXPECT_EQ(hostSameFile(handle, dir / "WEPSHOP.DAT", same), 0);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(hostSameFile(handle, dir / "wep.txt", same), 0);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(hostSameFile(handle, dir / "missing", same), 0);
+  EXPECT_FALSE(same);
+
+  ASSERT_EQ(hostLockExclusive(handle), 0);
+  HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  // The records stay open to another reader; only a second taker of the lock is kept out.
+  char bytes[100];
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(other, bytes, sizeof bytes, &got, nullptr));
+  EXPECT_EQ(got, 100u);
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  EXPECT_FALSE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  hostClose(handle);
+  EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  CloseHandle(other);
 }
 
 TEST(WindowsProgram, PathEndsInTheExeAndUsesBackslashes) {
