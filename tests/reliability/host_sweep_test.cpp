@@ -356,15 +356,27 @@ std::string npcSource() {
   return text;
 }
 
-TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
+// The game directory as written by today's editors, and as copied from DOS in capitals.
+struct NpcNames {
+  const char* scenario;
+  const char* source;
+  const char* data;
+};
+const NpcNames npcNames[] = {{"lower-case names", "npc.txt", "npc.dat"},
+                             {"names in capitals", "NPC.TXT", "NPC.DAT"}};
+
+class HostSweepNpcmake : public ::testing::TestWithParam<NpcNames> {};
+
+TEST_P(HostSweepNpcmake, EveryHostCallFailsInTurn) {
+  const NpcNames names = GetParam();
   const std::string oldData(3000, 'o');
   const std::string source = npcSource();
   RunResult clean;
   std::string cleanData;
   {
     TempDir dir;
-    writeFile(dir / "npc.txt", source);
-    writeFile(dir / "npc.dat", oldData);
+    writeFile(dir / names.source, source);
+    writeFile(dir / names.data, oldData);
     clean = runNpcmake(dir.path(), Call::openText, 0, Fault{0, false});
     ASSERT_EQ(clean.status, 0) << clean.err;
     // The table goes to the console and nowhere else.
@@ -374,16 +386,16 @@ TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
                                  "Cora             2                0\r\n");
     EXPECT_EQ(clean.out, "");
     EXPECT_EQ(clean.err, "");
-    cleanData = readFile(dir / "npc.dat");
+    cleanData = readFile(dir / names.data);
     ASSERT_EQ(cleanData.size(), 3 * npcRecordSize);
   }
   int runs = 0;
   auto run = [&](Call call, int nth, Fault fault) {
     TempDir dir;
-    writeFile(dir / "npc.txt", source);
-    writeFile(dir / "npc.dat", oldData);
+    writeFile(dir / names.source, source);
+    writeFile(dir / names.data, oldData);
     RunResult result = runNpcmake(dir.path(), call, nth, fault);
-    result.console = readFile(dir / "npc.dat");  // the data file, kept for the check
+    result.console = readFile(dir / names.data);  // the data file, kept for the check
     result.entries = directoryEntries(dir.path());
     return result;
   };
@@ -400,7 +412,7 @@ TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
     } else if (data != oldData) {
       return "npc.dat changed";
     }
-    if (result.entries != std::vector<std::string>{"npc.dat", "npc.txt"}) {
+    if (result.entries != std::vector<std::string>{names.data, names.source}) {
       std::string names;
       for (const std::string& name : result.entries) names += " " + name;
       return "the directory holds" + names;
@@ -409,10 +421,16 @@ TEST(HostSweep, EveryHostCallOfNpcmakeFailsInTurn) {
   };
   std::string failures = sweep(clean, run, check, runs);
   EXPECT_EQ(failures, "");
-  reportTotals("host sweep npcmake: " + std::to_string(runs) + " runs over " + callsByKind(clean) +
-               ", " +
+  reportTotals("host sweep npcmake, " + std::string(names.scenario) + ": " + std::to_string(runs) +
+               " runs over " + callsByKind(clean) + ", " +
                (failures.empty() ? std::to_string(runs) + " passed" : std::string("some failed")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, HostSweepNpcmake, ::testing::ValuesIn(npcNames),
+                         [](const ::testing::TestParamInfo<NpcNames>& info) {
+                           return info.index == 0 ? std::string("LowerCase")
+                                                  : std::string("Capitals");
+                         });
 
 // The shop source: seven headings and fifteen items.
 std::string shopSource() {

@@ -182,6 +182,16 @@ TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
   EXPECT_EQ(hostCreateReplacement(dir / "folder", target, created, handle), 5);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 
+  // The rebuilt file keeps the letter case of the name it replaces.
+  writeFile(dir / "SHOP.DAT", "x");
+  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", target, created, handle), 0);
+  EXPECT_EQ(target, dir / "SHOP.DAT");
+  hostClose(handle);
+  ASSERT_EQ(hostReplace(created, target), 0);
+  EXPECT_EQ(directoryEntries(dir.path()),
+            (std::vector<std::string>{"SHOP.DAT", "folder", "npc.dat"}));
+  fs::remove(dir / "SHOP.DAT");
+
   // A stop removes the new file even while it is open.
   ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
   EXPECT_EQ(hostRemove(created.c_str()), 0);
