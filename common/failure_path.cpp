@@ -3,9 +3,9 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "common/warnings.h"
 #include "host/host.h"
 
-const char* toolName = "tool";
 std::uint16_t pendingError = 0;
 FailureReport failureReport;
 
@@ -98,6 +98,7 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
+  reportHiddenWarnings();
   hostStandardOutput(message, static_cast<std::uint32_t>(length));
 
   std::string diagnostic;
@@ -115,11 +116,8 @@ void fatalStop(std::uint16_t number, CallSite where) {
 }
 
 void programEnd() {
+  reportHiddenWarnings();
   hostExit(0);
-}
-
-void warnUser(const char* file, std::uint32_t line, const char* text) {
-  writeError(placeOf(file, line) + "warning: " + text + "\n");
 }
 
 void answerHostEvents(bool echoBreak, SourcePlace where) {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// The name the diagnostics give the running tool ("npcmake").
-extern const char* toolName;
+#include "common/tool_name.h"
 
 // The one error number of file steps for the whole program; 0 when no error is pending.
 extern std::uint16_t pendingError;
@@ -61,9 +60,6 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 
 // Ends a complete run: exit status 0, no message.
 [[noreturn]] void programEnd();
-
-// Writes "tool: file:line: warning: text" to standard error; the run goes on.
-void warnUser(const char* file, std::uint32_t line, const char* text);
 
 // Has the host answer its events for the whole run: a user break ends it with 255 (after "^C"
 // and a line end on the console when echoBreak is set), a divide fault with the fatal stop of

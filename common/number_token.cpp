@@ -45,3 +45,23 @@ bool tokenValue(const unsigned char* token, std::size_t length, std::int32_t& va
                    : static_cast<std::int32_t>(magnitude);
   return true;
 }
+
+bool tokenOutOfRange(const unsigned char* token, std::size_t length) {
+  std::size_t i = 0;
+  if (i < length && (token[i] == '+' || token[i] == '-')) ++i;
+  const bool hexadecimal = i < length && token[i] == '$';
+  if (hexadecimal) ++i;
+  if (i == length) return false;
+  for (; i < length; ++i) {
+    const bool digit = hexadecimal ? hexDigit(token[i]) >= 0 : token[i] >= '0' && token[i] <= '9';
+    if (!digit) return false;
+  }
+  std::int32_t value = 0;
+  return !tokenValue(token, length, value);
+}
+
+const char* tokenRangeText(const unsigned char* token, std::size_t length) {
+  std::size_t i = 0;
+  if (i < length && (token[i] == '+' || token[i] == '-')) ++i;
+  return i < length && token[i] == '$' ? "$0..$FFFFFFFF (32 bits)" : "-2147483648..2147483647";
+}

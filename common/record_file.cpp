@@ -31,8 +31,11 @@ void closeIfOpen(RecordFile& file) {
 
 void openRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   closeIfOpen(file);
-  file.name = name;
   file.recordSize = recordSize;
+  if (std::uint16_t error = hostNameInUse(name, file.name)) {
+    fail(file, error, "cannot open the file");
+    return;
+  }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenFile(name, openMode, handle)) {
     fail(file, error, "cannot open the file");
@@ -45,8 +48,11 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
 
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   closeIfOpen(file);
-  file.name = name;
   file.recordSize = recordSize;
+  if (std::uint16_t error = hostNameInUse(name, file.name)) {
+    fail(file, error, "cannot create the file");
+    return;
+  }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostCreateFile(name, handle)) {
     fail(file, error, "cannot create the file");

@@ -27,10 +27,14 @@ void fail(const RecordFile& file, std::uint16_t number, const char* doing) {
 
 void createReplacement(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   if (file.open) closeRecords(file);
-  file.name = name;
   file.recordSize = recordSize;
+  // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
+  if (std::uint16_t error = hostNameInUse(name, file.name)) {
+    fail(file, error, "cannot create the file");
+    return;
+  }
   HostHandle handle = noHostHandle;
-  stopNote = name + " was left as it was";
+  stopNote = file.name + " was left as it was";
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
   hostHoldSignals();
   std::uint16_t error = hostCreateReplacement(name, target, created, handle);

@@ -3,6 +3,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/number_token.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int peekByte(SourceText& text) {
 void warnMixed(SourceText& text, const char* what) {
   if (text.mixWarned) return;
   text.mixWarned = true;
-  warnUser(text.name.c_str(), text.line, what);
+  warnUser(text.name, text.line, what);
 }
 
 // True when byte, at the read position, ends the line under the text's rule; the first CR or LF
@@ -88,6 +89,36 @@ bool usable(SourceText& text) {
   return pendingError == 0;
 }
 
+// The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
+// though it were not there, before any line end is looked at; UTF-16 (FF FE or FE FF) cannot be
+// read as lines of single bytes. Reads until three bytes are held or the text ends, so a pipe
+// that hands over its first bytes one at a time is judged as a file is.
+void checkStartOfText(SourceText& text) {
+  while (text.fill < 3) {
+    std::uint32_t got = 0;
+    if (std::uint16_t error =
+            hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got)) {
+      failRead(text, error);
+      return;
+    }
+    if (got == 0) break;
+    text.fill += got;
+  }
+  const unsigned char* start = text.buffer;
+  const std::uint32_t held = text.fill;
+  if (held >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+    failStep(errorNumber::invalidNumericFormat, std::string(), 0,
+             text.name + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
+    text.ended = true;
+    return;
+  }
+  if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+    text.next = 3;
+    warnUser(text.name, 1, "the text starts with a UTF-8 byte-order mark; it is skipped");
+  }
+}
+
 }  // namespace
 
 void openText(SourceText& text, const std::string& name) {
@@ -95,7 +126,7 @@ void openText(SourceText& text, const std::string& name) {
     hostClose(text.handle);
     text.open = false;
   }
-  text.name = name;
+  const std::uint16_t lookError = hostNameInUse(name, text.name);
   text.fill = 0;
   text.next = 0;
   text.line = 1;
@@ -103,6 +134,13 @@ void openText(SourceText& text, const std::string& name) {
   text.ended = false;
   text.lineEnds = LineEnds::undecided;
   text.mixWarned = false;
+  text.lineLength = 0;
+  text.byteAfterCut = -1;
+  text.tokenCut = false;
+  if (lookError != 0) {
+    failStep(lookError, name, 0, "cannot open the text: " + hostFailureText());
+    return;
+  }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = hostOpenText(name, handle)) {
     failStep(error, name, 0, "cannot open the text: " + hostFailureText());
@@ -110,6 +148,7 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
+  checkStartOfText(text);
 }
 
 void skipLine(SourceText& text) {
@@ -127,6 +166,8 @@ void skipLine(SourceText& text) {
 
 void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
+  text.lineLength = 0;
+  text.byteAfterCut = -1;
   if (!usable(text)) return;
   text.itemLine = text.line;
   std::uint8_t count = 0;
@@ -137,10 +178,18 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
     ++text.next;
   }
   field[0] = count;
+  // The rest of a line cut at maxLength is measured on the way to its end.
+  text.lineLength = count;
+  for (int byte = peekByte(text); byte >= 0 && !endsLine(text, byte); byte = peekByte(text)) {
+    if (text.byteAfterCut < 0) text.byteAfterCut = byte;
+    ++text.lineLength;
+    ++text.next;
+  }
   skipLine(text);
 }
 
 std::int32_t readNumber(SourceText& text) {
+  text.tokenCut = false;
   if (!usable(text)) return 0;
   for (;;) {
     int byte = peekByte(text);
@@ -161,11 +210,13 @@ std::int32_t readNumber(SourceText& text) {
     ++text.next;
   }
   if (length == 0) return 0;
+  text.tokenCut = length == tokenMaximum && peekByte(text) > 32;
   std::int32_t value = 0;
   if (!tokenValue(token, length, value)) {
     std::string shown(reinterpret_cast<const char*>(token), length);
     failStep(errorNumber::invalidNumericFormat, text.name, text.itemLine,
-             "\"" + shown + "\" is not a number");
+             tokenOutOfRange(token, length) ? shown + " is outside " + tokenRangeText(token, length)
+                                            : "\"" + shown + "\" is not a number");
     return 0;
   }
   return value;

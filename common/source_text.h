@@ -30,9 +30,17 @@ struct SourceText {
   std::uint32_t next;      // index of the next byte in buffer
   std::uint32_t line;      // line of the read position, counted from 1
   std::uint32_t itemLine;  // line on which the last line or number read began
+  // Of the last readLine: the length of the whole line, and the byte behind the part kept when
+  // the line was cut (-1 when it was not).
+  std::uint32_t lineLength;
+  int byteAfterCut;
+  bool tokenCut;  // the last readNumber took 32 characters of a longer token
   unsigned char buffer[sourceBufferSize];
 };
 
+// Opens the text. A UTF-8 byte-order mark at its start is passed over (with a warning); a text
+// that starts as UTF-16 does is refused with 106. The text's name in diagnostics is the one the
+// letter-case rule found.
 void openText(SourceText& text, const std::string& name);
 // Reads the rest of the current line, cut to maxLength (1 to 255) characters, into the
 // short-string field (length byte and characters only), then moves to the next line.

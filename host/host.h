@@ -94,8 +94,16 @@ class Host {
 
   // What kind of file path names, with the letter-case rule above; a missing path is no error.
   virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
+  // The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
+  // directory part as given; path itself when an entry of that name exists or none matches. A
+  // failed look at the directory, or several matching names, gives its number (name is then
+  // path).
+  virtual std::uint16_t nameInUse(const std::string& path, std::string& name) = 0;
   // True when path names an existing file that is read-only.
   virtual bool pathReadOnly(const std::string& path) = 0;
+  // What makes a file read-only on this host, in the user's words ("its owner write bit is
+  // clear").
+  virtual const char* readOnlyMark() = 0;
   // The host's words for the most recent failed file service ("No such file or directory").
   virtual const std::string& failureText() = 0;
 
@@ -204,7 +212,11 @@ class HostWrapper : public Host {
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     return inner_.pathKind(path, kind);
   }
+  std::uint16_t nameInUse(const std::string& path, std::string& name) override {
+    return inner_.nameInUse(path, name);
+  }
   bool pathReadOnly(const std::string& path) override { return inner_.pathReadOnly(path); }
+  const char* readOnlyMark() override { return inner_.readOnlyMark(); }
   const std::string& failureText() override { return inner_.failureText(); }
   std::string programPath() override { return inner_.programPath(); }
   char pathSeparator() override { return inner_.pathSeparator(); }
@@ -313,8 +325,14 @@ inline std::uint16_t hostLockExclusive(HostHandle handle) {
 inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
   return currentHost().pathKind(path, kind);
 }
+inline std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
+  return currentHost().nameInUse(path, name);
+}
 inline bool hostPathReadOnly(const std::string& path) {
   return currentHost().pathReadOnly(path);
+}
+inline const char* hostReadOnlyMark() {
+  return currentHost().readOnlyMark();
 }
 inline const std::string& hostFailureText() {
   return currentHost().failureText();

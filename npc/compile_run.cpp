@@ -6,12 +6,18 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/replacement_file.h"
+#include "common/utf8_text.h"
+#include "common/warnings.h"
 #include "host/host.h"
+#include "npc/count_line.h"
 #include "npc/npc_text.h"
 
 NpcRun npcRun;
 
 namespace {
+
+// NPC blocks begun in this run.
+std::uint32_t npcBlocksFound = 0;
 
 ShortString textOf(const char* chars) {
   ShortString text{};
@@ -44,8 +50,7 @@ void printLine(const ShortString& text) {
       tableGivenUp = true;
       warnUser("", 0,
                ("the table cannot be shown on standard error (" + hostFailureText() +
-                "); the compile goes on without it")
-                   .c_str());
+                "); the compile goes on without it"));
       return;
     }
     failStep(error, "console", 0, "cannot show the table: " + hostFailureText());
@@ -57,25 +62,118 @@ bool isEndLine(const ShortString& line) {
   return upper.length == 3 && std::memcmp(upper.chars, "EOF", 3) == 0;
 }
 
-// A count outside 0..maximum would overrun the fixed record: it ends the run with 201.
-std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what) {
+std::string shown(const unsigned char* chars, std::size_t count) {
+  return printableText(chars, count);
+}
+
+std::string shown(const ShortString& text) {
+  return shown(text.chars, text.length);
+}
+
+// The NPC being read, as the warnings name it: 'Old Marta'.
+std::string npcName() {
+  return std::string("'") + shown(npcRun.record.name + 1, npcRun.record.name[0]) + "'";
+}
+
+// What a warning calls a text line of the block.
+enum class TextField : std::uint8_t { huhLine, keyword, answerLine };
+
+// Where the count that made a line be read stands, for the warning about a "#@" line in a block.
+struct CountPlace {
+  const char* what;  // "Huh count"
+  std::uint32_t line;
+  std::uint8_t count;
+};
+
+std::string fieldName(TextField field, int index) {
+  switch (field) {
+    case TextField::huhLine:
+      return std::string("Huh line ") + std::to_string(index);
+    case TextField::keyword:
+      return std::string("keyword ") + std::to_string(index);
+    case TextField::answerLine:
+      return std::string("line ") + std::to_string(index) + " of keyword '" +
+             shown(npcRun.entry.keyword + 1, npcRun.entry.keyword[0]) + "'";
+  }
+  return std::string();
+}
+
+// The first UTF-8 character of the run is told once: true when this text holds it.
+bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
+  for (std::size_t at = 0; at < count; ++at) {
+    if (chars[at] >= 0x80 && utf8SequenceAt(chars, count, at) != 0) {
+      return firstTimeFor(OnceWarning::utf8Text);
+    }
+  }
+  return false;
+}
+
+void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::string& where) {
+  warnUser(npcRun.source.name, npcRun.source.itemLine,
+           where + " holds UTF-8 text (\"" + firstUtf8Character(chars, count) +
+               "\"); the game shows its texts in code page 437, where each such character shows "
+               "as other characters");
+}
+
+// The text of a block line as stored: warnings for a cut, for UTF-8 and for a "#@" line.
+void checkTextLine(TextField field, int index, const unsigned char* stored, std::uint8_t limit,
+                   const CountPlace& count) {
+  const SourceText& source = npcRun.source;
+  const std::uint8_t length = stored[0];
+  const unsigned char* chars = stored + 1;
+  if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
+    warnUser(source.name, source.itemLine,
+             std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName() +
+                 " on line " + std::to_string(count.line) + " reads this line as " +
+                 fieldName(field, index) +
+                 ", but it starts with \"#@\"; the count is probably too high");
+  }
+  if (source.lineLength > limit) {
+    std::string text = fieldName(field, index) + " of " + npcName() + " is cut to " +
+                       std::to_string(limit) + " of its " + std::to_string(source.lineLength) +
+                       " characters; kept: \"" + shown(chars, length) + "\"";
+    if (cutInsideUtf8(chars, length, source.byteAfterCut)) {
+      text += "; the cut falls inside a UTF-8 character";
+    }
+    warnUser(source.name, source.itemLine, text);
+  }
+  if (firstUtf8Text(chars, length)) {
+    warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
+  }
+}
+
+// A count outside 0..maximum would overrun the fixed record: it ends the run with 201, and the
+// message tells how the line was read when it is not a plain number.
+std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what,
+                       bool behindTheEnd) {
+  NpcRun& run = npcRun;
+  // A block that the end of the text cuts short is completed with empty lines; the missing
+  // "EOF" line is warned about at the end.
+  const std::string reading = behindTheEnd ? std::string() : countLineReading(run.line, value);
   if (value < 0 || value > maximum) {
-    ShortString shown = numberToText(value);
-    failStep(errorNumber::rangeCheckError, npcSourceName, npcRun.source.itemLine,
-             std::string(what) + " " +
-                 std::string(reinterpret_cast<char*>(shown.chars), shown.length) +
-                 " is outside 0.." + std::to_string(maximum));
+    std::string detail = std::string(what) + " " + shown(numberToText(value)) + " is outside 0.." +
+                         std::to_string(maximum);
+    if (!reading.empty()) detail += "; " + reading;
+    failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
+  } else if (!reading.empty()) {
+    warnUser(run.source.name, run.source.itemLine,
+             std::string(what) + " of " + npcName() + ": " + reading);
   }
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-std::uint8_t readCount(std::int32_t maximum, const char* what) {
+// Reads a count line; place receives where it stood and what it gave.
+std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place) {
   NpcRun& run = npcRun;
+  const bool behindTheEnd = atEndOfText(run.source);
+  checkIo();
   readLine(run.source, 255, run.line);
   checkIo();
-  std::uint8_t count = takeCount(textToNumber(run.line), maximum, what);
+  place.what = what;
+  place.line = run.source.itemLine;
+  place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd);
   checkIo();
-  return count;
+  return place.count;
 }
 
 void printSummary(const NpcRecord& record) {
@@ -88,23 +186,44 @@ void printSummary(const NpcRecord& record) {
 
 void readBlock() {
   NpcRun& run = npcRun;
+  SourceText& source = run.source;
+  const std::uint32_t nameLength = source.lineLength - 2u;
   storeShortString(run.record.name, 15, run.line.chars + 2, run.line.length - 2u);
+  if (nameLength > 15) {
+    std::string text = "the name of NPC " + npcName() + " is cut to 15 of its " +
+                       std::to_string(nameLength) + " characters";
+    const int next = run.line.length > 17 ? run.line.chars[17] : source.byteAfterCut;
+    if (cutInsideUtf8(run.record.name + 1, 15, next)) {
+      text += "; the cut falls inside a UTF-8 character";
+    }
+    warnUser(source.name, source.itemLine, text);
+  }
+  if (firstUtf8Text(run.record.name + 1, run.record.name[0])) {
+    warnAboutUtf8(run.record.name + 1, run.record.name[0], "the name of NPC " + npcName());
+  }
+  ++npcBlocksFound;
 
-  run.record.huhCount = readCount(3, "Huh count");
+  CountPlace huhCount{};
+  run.record.huhCount = readCount(3, "Huh count", huhCount);
   for (int k = 0; k < run.record.huhCount; ++k) {
-    readLine(run.source, 60, run.record.huhLines[k]);
+    readLine(source, 60, run.record.huhLines[k]);
     checkIo();
+    checkTextLine(TextField::huhLine, k + 1, run.record.huhLines[k], 60, huhCount);
   }
 
-  run.record.keywordCount = readCount(5, "keyword count");
+  CountPlace keywordCount{};
+  run.record.keywordCount = readCount(5, "keyword count", keywordCount);
   for (int j = 0; j < run.record.keywordCount; ++j) {
     resetEntry(run.entry);
-    readLine(run.source, 15, run.entry.keyword);
+    readLine(source, 15, run.entry.keyword);
     checkIo();
-    run.entry.lineCount = readCount(5, "line count");
+    checkTextLine(TextField::keyword, j + 1, run.entry.keyword, 15, keywordCount);
+    CountPlace lineCount{};
+    run.entry.lineCount = readCount(5, "line count", lineCount);
     for (int i = 0; i < run.entry.lineCount; ++i) {
-      readLine(run.source, 75, run.entry.lines[i]);
+      readLine(source, 75, run.entry.lines[i]);
       checkIo();
+      checkTextLine(TextField::answerLine, i + 1, run.entry.lines[i], 75, lineCount);
     }
     std::memcpy(&run.record.keywords[j], &run.entry, sizeof run.entry);
   }
@@ -124,8 +243,12 @@ void readBlock() {
 
 void compileNpcText() {
   NpcRun& run = npcRun;
+  // What a stop leaves of npc.dat, told by the line a break or a signal writes on standard error;
+  // from the creation of the new file on, the note names the file as the letter-case rule finds
+  // it ("NPC.DAT").
   hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
+  npcBlocksFound = 0;
   openText(run.source, npcSourceName);
   checkIo();
   // Records written over the source would destroy it: npc.dat must be another file.
@@ -149,7 +272,7 @@ void compileNpcText() {
     resetRecord(run.record);
     if (atEndOfText(run.source)) {
       checkIo();
-      warnUser(npcSourceName, run.source.line, "the text ends without an \"EOF\" line");
+      warnUser(run.source.name, run.source.line, "the text ends without an \"EOF\" line");
       run.endFlag = true;
       continue;
     }
@@ -161,6 +284,11 @@ void compileNpcText() {
       readBlock();
     }
   } while (!run.endFlag);
+  if (npcBlocksFound == 0) {
+    warnUser(
+        run.source.name, run.source.itemLine,
+        "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");
+  }
 
   closeText(run.source);
   checkIo();

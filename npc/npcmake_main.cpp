@@ -1,5 +1,7 @@
 #include <cstring>
+#include <string>
 
+#include "common/arguments.h"
 #include "common/failure_path.h"
 #include "host/host.h"
 #include "npc/compile_run.h"
@@ -7,24 +9,37 @@
 
 namespace {
 
-void say(const char* text) {
-  hostStandardOutput(text, static_cast<std::uint32_t>(std::strlen(text)));
+void say(const std::string& text) {
+  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
 }
+
+const OptionRow npcmakeOptions[] = {helpOption, versionOption};
+const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
+                                     sizeof npcmakeOptions / sizeof npcmakeOptions[0], nullptr};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   toolName = "npcmake";
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    say("Usage: npcmake\n"
-        "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
-        "and shows a table of the NPCs on the terminal. Other arguments are ignored.\n");
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    say("npcmake " GAMEDATA_VERSION "\n");
-    return 0;
+  const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      say(usageLine(npcmakeArguments) + "\n" +
+          "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
+          "and shows a table of the NPCs on the terminal.\n" +
+          optionLines(npcmakeArguments));
+      return 0;
+    case ArgumentOutcome::version:
+      say("npcmake " GAMEDATA_VERSION "\n");
+      return 0;
+    case ArgumentOutcome::usageError: {
+      const std::string text = usageErrorText(npcmakeArguments, arguments.problem);
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
+    }
+    case ArgumentOutcome::run:
+      break;
   }
   answerHostEvents(true);
   hostConsoleOpen();

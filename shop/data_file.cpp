@@ -55,7 +55,7 @@ std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
     return "it is only in the current directory, and it must lie beside the program";
   }
   if (error == errorNumber::accessDenied && hostPathReadOnly(fullName)) {
-    return "the file is read-only";
+    return std::string("the file is read-only (") + hostReadOnlyMark() + ")";
   }
   if (kind == PathKind::directory) return "that name is a directory there, not a file";
   return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";
@@ -108,19 +108,26 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   const std::string fullName = directory + fileName;
+  // The diagnostics name the file the letter-case rule finds beside the program ("WEPSHOP.DAT").
+  std::string inUse;
+  if (hostNameInUse(fullName, inUse) != 0) {
+    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    return false;
+  }
+  const std::string shownName = inUse.substr(directory.size());
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
   if (hostPathKind(fullName, besideProgram) != 0) {
-    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+    dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
     return false;
   }
   if (besideProgram == PathKind::other) {
-    dataFileFailure = openingFailed(directory, fileName) + whyNotFound(fullName);
+    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
   savedOpenMode = openMode;
@@ -133,7 +140,7 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure.clear();
     return true;
   }
-  dataFileFailure = openingFailed(directory, fileName) + whyNotOpened(error, fullName, found);
+  dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
   openMode = savedOpenMode;
   return false;
 }

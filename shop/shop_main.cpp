@@ -1,8 +1,10 @@
 #include <cstring>
 #include <string>
 
+#include "common/arguments.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "shop/data_file.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
 
@@ -23,22 +25,50 @@ const char* nameOfTool() {
   return name;
 }
 
+const OptionRow shopOptions[] = {helpOption, versionOption};
+
+// The data file the run would update, with its full path, or why there is none.
+std::string dataFileLine() {
+  const std::string directory = programDirectory();
+  if (directory.empty()) {
+    return std::string("The directory of the program cannot be found, so no ") + shopDataName +
+           " is there.\n";
+  }
+  std::string inUse;
+  hostNameInUse(directory + shopDataName, inUse);
+  PathKind kind = PathKind::missing;
+  if (hostPathKind(inUse, kind) == 0 && kind == PathKind::regular) {
+    return "Data file: " + inUse + "\n";
+  }
+  return "No data file: " + directory + " holds no " + shopDataName + ".\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   toolName = nameOfTool();
   const std::string tool = toolName;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    say("Usage: " + tool + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
-        ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
-        shopSourceName + " in the current directory. The updated record is\n" +
-        "stored as records 0, 1 and 2. Other arguments are ignored.\n");
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    say(tool + " " GAMEDATA_VERSION "\n");
-    return 0;
+  const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
+                            nullptr};
+  const ParsedArguments arguments = parseArguments(rules, argc, argv);
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      say(usageLine(rules) + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
+          ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
+          shopSourceName + " in the current directory. The updated record is\n" +
+          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules));
+      return 0;
+    case ArgumentOutcome::version:
+      say(tool + " " GAMEDATA_VERSION "\n");
+      return 0;
+    case ArgumentOutcome::usageError: {
+      const std::string text = usageErrorText(rules, arguments.problem);
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
+    }
+    case ArgumentOutcome::run:
+      break;
   }
   answerHostEvents(false);
   updateShopStock();

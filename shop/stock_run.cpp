@@ -1,7 +1,11 @@
 #include "shop/stock_run.h"
 
+#include <string>
+
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/utf8_text.h"
+#include "common/warnings.h"
 #include "host/host.h"
 #include "shop/data_file.h"
 
@@ -11,17 +15,93 @@ namespace {
 
 constexpr int headingLines = 7;
 
+std::string shown(const unsigned char* chars, std::size_t count) {
+  return printableText(chars, count);
+}
+
+// The item being read, as the warnings name it: item 3 'Hand axe'.
+std::string itemName(const ShopItem& item) {
+  return std::string("item ") + std::to_string(shopRun.item) + " '" +
+         shown(item.itemName + 1, item.itemName[0]) + "'";
+}
+
+void checkName(const ShopItem& item) {
+  const SourceText& source = shopRun.source;
+  const unsigned char* chars = item.itemName + 1;
+  const std::uint8_t length = item.itemName[0];
+  if (source.lineLength > 255) {
+    std::string text = std::string("the name of item ") + std::to_string(shopRun.item) +
+                       " is cut to 255 of its " + std::to_string(source.lineLength) + " characters";
+    if (cutInsideUtf8(chars, length, source.byteAfterCut)) {
+      text += "; the cut falls inside a UTF-8 character";
+    }
+    warnUser(source.name, source.itemLine, text);
+  }
+  for (std::size_t at = 0; at < length; ++at) {
+    if (chars[at] < 0x80 || utf8SequenceAt(chars, length, at) == 0) continue;
+    if (firstTimeFor(OnceWarning::utf8Text)) {
+      warnUser(source.name, source.itemLine,
+               "the name of " + itemName(item) + " holds UTF-8 text (\"" +
+                   firstUtf8Character(chars, length) +
+                   "\"); the game shows its texts in code page 437, where each such character "
+                   "shows as other characters");
+    }
+    break;
+  }
+}
+
+// Reads a number line; which is "first", "second" or "third".
+std::int32_t readItemNumber(const ShopItem& item, const char* which) {
+  SourceText& source = shopRun.source;
+  const std::int32_t value = readNumber(source);
+  if (pendingError == 0 && source.tokenCut) {
+    warnUser(source.name, source.itemLine,
+             std::string("the ") + which + " number of " + itemName(item) +
+                 " is a token of more than 32 characters; only its first 32 are read");
+  }
+  return value;
+}
+
+// The second and third numbers keep their low 8 bits only.
+unsigned char smallNumber(const ShopItem& item, const char* which) {
+  const std::int32_t value = readItemNumber(item, which);
+  const unsigned char stored = lowByte(value);
+  if (pendingError == 0 && (value < 0 || value > 255)) {
+    warnUser(shopRun.source.name, shopRun.source.itemLine,
+             std::string("the ") + which + " number of " + itemName(item) + " is outside 0..255: " +
+                 std::to_string(value) + " is stored as " + std::to_string(stored));
+  }
+  return stored;
+}
+
+// The text ends before this item: it and the items behind it get empty names and 0.
+void warnEmptied(const ShopItem& item) {
+  const int first = shopRun.item;
+  const int count = shopItemCount - first + 1;
+  std::string text = std::string("the text ends before item ") + std::to_string(first) + " of " +
+                     std::to_string(shopItemCount) + "; ";
+  text += count == 1 ? "item 15 is"
+                     : "items " + std::to_string(first) + " to 15 (" + std::to_string(count) +
+                           " items) are";
+  text += " emptied: empty name and numbers 0";
+  if (item.itemName[0] != 0) {
+    text += ", the first of them was '" + shown(item.itemName + 1, item.itemName[0]) + "'";
+  }
+  warnUser(shopRun.source.name, shopRun.source.line, text);
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
   checkIo();
-  storeNumber1(item, readNumber(source));
+  checkName(item);
+  storeNumber1(item, readItemNumber(item, "first"));
   skipLine(source);
   checkIo();
-  item.number2 = lowByte(readNumber(source));
+  item.number2 = smallNumber(item, "second");
   skipLine(source);
   checkIo();
-  item.number3 = lowByte(readNumber(source));
+  item.number3 = smallNumber(item, "third");
   skipLine(source);
   checkIo();
   skipLine(source);  // the separator line
@@ -32,13 +112,26 @@ void readItem(ShopItem& item) {
 
 void updateShopStock() {
   ShopRun& run = shopRun;
-  static const std::string untouched = std::string(shopDataName) + " was left as it was";
-  static const std::string rewritten = std::string(shopDataName) + " holds the new records";
-  hostSetStopCleanup(nullptr, untouched.c_str());
+  // What a stop leaves of the data file, told by the line a break or a signal writes on standard
+  // error; once the file is open, the note names it as the letter-case rule found it.
+  static const std::string untouchedAtFirst = std::string(shopDataName) + " was left as it was";
+  static std::string untouched;
+  static std::string rewritten;
+  untouched = untouchedAtFirst;
+  rewritten = std::string(shopDataName) + " holds the new records";
+  hostSetStopCleanup(nullptr, untouchedAtFirst.c_str());
   run.directory = programDirectory();
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
   openDataFile(run.directory, shopDataName, sharedReadWrite);
+  if (dataFile.open) {
+    const std::size_t slash = dataFile.name.rfind('/');
+    const std::string shownName =
+        slash == std::string::npos ? dataFile.name : dataFile.name.substr(slash + 1);
+    untouched = shownName + " was left as it was";
+    rewritten = shownName + " holds the new records";
+    hostSetStopCleanup(nullptr, untouched.c_str());
+  }
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile();
   readRecordAt(run.record, 0);
@@ -56,7 +149,15 @@ void updateShopStock() {
     checkIo();
   }
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
-    readItem(run.record.items[run.item - 1]);
+    ShopItem& item = run.record.items[run.item - 1];
+    if (atEndOfText(run.source)) {
+      checkIo();
+      warnEmptied(item);
+      // The rest of the slots are filled as before, from the empty lines behind the end.
+      for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);
+      break;
+    }
+    readItem(item);
   }
 
   // The data file is written only now that the whole source has been read.

@@ -46,6 +46,14 @@ void runCleanup() {
 void onBreak(int) {
   runCleanup();
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
+  // One line says what stopped the run and what it left of the data file.
+  writeText(STDERR_FILENO, events.toolName != nullptr ? events.toolName : "tool");
+  writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
+  if (const char* note = stopNote) {
+    writeText(STDERR_FILENO, "; ");
+    writeText(STDERR_FILENO, note);
+  }
+  writeText(STDERR_FILENO, "\n");
   _exit(255);
 }
 

@@ -241,3 +241,7 @@ bool PosixHost::pathReadOnly(const std::string& path) {
   return stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          (info.st_mode & S_IWUSR) == 0;
 }
+
+const char* PosixHost::readOnlyMark() {
+  return "its owner write bit is clear";
+}

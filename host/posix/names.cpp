@@ -91,3 +91,13 @@ std::uint16_t missingPathError(const std::string& path) {
     return errorNumber::pathNotFound;
   return errorNumber::fileNotFound;
 }
+
+std::uint16_t PosixHost::nameInUse(const std::string& path, std::string& name) {
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(path, resolved)) {
+    name = path;
+    return error;
+  }
+  name = resolved;
+  return 0;
+}

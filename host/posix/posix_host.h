@@ -20,7 +20,9 @@ class PosixHost final : public Host {
   std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
   std::uint16_t close(HostHandle handle) override;
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override;
+  std::uint16_t nameInUse(const std::string& path, std::string& name) override;
   bool pathReadOnly(const std::string& path) override;
+  const char* readOnlyMark() override;
   const std::string& failureText() override;
   std::string programPath() override;
   char pathSeparator() override;

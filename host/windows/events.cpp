@@ -65,6 +65,15 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       if (events.echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
         writeAll(consoleHandle, "^C\r\n", 4);
       }
+      writeText(STD_ERROR_HANDLE, events.toolName != nullptr ? events.toolName : "tool");
+      writeText(STD_ERROR_HANDLE, ": the run was broken off (");
+      writeText(STD_ERROR_HANDLE, event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break");
+      writeText(STD_ERROR_HANDLE, ")");
+      if (const char* note = stopNote) {
+        writeText(STD_ERROR_HANDLE, "; ");
+        writeText(STD_ERROR_HANDLE, note);
+      }
+      writeText(STD_ERROR_HANDLE, "\n");
       ExitProcess(255);
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:

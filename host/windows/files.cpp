@@ -226,3 +226,13 @@ bool WindowsHost::pathReadOnly(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
+
+// Windows finds a name in any letter case itself; the name in use is the one it stores.
+std::uint16_t WindowsHost::nameInUse(const std::string& path, std::string& name) {
+  name = storedName(path);
+  return 0;
+}
+
+const char* WindowsHost::readOnlyMark() {
+  return "its read-only attribute is set";
+}

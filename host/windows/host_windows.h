@@ -30,6 +30,10 @@ std::string utf8Of(const std::wstring& text);
 // for the plain form is made absolute behind the "\\?\" prefix.
 std::wstring filePath(const std::string& path);
 
+// path with its last part as the directory writes it ("C:\\GAME\\NPC.DAT" for
+// "C:\\GAME\\npc.dat"); path itself when nothing of that name is there.
+std::string storedName(const std::string& path);
+
 // The handle the console writes to; INVALID_HANDLE_VALUE before consoleOpen.
 extern HANDLE volatile consoleHandle;
 

@@ -44,3 +44,14 @@ std::wstring filePath(const std::string& path) {
   if (absolute.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + absolute.substr(2);
   return L"\\\\?\\" + absolute;
 }
+
+std::string storedName(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(filePath(path).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  FindClose(search);
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::string directory =
+      separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+  return directory + utf8Of(found.cFileName);
+}

@@ -39,16 +39,6 @@ std::string finalPath(const std::string& path) {
   return utf8Of(std::wstring(buffer.data(), length));
 }
 
-// The name as the directory writes it ("NPC.DAT" for "npc.dat"), so that the rebuilt file
-// keeps the name of the one it replaces.
-std::string nameAsStored(const std::string& path) {
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW(filePath(path).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return path;
-  FindClose(search);
-  return directoryPart(path) + utf8Of(found.cFileName);
-}
-
 // Six letters and digits that differ from run to run and from call to call.
 std::string uniqueTag() {
   static unsigned long calls = 0;
@@ -84,7 +74,7 @@ std::uint16_t WindowsHost::createReplacement(const std::string& name, std::strin
       target = finalPath(target);
       attributes = GetFileAttributesW(filePath(target).c_str());
     } else {
-      target = nameAsStored(target);
+      target = storedName(target);
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");

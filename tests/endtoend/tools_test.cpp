@@ -136,13 +136,13 @@ TEST(EndToEnd, NpcmakeRuns) {
   }
 }
 
-// A shop source of seven headings and fifteen items "Item i" with the numbers 1000 i, i, 300 + i.
+// A shop source of seven headings and fifteen items "Item i" with the numbers -1000 i, i, 200 + i.
 std::string shopSource() {
   std::string text;
   for (int i = 0; i < 7; ++i) text += "heading " + std::to_string(i) + "\r\n";
   for (int i = 1; i <= 15; ++i) {
     text += "Item " + std::to_string(i) + "\r\n" + std::to_string(-1000 * i) + "\r\n" +
-            std::to_string(i) + "\r\n" + std::to_string(300 + i) + "\r\n----\r\n";
+            std::to_string(i) + "\r\n" + std::to_string(200 + i) + "\r\n----\r\n";
   }
   return text;
 }
@@ -165,7 +165,7 @@ std::string updatedShopRecord(std::size_t size) {
     record[slot + 256] = static_cast<char>(i);
     const std::uint32_t first = static_cast<std::uint32_t>(-1000 * i);
     for (int b = 0; b < 4; ++b) record[slot + 257 + b] = static_cast<char>(first >> (8 * b));
-    record[slot + 261] = static_cast<char>((300 + i) & 0xFF);
+    record[slot + 261] = static_cast<char>(200 + i);
   }
   return record;
 }

@@ -205,6 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               first.output.out == second.output.out && first.output.err == second.output.err,
           "the same input gives the same run twice");
 
+  if (source.rfind("\xFF\xFE", 0) == 0 || source.rfind("\xFE\xFF", 0) == 0) {
+    require(first.status == 106 && first.data == oldData && first.output.console.empty(),
+            "a UTF-16 text is refused before npc.dat is touched");
+    return 0;
+  }
   Model expected = model(source);
   require(first.status == expected.status, "the exit status is the model's");
   require(first.output.console == expected.console, "the table is the model's");
@@ -221,14 +226,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(first.output.out.empty(), "nothing on standard output after a complete run");
   } else {
     require(isFatalMessage(first.output.out, first.status), "the fatal message");
-    const std::vector<std::string> lines = errorLines(first.output.err);
-    bool warned = false;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-      require(!warned && isMixedLineEndWarning(lines[i], "npcmake"), "at most one warning");
-      warned = true;
-    }
-    require(!lines.empty() && lines.back().rfind("npcmake: npc.txt:", 0) == 0 &&
-                lines.back().back() == '\n',
+    require(mixedLineEndWarnings(first.output.err, "npcmake") <= 1,
+            "at most one warning of mixed line ends");
+    const std::string diagnostic = withoutWarnings(first.output.err, "npcmake");
+    require(diagnostic.rfind("npcmake: npc.txt:", 0) == 0 &&
+                diagnostic.find('\n') == diagnostic.size() - 1,
             "one diagnostic line naming npc.txt");
   }
   return 0;

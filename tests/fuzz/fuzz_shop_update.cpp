@@ -77,6 +77,10 @@ int model(const std::string& oldData, const std::string& source, std::string& da
                                                        : std::string(shopRecordSize, '\0');
   std::memset(written.slotField, 0, sizeof written.slotField);
   ModelText text(source);
+  if (text.utf16) {
+    data = oldData;
+    return 106;
+  }
   for (int i = 0; i < 7; ++i) text.skipLine();
   for (int i = 1; i <= shopItemCount; ++i) {
     std::size_t slot = slotOffset(i);
@@ -136,12 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   require(first.status == status, "the exit status is the model's");
   require(first.data == expected, "the data file is the model's");
   if (status == 0) {
-    // At most the one warning of a text that mixes its line ends.
-    const std::vector<std::string> lines = errorLines(first.output.err);
-    require(
-        first.output.out.empty() &&
-            (lines.empty() || (lines.size() == 1 && isMixedLineEndWarning(lines[0], "wepmake"))),
-        "a complete run says nothing but a warning");
+    require(first.output.out.empty() && withoutWarnings(first.output.err, "wepmake").empty(),
+            "a complete run says nothing but warnings");
+    require(mixedLineEndWarnings(first.output.err, "wepmake") <= 1,
+            "at most one warning of mixed line ends");
     // Records 0 to 2 are one image whose bytes outside the written slot fields are record 0's,
     // or zeros when the file held no whole record.
     for (std::size_t r = 0; r < 3; ++r) {
@@ -155,11 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");
-    const std::vector<std::string> lines = errorLines(first.output.err);
-    require(!lines.empty() && lines.size() <= 2 && lines.back().rfind("wepmake: ", 0) == 0 &&
-                lines.back().back() == '\n' &&
-                (lines.size() == 1 || isMixedLineEndWarning(lines[0], "wepmake")),
-            "one diagnostic line, behind at most one warning");
+    require(mixedLineEndWarnings(first.output.err, "wepmake") <= 1,
+            "at most one warning of mixed line ends");
+    const std::string diagnostic = withoutWarnings(first.output.err, "wepmake");
+    require(diagnostic.rfind("wepmake: ", 0) == 0 && diagnostic.find('\n') == diagnostic.size() - 1,
+            "one diagnostic line");
   }
   return 0;
 }

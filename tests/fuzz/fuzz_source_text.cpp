@@ -39,8 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   putFile(path, text);
   try {
     openText(source, path);
-    require(pendingError == 0, "the text opens");
     ModelText model(text);
+    if (model.utf16) {
+      require(pendingError == 106, "a UTF-16 text is refused");
+      pendingError = 0;
+      closeText(source);
+      return 0;
+    }
+    require(pendingError == 0, "the text opens");
     for (std::size_t i = 0; i < script.size(); ++i) {
       unsigned char op = static_cast<unsigned char>(script[i]);
       switch (op % 3) {

@@ -11,6 +11,7 @@
 
 #include "common/failure_path.h"
 #include "common/record_file.h"
+#include "common/warnings.h"
 #include "host/host.h"
 
 RunOutput runOutput;
@@ -65,6 +66,7 @@ const std::string& workDirectory() {
 
 void resetModule() {
   useHost(&harnessHost);
+  resetWarnings();
   pendingError = 0;
   openMode = defaultOpenMode;
   failureReport = FailureReport{};
@@ -128,13 +130,69 @@ std::vector<std::string> errorLines(const std::string& err) {
   return lines;
 }
 
+namespace {
+
+// Where the text of "tool: file:line: warning: text" (with a line number) begins, or npos. The
+// file name is the source's, which holds no ':'; quoted source text comes only behind.
+std::size_t warningTextAt(const std::string& line, const std::string& tool) {
+  if (line.rfind(tool + ": ", 0) != 0) return std::string::npos;
+  std::size_t at = line.find(':', tool.size() + 2);
+  if (at == std::string::npos) return std::string::npos;
+  std::size_t digits = at + 1;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits == at + 1 || line.compare(digits, 11, ": warning: ") != 0) return std::string::npos;
+  return digits + 11;
+}
+
+bool isWarningLine(const std::string& line, const std::string& tool) {
+  return warningTextAt(line, tool) != std::string::npos;
+}
+
+}  // namespace
+
 bool isMixedLineEndWarning(const std::string& line, const std::string& tool) {
-  return line.rfind(tool + ": ", 0) == 0 && line.find(": warning: ") != std::string::npos &&
-         line.find("the text mixes line ends") != std::string::npos && line.back() == '\n';
+  const std::size_t text = warningTextAt(line, tool);
+  if (text == std::string::npos || line.back() != '\n') return false;
+  return line.compare(text, 50, "a line holds an LF alone: the text mixes line ends") == 0 ||
+         line.compare(text, 53, "the line ends with CR alone: the text mixes line ends") == 0;
+}
+
+std::size_t mixedLineEndWarnings(const std::string& err, const std::string& tool) {
+  std::size_t count = 0;
+  for (const std::string& line : errorLines(err))
+    count += isMixedLineEndWarning(line, tool) ? 1 : 0;
+  return count;
 }
 
 void require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "property does not hold: %s\n", what);
   std::abort();
+}
+
+namespace {
+
+bool isHiddenWarningsLine(const std::string& line, const std::string& tool) {
+  if (line.rfind(tool + ": ", 0) != 0) return false;
+  std::size_t digits = tool.size() + 2;
+  std::size_t end = digits;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  const std::string rest = line.substr(end);
+  return end > digits && (rest == " more warning not shown (only the first 50 are)\n" ||
+                          rest == " more warnings not shown (only the first 50 are)\n");
+}
+
+}  // namespace
+
+std::string withoutWarnings(const std::string& err, const std::string& tool) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    std::size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    const std::string line = err.substr(start, end - start);
+    if (!isWarningLine(line, tool) && !isHiddenWarningsLine(line, tool)) kept += line;
+    start = end;
+  }
+  return kept;
 }

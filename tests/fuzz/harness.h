@@ -40,6 +40,12 @@ bool isFatalMessage(const std::string& text, int number);
 std::vector<std::string> errorLines(const std::string& err);
 // True for the one warning a text that mixes its line ends gets.
 bool isMixedLineEndWarning(const std::string& line, const std::string& tool);
+// How many lines of err are that warning.
+std::size_t mixedLineEndWarnings(const std::string& err, const std::string& tool);
 
 // Stops the fuzzer with a message when a property does not hold.
 void require(bool holds, const char* what);
+
+// Standard error without the warning lines of tool ("tool: file:line: warning: ...") and the
+// line about warnings not shown.
+std::string withoutWarnings(const std::string& err, const std::string& tool);

@@ -71,7 +71,10 @@ std::int32_t modelTextToNumber(const std::string& text) {
 ModelText::ModelText(const std::string& text) : bytes(text) {
   end = bytes.find('\x1a');
   if (end == std::string::npos) end = bytes.size();
-  std::size_t first = bytes.find_first_of("\r\n");
+  utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) position = 3;
+  // The first line end behind the byte-order mark decides.
+  std::size_t first = bytes.find_first_of("\r\n", position);
   lfLineEnds = first < end && bytes[first] == '\n';
 }
 

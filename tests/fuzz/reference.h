@@ -13,15 +13,17 @@ std::optional<std::int32_t> modelToken(const std::string& token);
 // The count parser of npc.txt.
 std::int32_t modelTextToNumber(const std::string& text);
 
-// A source text read from memory; nothing behind the first Ctrl-Z exists. When the first CR or LF
-// is a CR, lines end with CR (an LF behind it belongs to the line end, any other LF is a
-// character); when it is an LF, lines end with LF, CR LF or a lone CR.
+// A source text read from memory; nothing behind the first Ctrl-Z exists. A UTF-8 byte-order
+// mark at the start is not part of the text. When the first CR or LF is a CR, lines end with CR
+// (an LF behind it belongs to the line end, any other LF is a character); when it is an LF,
+// lines end with LF, CR LF or a lone CR.
 struct ModelText {
   std::string bytes;
   std::size_t end = 0;
   bool lfLineEnds = false;
   std::size_t position = 0;
   bool failed = false;  // an invalid number was read
+  bool utf16 = false;   // the text starts with FF FE or FE FF and is refused
 
   explicit ModelText(const std::string& text);
   void skipLine();

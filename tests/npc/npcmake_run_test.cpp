@@ -130,7 +130,15 @@ TEST(NpcmakeRun, CompilesEveryFeatureOfTheFormat) {
   ToolRun run = runNpcmake(dir);
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  // What the smith's block stores differently from what it says is warned about.
+  EXPECT_EQ(run.err,
+            "npcmake: npc.txt:19: warning: the name of NPC 'Smith of the No' is cut to 15 of its "
+            "23 characters\n"
+            "npcmake: npc.txt:31: warning: line count 2 of 'Smith of the No' on line 30 reads this "
+            "line as line 1 of keyword 'EOF', but it starts with \"#@\"; the count is probably too "
+            "high\n"
+            "npcmake: npc.txt:33: warning: keyword 3 of 'Smith of the No' is cut to 15 of its 19 "
+            "characters; kept: \"ABCDEFGHIJKLMNO\"\n");
   EXPECT_EQ(run.terminal, std::string(heading) + tableLineOf(bob) + tableLineOf(ann) +
                               tableLineOf(smith) + std::string(17, ' ') + std::string("0") +
                               std::string(16, ' ') + "0\r\n");
@@ -162,7 +170,8 @@ TEST(NpcmakeRun, CountsOutOfRangeStopWithRangeCheckError) {
        threeFine + "#@Dan\r\n0\r\n3\r\na\r\n0\r\nb\r\n1\r\nline\r\nc\r\n7\r\nEOF\r\n", 3,
        "npcmake: npc.txt:31: line count 7 is outside 0..5 (range check error)\n"},
       {"keyword count 3 and a blank reads 30", "#@Eve\r\n0\r\n3 \r\nEOF\r\n", 0,
-       "npcmake: npc.txt:3: keyword count 30 is outside 0..5 (range check error)\n"},
+       "npcmake: npc.txt:3: keyword count 30 is outside 0..5; the count line \"3 \" reads as 30: "
+       "a blank counts as the digit 0 (range check error)\n"},
       {"Huh count 4", blockOf(ann) + "#@Eve\r\n4\r\na\r\nb\r\nc\r\nd\r\n0\r\n", 1,
        "npcmake: npc.txt:5: Huh count 4 is outside 0..3 (range check error)\n"},
       {"negative keyword count", "#@Eve\r\n0\r\n-1\r\nEOF\r\n", 0,
@@ -260,17 +269,24 @@ std::string longSource(const Npc& npc) {
 }
 
 TEST(NpcmakeRun, ABreakEndsTheRunWith255AndLeavesTheOldDataFile) {
-  TempDir dir;
-  writeFile(dir / "npc.txt", longSource(bob));
-  writeFile(dir / "npc.dat", recordOf(ann));
-  RunOptions options;
-  options.breakAfterTerminalBytes = 2000;
-  ToolRun run = runNpcmake(dir, options);
-  EXPECT_EQ(run.exitStatus, 255);
-  EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
-  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(ann));
-  EXPECT_EQ(entries(dir), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  // The data file as it lies, under the name the line gives it.
+  for (const char* dataName : {"npc.dat", "NPC.DAT"}) {
+    SCOPED_TRACE(dataName);
+    TempDir dir;
+    writeFile(dir / "npc.txt", longSource(bob));
+    writeFile(dir / dataName, recordOf(ann));
+    RunOptions options;
+    options.breakAfterTerminalBytes = 2000;
+    ToolRun run = runNpcmake(dir, options);
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.terminal.ends_with("^C\r\n")) << run.terminal.substr(run.terminal.size() - 60);
+    // One line says what stopped the run and what is left of npc.dat.
+    EXPECT_EQ(run.err, std::string("npcmake: the run was broken off (Ctrl-C); ") + dataName +
+                           " was left as it was\n");
+    EXPECT_EQ(readFile(dir / dataName), recordOf(ann));
+    EXPECT_EQ(entries(dir), (std::vector<std::string>{dataName, "npc.txt"}));
+  }
 }
 
 TEST(NpcmakeRun, ADivideFaultEndsTheRunWith200) {
@@ -360,7 +376,7 @@ TEST(NpcmakeRun, ASourceWithoutEofCompletesTheLastBlockAndWarns) {
 }
 
 TEST(NpcmakeRun, HelpAndVersionTouchNoFile) {
-  for (const char* argument : {"--help", "--version"}) {
+  for (const char* argument : {"--help", "-h", "--version", "-V"}) {
     SCOPED_TRACE(argument);
     TempDir dir;
     writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
@@ -368,17 +384,14 @@ TEST(NpcmakeRun, HelpAndVersionTouchNoFile) {
     options.arguments = {argument};
     ToolRun run = runNpcmake(dir, options);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_NE(run.out.find("npcmake"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+    if (argument[1] == 'V' || argument[2] == 'v') {
+      EXPECT_EQ(run.out, "npcmake " GAMEDATA_VERSION "\n");
+    } else {
+      EXPECT_EQ(run.out.rfind("Usage: npcmake [-h | --help] [-V | --version]\n", 0), 0u) << run.out;
+    }
     EXPECT_FALSE(fileExists(dir / "npc.dat"));
   }
-  // Any other argument is ignored.
-  TempDir dir;
-  writeFile(dir / "npc.txt", blockOf(bob) + "EOF\r\n");
-  RunOptions options;
-  options.arguments = {"--help", "extra"};
-  ToolRun run = runNpcmake(dir, options);
-  EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_EQ(readFile(dir / "npc.dat"), recordOf(bob));
 }
 
 }  // namespace

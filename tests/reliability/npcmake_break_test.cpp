@@ -70,7 +70,6 @@ TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.exitStatus, 255);
       EXPECT_EQ(run.out, "");
-      EXPECT_EQ(run.err, "");
       ASSERT_GE(run.terminal.size(), 4u);
       ASSERT_EQ(run.terminal.substr(run.terminal.size() - 4), "^C\r\n");
       std::string shownTable = run.terminal.substr(0, run.terminal.size() - 4);
@@ -79,6 +78,8 @@ TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
 
       EXPECT_TRUE(readFile(dir / "npc.dat") == oldData) << "the old npc.dat changed";
       EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+      // One line says what stopped the run and that npc.dat is as it was.
+      EXPECT_EQ(run.err, "npcmake: the run was broken off (Ctrl-C); npc.dat was left as it was\n");
       // The table went on to the break: how far it got shows where the break landed.
       if (!left.empty()) left += ' ';
       std::size_t lines = countLines(shownTable);

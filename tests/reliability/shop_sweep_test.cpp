@@ -41,6 +41,24 @@ std::string oldRecords(std::size_t count) {
   return bytes;
 }
 
+// The source stores numbers outside 0..255 on purpose; the warnings about them are the same in
+// every run and are taken out before the diagnostics are judged.
+ToolRun withoutWarnings(ToolRun run) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < run.err.size()) {
+    std::size_t end = run.err.find('\n', start);
+    end = end == std::string::npos ? run.err.size() : end + 1;
+    const std::string line = run.err.substr(start, end - start);
+    if (line.rfind("wepmake: wep.txt:", 0) != 0 || line.find(": warning: ") == std::string::npos) {
+      kept += line;
+    }
+    start = end;
+  }
+  run.err = kept;
+  return run;
+}
+
 struct Scenario {
   const char* name;
   std::string data;
@@ -195,7 +213,7 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
     RunOptions options;
     options.directory = layout.work.path();
     options.environment = countEnvironment(layout.work / "calls");
-    ToolRun run = runTool(layout.tool, options);
+    ToolRun run = withoutWarnings(runTool(layout.tool, options));
     if (run.exitStatus != 0 || !run.out.empty() || !run.err.empty()) {
       result.failures.push_back(std::string(scenario.name) +
                                 ": the clean run failed: " + shown(run.err));
@@ -217,6 +235,8 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
   };
   std::vector<Case> cases;
   for (std::size_t p = 0; p < clean.calls.size(); ++p) {
+    // The writes to standard error of a clean run are its warnings, whose failure changes nothing.
+    if (clean.calls[p].kind == "write" && clean.calls[p].target.rfind("pipe:", 0) == 0) continue;
     for (Fault fault : faultsFor(clean.calls[p].kind)) {
       if (shortWriteInside(scenario, clean.calls, p, fault) == shortWritesInside) {
         cases.push_back({p, fault, false});
@@ -238,7 +258,7 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
     options.environment =
         c.cutFails ? doubleFaultEnvironment(clean.calls[c.position], c.fault, "ftruncate")
                    : faultEnvironment(clean.calls[c.position], c.fault);
-    ToolRun run = runTool(layout.tool, options);
+    ToolRun run = withoutWarnings(runTool(layout.tool, options));
     std::string failure =
         check(scenario, clean, c.position, c.fault, run, readFile(layout.dataPath), c.cutFails);
     if (failure.empty() && readFile(layout.work / "wep.txt") != source) {
@@ -307,7 +327,7 @@ TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
     RunOptions options;
     options.directory = layout.work.path();
     options.limits.push_back({RLIMIT_FSIZE, recordSize + recordSize / 2});
-    ToolRun run = runTool(layout.tool, options);
+    ToolRun run = withoutWarnings(runTool(layout.tool, options));
     ++runs;
     Layout cleanLayout;
     lay(cleanLayout, scenario, fullSource());

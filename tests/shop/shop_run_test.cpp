@@ -251,7 +251,11 @@ TEST_F(ShopRun, AnInvalidNumberEndsTheRunWith106AndWritesNothing) {
     expectFailedRun(result, 106);
     EXPECT_NE(result.err.find("wep.txt:" + std::to_string(c.line) + ":"), std::string::npos)
         << result.err;
-    EXPECT_NE(result.err.find(std::string("\"") + c.token + "\""), std::string::npos) << result.err;
+    // A number too large for 32 bits is out of range; anything else is not a number.
+    const std::string said = c.line == 9 && c.token[0] == '2'
+                                 ? std::string(c.token) + " is outside -2147483648..2147483647"
+                                 : std::string("\"") + c.token + "\" is not a number";
+    EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
     EXPECT_EQ(readFile(dataPath(wepmake)), old);
   }
 }
@@ -509,30 +513,37 @@ TEST_F(ShopRun, NamesWrittenInCapitalsAreFound) {
   EXPECT_FALSE(fileExists(dataPath(wepmake)));
 }
 
-TEST_F(ShopRun, HelpVersionAndIgnoredArguments) {
+TEST_F(ShopRun, HelpAndVersionTouchNoFile) {
+  for (const char* argument : {"--help", "-h"}) {
+    SCOPED_TRACE(argument);
+    RunOptions help;
+    help.arguments = {argument};
+    ToolRun result = run(armmake, help);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out.rfind("Usage: armmake [-h | --help] [-V | --version]\n", 0), 0u)
+        << result.out;
+    EXPECT_NE(result.out.find("arm.txt"), std::string::npos);
+    // No data file beside the program yet: the help says so.
+    EXPECT_NE(result.out.find("No data file: " + program.path() + "/ holds no armshop.dat.\n"),
+              std::string::npos)
+        << result.out;
+  }
+  // With one there, the help names it with its full path, as the letter-case rule finds it.
+  writeFile(program / "ARMSHOP.DAT", "old");
   RunOptions help;
   help.arguments = {"--help"};
   ToolRun result = run(armmake, help);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out.rfind("Usage: armmake\n", 0), 0u) << result.out;
-  EXPECT_NE(result.out.find("armshop.dat"), std::string::npos);
-  EXPECT_NE(result.out.find("arm.txt"), std::string::npos);
+  EXPECT_NE(result.out.find("Data file: " + program.path() + "/ARMSHOP.DAT\n"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(readFile(program / "ARMSHOP.DAT"), "old");
 
-  RunOptions version;
-  version.arguments = {"--version"};
-  result = run(wepmake, version);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "wepmake " GAMEDATA_VERSION "\n");
-
-  // Anything else is ignored: the run is the ordinary one.
-  writeFile(dataPath(wepmake), "");
-  writeFile(work / "wep.txt", joinLines(sourceLines(standardItems())));
-  RunOptions other;
-  other.arguments = {"--help", "wep.txt"};
-  result = run(wepmake, other);
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(readFile(dataPath(wepmake)).size(), 3 * 6916u);
+  for (const char* argument : {"--version", "-V"}) {
+    RunOptions version;
+    version.arguments = {argument};
+    result = run(wepmake, version);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "wepmake " GAMEDATA_VERSION "\n");
+  }
 }
 
 TEST(ShopBuild, LaysBlankDataFilesOnlyWhereNoneIsThere) {

@@ -1,0 +1,129 @@
+#include "common/arguments.h"
+
+#include <cstring>
+
+namespace {
+
+bool same(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+// The row an argument names, with the value it carries behind "=" (long names only).
+int rowOf(const ArgumentRules& rules, const char* argument, const char*& inlineValue) {
+  inlineValue = nullptr;
+  for (std::size_t row = 0; row < rules.optionCount; ++row) {
+    const OptionRow& option = rules.options[row];
+    if (same(argument, option.shortName) || same(argument, option.longName)) {
+      return static_cast<int>(row);
+    }
+    if (option.longName != nullptr) {
+      const std::size_t length = std::strlen(option.longName);
+      if (std::strncmp(argument, option.longName, length) == 0 && argument[length] == '=') {
+        inlineValue = argument + length + 1;
+        return static_cast<int>(row);
+      }
+    }
+  }
+  return -1;
+}
+
+std::string quoted(const char* text) {
+  return std::string("\"") + text + "\"";
+}
+
+std::string namesOf(const OptionRow& option) {
+  std::string names;
+  if (option.shortName != nullptr) names = option.shortName;
+  if (option.longName != nullptr) {
+    if (!names.empty()) names += ", ";
+    names += option.longName;
+  }
+  if (option.valueName != nullptr) names += std::string(" ") + option.valueName;
+  return names;
+}
+
+ParsedArguments usageError(ParsedArguments parsed, const std::string& problem) {
+  parsed.outcome = ArgumentOutcome::usageError;
+  parsed.problem = problem;
+  return parsed;
+}
+
+}  // namespace
+
+ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char* const* argv) {
+  ParsedArguments parsed{};
+  parsed.outcome = ArgumentOutcome::run;
+  bool help = false;
+  bool version = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* argument = argv[i];
+    const char* value = nullptr;
+    const int row = rowOf(rules, argument, value);
+    if (row < 0) {
+      const bool looksLikeOption = argument[0] == '-' && argument[1] != '\0';
+      if (looksLikeOption) return usageError(parsed, "unknown option " + quoted(argument));
+      if (rules.operandName == nullptr) {
+        return usageError(parsed, "unexpected argument " + quoted(argument));
+      }
+      if (parsed.operand != nullptr) {
+        return usageError(
+            parsed, "unexpected second " + std::string(rules.operandName) + " " + quoted(argument));
+      }
+      parsed.operand = argument;
+      continue;
+    }
+    const OptionRow& option = rules.options[row];
+    if (option.meaning == OptionMeaning::value && value == nullptr) {
+      if (i + 1 >= argc) {
+        return usageError(
+            parsed, "option " + quoted(argument) + " needs a value (" + option.valueName + ")");
+      }
+      value = argv[++i];
+    } else if (option.meaning != OptionMeaning::value && value != nullptr) {
+      return usageError(parsed, "option " + quoted(argument) + " takes no value");
+    }
+    parsed.given[row] = true;
+    parsed.values[row] = value;
+    help = help || option.meaning == OptionMeaning::help;
+    version = version || option.meaning == OptionMeaning::version;
+  }
+  // Help and version stand alone.
+  if ((help || version) && argc != 2) {
+    return usageError(parsed, std::string(help ? "--help" : "--version") +
+                                  " is given with other arguments; it stands alone");
+  }
+  if (help) parsed.outcome = ArgumentOutcome::help;
+  if (version) parsed.outcome = ArgumentOutcome::version;
+  return parsed;
+}
+
+std::string usageLine(const ArgumentRules& rules) {
+  std::string line = std::string("Usage: ") + rules.tool;
+  for (std::size_t row = 0; row < rules.optionCount; ++row) {
+    const OptionRow& option = rules.options[row];
+    std::string names;
+    if (option.shortName != nullptr) names = option.shortName;
+    if (option.longName != nullptr) {
+      if (!names.empty()) names += " | ";
+      names += option.longName;
+    }
+    if (option.valueName != nullptr) names += std::string(" ") + option.valueName;
+    line += " [" + names + "]";
+  }
+  if (rules.operandName != nullptr) line += std::string(" [") + rules.operandName + "]";
+  return line;
+}
+
+std::string optionLines(const ArgumentRules& rules) {
+  std::string lines;
+  for (std::size_t row = 0; row < rules.optionCount; ++row) {
+    std::string names = "  " + namesOf(rules.options[row]);
+    if (names.size() < 20) names.append(20 - names.size(), ' ');
+    lines += names + " " + rules.options[row].summary + "\n";
+  }
+  return lines;
+}
+
+std::string usageErrorText(const ArgumentRules& rules, const std::string& problem) {
+  return std::string(rules.tool) + ": " + problem + "\n" + usageLine(rules) + "\n";
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The command line of a tool, read against the tool's own table of options. An option is a flag
+// or takes a value ("--record 3" or "--record=3"); a tool may also take one operand (a file
+// name). Anything the table does not allow is a usage error, found before any file is touched.
+
+enum class OptionMeaning : std::uint8_t { help, version, flag, value };
+
+struct OptionRow {
+  const char* shortName;  // "-h", or nullptr
+  const char* longName;   // "--help"
+  OptionMeaning meaning;
+  const char* valueName;  // for an option that takes a value: "N", "FILE"; otherwise nullptr
+  const char* summary;    // one line for --help
+};
+
+// The options every tool has.
+constexpr OptionRow helpOption{"-h", "--help", OptionMeaning::help, nullptr,
+                               "show this help and touch no file"};
+constexpr OptionRow versionOption{"-V", "--version", OptionMeaning::version, nullptr,
+                                  "show the version and touch no file"};
+
+struct ArgumentRules {
+  const char* tool;
+  const OptionRow* options;
+  std::size_t optionCount;
+  const char* operandName;  // the one operand the tool takes ("FILE"), or nullptr for none
+};
+
+constexpr std::size_t maxOptionRows = 8;
+
+enum class ArgumentOutcome : std::uint8_t { run, help, version, usageError };
+
+struct ParsedArguments {
+  ArgumentOutcome outcome;
+  bool given[maxOptionRows];          // by row of the table
+  const char* values[maxOptionRows];  // the value of a row that takes one, when given
+  const char* operand;                // nullptr when none was given
+  std::string problem;                // for a usage error: what was wrong, naming the argument
+};
+
+// Exit status of a usage error.
+constexpr int usageErrorStatus = 64;
+
+ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char* const* argv);
+
+// "Usage: npcmake [-h | --help] [-V | --version]"
+std::string usageLine(const ArgumentRules& rules);
+// One line per option: its names and its summary.
+std::string optionLines(const ArgumentRules& rules);
+// The two lines of a usage error: "tool: problem" and the usage line.
+std::string usageErrorText(const ArgumentRules& rules, const std::string& problem);

@@ -1,0 +1,101 @@
+#include "common/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A table as a dumper of later days would have it: a flag, an option with a value, an operand.
+const OptionRow rows[] = {helpOption,
+                          versionOption,
+                          {nullptr, "--utf8", OptionMeaning::flag, nullptr, "read UTF-8"},
+                          {nullptr, "--record", OptionMeaning::value, "N", "show record N only"}};
+const ArgumentRules withOperand{"tool", rows, 4, "FILE"};
+const ArgumentRules plain{"tool", rows, 2, nullptr};
+
+struct Case {
+  const ArgumentRules* rules;
+  std::vector<const char*> arguments;
+  ArgumentOutcome outcome;
+  std::string problem;  // for a usage error
+  const char* operand;
+  const char* record;  // the value of --record
+  bool utf8;
+};
+
+TEST(ParseArguments, FollowsTheTableOfTheTool) {
+  const ArgumentOutcome run = ArgumentOutcome::run;
+  const ArgumentOutcome usage = ArgumentOutcome::usageError;
+  const Case cases[] = {
+      {&plain, {}, run, "", nullptr, nullptr, false},
+      {&plain, {"-h"}, ArgumentOutcome::help, "", nullptr, nullptr, false},
+      {&plain, {"--help"}, ArgumentOutcome::help, "", nullptr, nullptr, false},
+      {&plain, {"-V"}, ArgumentOutcome::version, "", nullptr, nullptr, false},
+      {&plain, {"--version"}, ArgumentOutcome::version, "", nullptr, nullptr, false},
+      {&plain, {"-x"}, usage, "unknown option \"-x\"", nullptr, nullptr, false},
+      {&plain, {"--utf8"}, usage, "unknown option \"--utf8\"", nullptr, nullptr, false},
+      {&plain, {"npc.txt"}, usage, "unexpected argument \"npc.txt\"", nullptr, nullptr, false},
+      {&plain, {""}, usage, "unexpected argument \"\"", nullptr, nullptr, false},
+      {&plain, {"-"}, usage, "unexpected argument \"-\"", nullptr, nullptr, false},
+      {&plain,
+       {"--help", "-V"},
+       usage,
+       "--help is given with other arguments; it stands alone",
+       nullptr,
+       nullptr,
+       false},
+      {&plain, {"--help=1"}, usage, "option \"--help=1\" takes no value", nullptr, nullptr, false},
+      {&withOperand, {"a.dat"}, run, "", "a.dat", nullptr, false},
+      {&withOperand, {"--utf8", "a.dat", "--record", "3"}, run, "", "a.dat", "3", true},
+      {&withOperand, {"--record=7"}, run, "", nullptr, "7", false},
+      {&withOperand,
+       {"--record"},
+       usage,
+       "option \"--record\" needs a value (N)",
+       nullptr,
+       nullptr,
+       false},
+      {&withOperand,
+       {"--utf8=1"},
+       usage,
+       "option \"--utf8=1\" takes no value",
+       nullptr,
+       nullptr,
+       false},
+      {&withOperand, {"a", "b"}, usage, "unexpected second FILE \"b\"", nullptr, nullptr, false},
+      {&withOperand,
+       {"a.dat", "-h"},
+       usage,
+       "--help is given with other arguments; it stands alone",
+       nullptr,
+       nullptr,
+       false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"tool"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string trace;
+    for (const char* a : c.arguments) trace += std::string(" ") + a;
+    SCOPED_TRACE(trace);
+    const ParsedArguments parsed =
+        parseArguments(*c.rules, static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(parsed.outcome, c.outcome);
+    EXPECT_EQ(parsed.problem, c.problem);
+    if (c.outcome != ArgumentOutcome::run) continue;
+    EXPECT_STREQ(parsed.operand, c.operand);
+    EXPECT_STREQ(parsed.values[3], c.record);
+    EXPECT_EQ(parsed.given[2], c.utf8);
+  }
+}
+
+TEST(ParseArguments, UsageLinesNameEveryRow) {
+  EXPECT_EQ(usageLine(plain), "Usage: tool [-h | --help] [-V | --version]");
+  EXPECT_EQ(usageLine(withOperand),
+            "Usage: tool [-h | --help] [-V | --version] [--utf8] [--record N] [FILE]");
+  EXPECT_EQ(usageErrorText(plain, "unknown option \"-x\""),
+            "tool: unknown option \"-x\"\nUsage: tool [-h | --help] [-V | --version]\n");
+}
+
+}  // namespace

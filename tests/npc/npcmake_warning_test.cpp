@@ -1,0 +1,243 @@
+// End-to-end runs of the real npcmake on sources people really get wrong: each warning and each
+// refusal, with the exact lines on standard error, and the exit status, standard output and
+// npc.dat the same as without the warning.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+std::string field(const std::string& text, std::size_t maximum) {
+  std::string bytes(1 + maximum, '\0');
+  const std::string kept = text.substr(0, maximum);
+  bytes[0] = static_cast<char>(kept.size());
+  bytes.replace(1, kept.size(), kept);
+  return bytes;
+}
+
+struct Keyword {
+  std::string word;
+  std::vector<std::string> lines;
+};
+
+// The 2186-byte record of an NPC with these texts and counts.
+std::string recordOf(const std::string& name, const std::vector<std::string>& huh,
+                     const std::vector<Keyword>& keywords) {
+  std::string bytes = field(name, 15);
+  for (std::size_t j = 0; j < 5; ++j) {
+    if (j >= keywords.size()) {
+      bytes += std::string(397, '\0');
+      continue;
+    }
+    bytes += static_cast<char>(keywords[j].lines.size());
+    for (std::size_t i = 0; i < 5; ++i) {
+      bytes += field(i < keywords[j].lines.size() ? keywords[j].lines[i] : "", 75);
+    }
+    bytes += field(keywords[j].word, 15);
+  }
+  for (std::size_t k = 0; k < 3; ++k) bytes += field(k < huh.size() ? huh[k] : "", 60);
+  bytes += static_cast<char>(keywords.size());
+  bytes += static_cast<char>(huh.size());
+  return bytes;
+}
+
+const std::string ann = recordOf("Ann", {}, {});
+const std::string cp437Note =
+    "; the game shows its texts in code page 437, where each such character shows as other "
+    "characters";
+
+struct Row {
+  const char* name;
+  const char* sourceName;  // as it lies in the directory
+  std::string source;
+  int status;
+  std::string err;   // all of standard error
+  std::string data;  // npc.dat afterwards ("old" is what it held before)
+};
+
+TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
+  const std::string x59(59, 'x');
+  const std::vector<Row> rows = {
+      {"a clean text", "npc.txt",
+       "Villagers\r\n#@Rowan\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\nEOF\r\n", 0, "",
+       recordOf("Rowan", {"Hm?"}, {{"job", {"I shoe horses."}}})},
+      {"a #@ line read as a keyword", "npc.txt",
+       "#@Old Marta\r\n0\r\n2\r\njob\r\n0\r\n#@Bob\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:6: warning: keyword count 2 of 'Old Marta' on line 3 reads this line as "
+       "keyword 2, but it starts with \"#@\"; the count is probably too high\n",
+       recordOf("Old Marta", {}, {{"job", {}}, {"#@Bob", {}}})},
+      {"a #@ line read as a Huh line", "npc.txt", "#@Ann\r\n1\r\n#@Bob\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: warning: Huh count 1 of 'Ann' on line 2 reads this line as Huh line "
+       "1, but it starts with \"#@\"; the count is probably too high\n",
+       recordOf("Ann", {"#@Bob"}, {})},
+      {"a count without a digit", "npc.txt", "#@Ann\r\ntwo\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"two\" holds no digit "
+       "and reads as 0\n",
+       ann},
+      {"a quoted line end stays on the warning's line", "npc.txt", "#@Ann\r\nt\nwo\r\n0\r\nEOF\r\n",
+       0,
+       "npcmake: npc.txt:2: warning: a line holds an LF alone: the text mixes line ends; its first "
+       "line end is CR, so the LF is read as a character of the line\n"
+       "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"t\\x0Awo\" holds no "
+       "digit and reads as 0\n",
+       ann},
+      {"a byte-order mark before an LF text: the first line end behind it decides", "npc.txt",
+       "\xEF\xBB\xBF#@Ann\n0\n0\nEOF\n", 0,
+       "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is skipped\n",
+       ann},
+      {"an empty count line", "npc.txt", "#@Ann\r\n0\r\n\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: warning: keyword count of 'Ann': the count line is empty and reads "
+       "as 0\n",
+       ann},
+      {"a count with a sign the parser counts as 0", "npc.txt",
+       "#@Ann\r\n0\r\n1\r\njob\r\n+1\r\nYes.\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:5: warning: line count of 'Ann': the count line \"+1\" reads as 1: \"+\" "
+       "counts as the digit 0\n",
+       recordOf("Ann", {}, {{"job", {"Yes."}}})},
+      {"a count that wraps", "npc.txt", "#@Ann\r\n4294967296\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"4294967296\" has more "
+       "digits than a 32-bit number holds; its value wraps to 0\n",
+       ann},
+      {"a stop explains the count line", "npc.txt", "#@Eve\r\n0\r\n2 \r\nEOF\r\n", 201,
+       "npcmake: npc.txt:3: keyword count 20 is outside 0..5; the count line \"2 \" reads as 20: "
+       "a blank counts as the digit 0 (range check error)\n",
+       "old"},
+      {"a name over 15 characters", "npc.txt", "#@Smith of the North Gate\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the No' is cut to 15 of its 23 "
+       "characters\n",
+       recordOf("Smith of the No", {}, {})},
+      {"a Huh line over 60 characters", "npc.txt",
+       "#@Ann\r\n1\r\n" + std::string(70, 'h') + "\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 70 characters; "
+       "kept: \"" +
+           std::string(60, 'h') + "\"\n",
+       recordOf("Ann", {std::string(60, 'h')}, {})},
+      {"a keyword and an answer line too long", "npc.txt",
+       "#@Ann\r\n0\r\n1\r\nABCDEFGHIJKLMNOPQRS\r\n1\r\n" + std::string(76, 'a') + "\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: keyword 1 of 'Ann' is cut to 15 of its 19 characters; kept: "
+       "\"ABCDEFGHIJKLMNO\"\n"
+       "npcmake: npc.txt:6: warning: line 1 of keyword 'ABCDEFGHIJKLMNO' of 'Ann' is cut to 75 of "
+       "its 76 characters; kept: \"" +
+           std::string(75, 'a') + "\"\n",
+       recordOf("Ann", {}, {{"ABCDEFGHIJKLMNO", {std::string(75, 'a')}}})},
+      {"a cut inside a UTF-8 character", "npc.txt",
+       "#@Ann\r\n1\r\n" + x59 + "\xC3\xA9\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 61 characters; "
+       "kept: \"" +
+           x59 + "\xC3\"; the cut falls inside a UTF-8 character\n",
+       recordOf("Ann", {x59 + "\xC3"}, {})},
+      {"a UTF-8 byte-order mark before the first block", "npc.txt",
+       "\xEF\xBB\xBF#@Ann\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is "
+       "skipped\n",
+       ann},
+      {"UTF-8 text, told once", "npc.txt",
+       "#@Ann\r\n1\r\nQu\xC3\xA9?\r\n0\r\n#@B\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' holds UTF-8 text (\"\xC3\xA9\")" +
+           cp437Note + "\n",
+       recordOf("Ann", {"Qu\xC3\xA9?"}, {}) + recordOf("B\xC3\xA9", {}, {})},
+      {"no NPC block", "npc.txt", "just a title\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:2: warning: no NPC block (a line starting with \"#@\") was found; "
+       "npc.dat holds no NPC\n",
+       ""},
+      {"UTF-16 little-endian", "npc.txt", std::string("\xFF\xFE#\0@\0A\0", 8), 106,
+       "npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or ASCII) (invalid "
+       "numeric format)\n",
+       "old"},
+      {"UTF-16 big-endian, named as it lies", "NPC.TXT", std::string("\xFE\xFF\0#\0@", 6), 106,
+       "npcmake: NPC.TXT is UTF-16 text; save it as plain text (code page 437 or ASCII) (invalid "
+       "numeric format)\n",
+       "old"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writeFile(dir / row.sourceName, row.source);
+    writeFile(dir / "npc.dat", "old");
+    RunOptions options;
+    options.directory = dir.path();
+    ToolRun run = runTool(NPCMAKE_PATH, options);
+    EXPECT_EQ(run.exitStatus, row.status);
+    if (row.status == 0) {
+      EXPECT_EQ(run.out, "");
+    } else {
+      EXPECT_TRUE(isFatalMessage(run.out, row.status)) << run.out;
+    }
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(readFile(dir / "npc.dat"), row.data);
+    EXPECT_EQ(readFile(dir / row.sourceName), row.source);
+  }
+}
+
+TEST(NpcmakeWarnings, AtMostFiftyAreShownAndOneLineCountsTheRest) {
+  std::string source;
+  for (int i = 0; i < 60; ++i) source += "#@Ann\r\ntwo\r\n0\r\n";
+  TempDir dir;
+  writeFile(dir / "npc.txt", source + "EOF\r\n");
+  RunOptions options;
+  options.directory = dir.path();
+  ToolRun run = runTool(NPCMAKE_PATH, options);
+  EXPECT_EQ(run.exitStatus, 0);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < run.err.size();) {
+    std::size_t end = run.err.find('\n', start);
+    lines.push_back(run.err.substr(start, end - start));
+    start = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 51u) << run.err;
+  EXPECT_EQ(lines[49],
+            "npcmake: npc.txt:149: warning: Huh count of 'Ann': the count line "
+            "\"two\" holds no digit and reads as 0");
+  EXPECT_EQ(lines[50], "npcmake: 10 more warnings not shown (only the first 50 are)");
+  std::string data;
+  for (int i = 0; i < 60; ++i) data += ann;
+  EXPECT_EQ(readFile(dir / "npc.dat"), data);
+}
+
+TEST(NpcmakeMessages, NameTheDataFileTheLetterCaseRuleFound) {
+  TempDir dir;
+  writeFile(dir / "NPC.TXT", "#@Ann\r\n0\r\n0\r\nEOF\r\n");
+  writeFile(dir / "NPC.DAT", "old");
+  chmod((dir / "NPC.DAT").c_str(), 0444);
+  RunOptions options;
+  options.directory = dir.path();
+  ToolRun run = runTool(NPCMAKE_PATH, options);
+  EXPECT_EQ(run.exitStatus, 5);
+  EXPECT_EQ(run.err,
+            "npcmake: NPC.DAT: cannot create the file: the file is read-only (access denied)\n");
+  EXPECT_EQ(readFile(dir / "NPC.DAT"), "old");
+  EXPECT_FALSE(fileExists(dir / "npc.dat"));
+}
+
+TEST(NpcmakeArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-x"},          {"--helpx"}, {"extra"}, {"--help", "extra"}, {"-h", "-V"},
+      {"--version=1"}, {""},        {"-"},     {"npc.txt"}};
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(arguments[0] + (arguments.size() > 1 ? " " + arguments[1] : ""));
+    TempDir dir;
+    writeFile(dir / "npc.txt", "#@Ann\r\n0\r\n0\r\nEOF\r\n");
+    writeFile(dir / "npc.dat", "old");
+    RunOptions options;
+    options.directory = dir.path();
+    options.arguments = arguments;
+    ToolRun run = runTool(NPCMAKE_PATH, options);
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.terminal, "");
+    const std::size_t firstEnd = run.err.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("npcmake: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.substr(firstEnd + 1), "Usage: npcmake [-h | --help] [-V | --version]\n");
+    EXPECT_EQ(readFile(dir / "npc.dat"), "old");
+    EXPECT_EQ(readFile(dir / "npc.txt"), "#@Ann\r\n0\r\n0\r\nEOF\r\n");
+  }
+}
+
+}  // namespace
