@@ -107,6 +107,10 @@ class Host {
   // The host's words for the most recent failed file service ("No such file or directory").
   virtual const std::string& failureText() = 0;
 
+  // The arguments of the program as the tools read them, in UTF-8: on POSIX as main got them,
+  // on Windows from the wide-character command line (main's are in the system code page).
+  // Replaces argc and argv; what they point to stays until the process ends.
+  virtual void commandLine(int& argc, char**& argv) = 0;
   // The full path of the running program file.
   virtual std::string programPath() = 0;
   // The character between the directories of a path.
@@ -218,6 +222,7 @@ class HostWrapper : public Host {
   bool pathReadOnly(const std::string& path) override { return inner_.pathReadOnly(path); }
   const char* readOnlyMark() override { return inner_.readOnlyMark(); }
   const std::string& failureText() override { return inner_.failureText(); }
+  void commandLine(int& argc, char**& argv) override { inner_.commandLine(argc, argv); }
   std::string programPath() override { return inner_.programPath(); }
   char pathSeparator() override { return inner_.pathSeparator(); }
   void consoleOpen() override { inner_.consoleOpen(); }
@@ -336,6 +341,9 @@ inline const char* hostReadOnlyMark() {
 }
 inline const std::string& hostFailureText() {
   return currentHost().failureText();
+}
+inline void hostCommandLine(int& argc, char**& argv) {
+  currentHost().commandLine(argc, argv);
 }
 inline std::string hostProgramPath() {
   return currentHost().programPath();

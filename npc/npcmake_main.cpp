@@ -21,6 +21,7 @@ const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = "npcmake";
   const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
   switch (arguments.outcome) {

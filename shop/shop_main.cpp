@@ -47,6 +47,7 @@ std::string dataFileLine() {
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = nameOfTool();
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],

@@ -4,6 +4,8 @@
 
 #include "host/posix/posix_host.h"
 
+void PosixHost::commandLine(int&, char**&) {}
+
 std::string PosixHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {

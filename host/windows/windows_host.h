@@ -24,6 +24,7 @@ class WindowsHost final : public Host {
   bool pathReadOnly(const std::string& path) override;
   const char* readOnlyMark() override;
   const std::string& failureText() override;
+  void commandLine(int& argc, char**& argv) override;
   std::string programPath() override;
   char pathSeparator() override;
   void consoleOpen() override;

@@ -292,6 +292,19 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
   }
 }
 
+// An argument outside every one-byte code page reaches the tool whole (on Windows from the
+// wide-character command line): the usage error quotes it in UTF-8.
+TEST(EndToEnd, ArgumentsReachTheToolInUtf8) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", bobSource);
+  const std::string argument =
+      "\xCE\xA9mega-\xE2\x82\xAC";  // "Omega" with a capital omega, a euro sign
+  ProcessRun run = runProgram(NPCMAKE_PATH, dir.path(), {argument});
+  EXPECT_EQ(run.exitStatus, 64);
+  EXPECT_NE(run.err.find(argument), std::string::npos) << run.err;
+  EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
+}
+
 TEST(EndToEnd, ADivideFaultEndsWith200) {
   TempDir dir;
   ProcessRun run = runProgram(DIVIDE_FAULT_PATH, dir.path());
