@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
 
@@ -95,6 +96,7 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
 }
 
 void fatalStop(std::uint16_t number, CallSite where) {
+  writeHeldOutput();
   hostRunStopCleanup();
   char message[40];
   int length = formatFatalMessage(number, where, message);
@@ -115,9 +117,10 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostExit(number & 0xFF);
 }
 
-void programEnd() {
+void programEnd(std::uint8_t status) {
+  writeHeldOutput();
   reportHiddenWarnings();
-  hostExit(0);
+  hostExit(status);
 }
 
 void answerHostEvents(bool echoBreak, SourcePlace where) {

@@ -54,12 +54,14 @@ std::uint16_t takeError();
 // length.
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 
-// Ends the run after a failure: the fatal message on standard output, one diagnostic line on
-// standard error, the number as exit status.
+// Ends the run after a failure: what is held back for standard output written out, then the
+// fatal message on standard output, one diagnostic line on standard error, the number as exit
+// status.
 [[noreturn]] void fatalStop(std::uint16_t number, CallSite where);
 
-// Ends a complete run: exit status 0, no message.
-[[noreturn]] void programEnd();
+// Ends a complete run: what is held back for standard output written out, no message, exit
+// status 0 (1 for a dumper that reported what its text could not hold).
+[[noreturn]] void programEnd(std::uint8_t status = 0);
 
 // Has the host answer its events for the whole run: a user break ends it with 255 (after "^C"
 // and a line end on the console when echoBreak is set), a divide fault with the fatal stop of

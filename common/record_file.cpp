@@ -74,6 +74,16 @@ std::int32_t recordCount(RecordFile& file) {
   return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
 }
 
+std::int64_t byteCount(RecordFile& file) {
+  if (!isOpen(file)) return 0;
+  std::int64_t size = 0;
+  if (std::uint16_t error = hostFileSize(file.handle, size)) {
+    fail(file, error, "cannot find the size of the file");
+    return 0;
+  }
+  return size;
+}
+
 void seekTo(RecordFile& file, std::int32_t n) {
   if (!isOpen(file)) return;
   std::int64_t position = std::int64_t{n} * file.recordSize;

@@ -9,6 +9,9 @@
 // the access (0 read, 1 write, 2 read and write), bits 4-6 the sharing (4 deny none).
 extern std::uint8_t openMode;
 constexpr std::uint8_t defaultOpenMode = 2;
+// Read only, deny none: how the dumpers open a data file, which they never change and which
+// another program may have open.
+constexpr std::uint8_t readSharedMode = 64;
 
 // A file of fixed-size records. Every record read or written is one host call for exactly one
 // record, without buffering, so a record is in the file as soon as writeNext returns.
@@ -26,6 +29,8 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Whole records in the file; a partial record at the end does not count. 0 when not open.
 std::int32_t recordCount(RecordFile& file);
+// The size of the file in bytes, a partial record at the end included. 0 when not open.
+std::int64_t byteCount(RecordFile& file);
 // Positions at record n; a position at or behind the end of the file is allowed.
 void seekTo(RecordFile& file, std::int32_t n);
 void readNext(RecordFile& file, void* buffer);

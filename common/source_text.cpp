@@ -1,5 +1,8 @@
 #include "common/source_text.h"
 
+#include <cstdio>
+
+#include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/number_token.h"
@@ -79,6 +82,7 @@ void passLineEnd(SourceText& text, int byte) {
     }
   }
   ++text.line;
+  text.column = 0;
 }
 
 bool usable(SourceText& text) {
@@ -87,6 +91,74 @@ bool usable(SourceText& text) {
     return false;
   }
   return pendingError == 0;
+}
+
+std::string hexBytes(const unsigned char* bytes, std::size_t count) {
+  std::string shown;
+  for (std::size_t i = 0; i < count; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
+    if (i > 0) shown += ' ';
+    shown += hex;
+  }
+  return shown;
+}
+
+// Takes the character at the position of a UTF-8 text, whose first byte lead (128 or above) has
+// been looked at. False, with 106 recorded, when the bytes are not UTF-8.
+bool takeUtf8(SourceText& text, int lead, char32_t& c) {
+  unsigned char bytes[4];
+  std::size_t count = 0;
+  bytes[count++] = static_cast<unsigned char>(lead);
+  ++text.next;
+  const std::size_t wanted = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  while (count < wanted) {
+    int byte = peekByte(text);
+    if (byte < 0x80 || byte > 0xBF) break;
+    bytes[count++] = static_cast<unsigned char>(byte);
+    ++text.next;
+  }
+  if (pendingError != 0) return false;
+  ++text.column;
+  if (decodeUtf8(bytes, count, c) == count) return true;
+  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+           "character " + std::to_string(text.column) + " of the line is not UTF-8: bytes " +
+               hexBytes(bytes, count));
+  return false;
+}
+
+// The code page byte of character c of a UTF-8 text; false, with 106 recorded, when it has none.
+bool storedByte(SourceText& text, char32_t c, unsigned char& byte) {
+  if (byteOfUnicode(c, byte)) return true;
+  unsigned char utf8[4];
+  std::size_t length = encodeUtf8(c, utf8);
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+           "character " + std::to_string(text.column) + " of the line, " + code + " \"" +
+               std::string(reinterpret_cast<const char*>(utf8), length) +
+               "\", has no byte in code page 437");
+  return false;
+}
+
+// readLine of a UTF-8 text: up to maxLength characters, each stored as its code page byte.
+void readUtf8Line(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
+  std::uint8_t count = 0;
+  while (count < maxLength) {
+    int byte = peekByte(text);
+    if (byte < 0 || endsLine(text, byte)) break;
+    char32_t c = static_cast<char32_t>(byte);
+    if (byte < 0x80) {
+      ++text.next;
+      ++text.column;
+    } else if (!takeUtf8(text, byte, c)) {
+      break;
+    }
+    unsigned char stored = 0;
+    if (!storedByte(text, c, stored)) break;
+    field[1 + count++] = stored;
+  }
+  field[0] = count;
 }
 
 // The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
@@ -131,6 +203,7 @@ void openText(SourceText& text, const std::string& name) {
   text.next = 0;
   text.line = 1;
   text.itemLine = 1;
+  text.column = 0;
   text.ended = false;
   text.lineEnds = LineEnds::undecided;
   text.mixWarned = false;
@@ -160,7 +233,13 @@ void skipLine(SourceText& text) {
       passLineEnd(text, byte);
       return;
     }
+    if (byte >= 0x80 && text.utf8) {
+      char32_t c = 0;
+      if (!takeUtf8(text, byte, c)) return;
+      continue;
+    }
     ++text.next;
+    ++text.column;
   }
 }
 
@@ -170,6 +249,25 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   text.byteAfterCut = -1;
   if (!usable(text)) return;
   text.itemLine = text.line;
+  if (text.utf8) {
+    readUtf8Line(text, maxLength, field);
+    // The rest of a line cut at maxLength is measured in characters, and must be UTF-8 too.
+    text.lineLength = field[0];
+    for (int byte = peekByte(text); byte >= 0 && pendingError == 0 && !endsLine(text, byte);
+         byte = peekByte(text)) {
+      if (text.byteAfterCut < 0) text.byteAfterCut = byte;
+      ++text.lineLength;
+      char32_t c = 0;
+      if (byte < 0x80) {
+        ++text.next;
+        ++text.column;
+      } else if (!takeUtf8(text, byte, c)) {
+        break;
+      }
+    }
+    skipLine(text);
+    return;
+  }
   std::uint8_t count = 0;
   while (count < maxLength) {
     int byte = peekByte(text);
@@ -198,6 +296,7 @@ std::int32_t readNumber(SourceText& text) {
       passLineEnd(text, byte);
     } else {
       ++text.next;
+      ++text.column;
     }
   }
   text.itemLine = text.line;
@@ -208,6 +307,7 @@ std::int32_t readNumber(SourceText& text) {
     if (byte <= 32) break;
     token[length++] = static_cast<unsigned char>(byte);
     ++text.next;
+    ++text.column;
   }
   if (length == 0) return 0;
   text.tokenCut = length == tokenMaximum && peekByte(text) > 32;

@@ -19,9 +19,14 @@ enum class LineEnds : std::uint8_t { undecided, cr, lf };
 // reads as a file does. The first Ctrl-Z ends the text. Behind the end, lines are empty and
 // numbers 0, without error. The first line end of the other kind than the text's own gets one
 // warning.
+//
+// A text read as UTF-8 (utf8 set before openText) must be UTF-8 throughout the lines it passes,
+// and every character of a line it keeps must have its byte in code page 437: that byte is
+// stored, so line limits count characters. Anything else fails the read with 106.
 struct SourceText {
   std::string name;
   bool open;
+  bool utf8;
   LineEnds lineEnds;
   bool mixWarned;
   bool ended;  // the last byte is taken, or a Ctrl-Z reached
@@ -30,8 +35,9 @@ struct SourceText {
   std::uint32_t next;      // index of the next byte in buffer
   std::uint32_t line;      // line of the read position, counted from 1
   std::uint32_t itemLine;  // line on which the last line or number read began
-  // Of the last readLine: the length of the whole line, and the byte behind the part kept when
-  // the line was cut (-1 when it was not).
+  std::uint32_t column;    // characters of the current line passed so far
+  // Of the last readLine: the length of the whole line (in characters for a UTF-8 text), and the
+  // byte behind the part kept when the line was cut (-1 when it was not).
   std::uint32_t lineLength;
   int byteAfterCut;
   bool tokenCut;  // the last readNumber took 32 characters of a longer token

@@ -126,6 +126,9 @@ class Host {
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
   virtual void standardOutput(const void* bytes, std::uint32_t count) = 0;
+  // Standard output for a text the tool produces: all of bytes, or the DOS error number of the
+  // failure (a full disk gives 101, a pipe whose reader has gone 162).
+  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count) = 0;
   virtual void standardError(const void* bytes, std::uint32_t count) = 0;
 
   // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
@@ -232,6 +235,9 @@ class HostWrapper : public Host {
   bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     inner_.standardOutput(bytes, count);
+  }
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override {
+    return inner_.outputWrite(bytes, count);
   }
   void standardError(const void* bytes, std::uint32_t count) override {
     inner_.standardError(bytes, count);
@@ -362,6 +368,9 @@ inline bool hostConsoleIsStandardError() {
 }
 inline void hostStandardOutput(const void* bytes, std::uint32_t count) {
   currentHost().standardOutput(bytes, count);
+}
+inline std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
+  return currentHost().outputWrite(bytes, count);
 }
 inline void hostStandardError(const void* bytes, std::uint32_t count) {
   currentHost().standardError(bytes, count);

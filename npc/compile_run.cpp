@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/replacement_file.h"
@@ -37,15 +38,24 @@ ShortString joined(const ShortString& a, const ShortString& b) {
 // Set once the table could not be written to standard error: the rest of it is not shown.
 bool tableGivenUp = false;
 
-// One console line, written with its CR LF in one piece. A terminal that fails stops the run;
-// standard error, which stands in when there is no terminal, only stops the table.
+// One console line, written with its CR LF in one piece; for a UTF-8 source each character in
+// its UTF-8 form. A terminal that fails stops the run; standard error, which stands in when there
+// is no terminal, only stops the table.
 void printLine(const ShortString& text) {
   if (tableGivenUp) return;
-  unsigned char bytes[257];
-  std::memcpy(bytes, text.chars, text.length);
-  bytes[text.length] = '\r';
-  bytes[text.length + 1] = '\n';
-  if (std::uint16_t error = hostConsoleWrite(bytes, text.length + 2u)) {
+  unsigned char bytes[4 * 255 + 2];
+  std::uint32_t count = 0;
+  if (npcRun.source.utf8) {
+    for (std::uint8_t i = 0; i < text.length; ++i) {
+      count += static_cast<std::uint32_t>(encodeUtf8(unicodeOfByte(text.chars[i]), bytes + count));
+    }
+  } else {
+    std::memcpy(bytes, text.chars, text.length);
+    count = text.length;
+  }
+  bytes[count++] = '\r';
+  bytes[count++] = '\n';
+  if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
     if (hostConsoleIsStandardError()) {
       tableGivenUp = true;
       warnUser("", 0,
@@ -62,8 +72,10 @@ bool isEndLine(const ShortString& line) {
   return upper.length == 3 && std::memcmp(upper.chars, "EOF", 3) == 0;
 }
 
+// Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
 std::string shown(const unsigned char* chars, std::size_t count) {
-  return printableText(chars, count);
+  const std::string text = printableText(chars, count);
+  return npcRun.source.utf8 ? utf8OfCodePage(text) : text;
 }
 
 std::string shown(const ShortString& text) {
@@ -132,12 +144,13 @@ void checkTextLine(TextField field, int index, const unsigned char* stored, std:
     std::string text = fieldName(field, index) + " of " + npcName() + " is cut to " +
                        std::to_string(limit) + " of its " + std::to_string(source.lineLength) +
                        " characters; kept: \"" + shown(chars, length) + "\"";
-    if (cutInsideUtf8(chars, length, source.byteAfterCut)) {
+    if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
     warnUser(source.name, source.itemLine, text);
   }
-  if (firstUtf8Text(chars, length)) {
+  // Read as UTF-8, the text holds code page bytes, which are meant.
+  if (!source.utf8 && firstUtf8Text(chars, length)) {
     warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
   }
 }
@@ -193,12 +206,12 @@ void readBlock() {
     std::string text = "the name of NPC " + npcName() + " is cut to 15 of its " +
                        std::to_string(nameLength) + " characters";
     const int next = run.line.length > 17 ? run.line.chars[17] : source.byteAfterCut;
-    if (cutInsideUtf8(run.record.name + 1, 15, next)) {
+    if (!source.utf8 && cutInsideUtf8(run.record.name + 1, 15, next)) {
       text += "; the cut falls inside a UTF-8 character";
     }
     warnUser(source.name, source.itemLine, text);
   }
-  if (firstUtf8Text(run.record.name + 1, run.record.name[0])) {
+  if (!source.utf8 && firstUtf8Text(run.record.name + 1, run.record.name[0])) {
     warnAboutUtf8(run.record.name + 1, run.record.name[0], "the name of NPC " + npcName());
   }
   ++npcBlocksFound;

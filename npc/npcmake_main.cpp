@@ -13,7 +13,12 @@ void say(const std::string& text) {
   hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
-const OptionRow npcmakeOptions[] = {helpOption, versionOption};
+const OptionRow npcmakeOptions[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr,
+     "read npc.txt as UTF-8 and store each character as its code page 437 byte"}};
+constexpr std::size_t utf8Row = 2;
 const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
                                      sizeof npcmakeOptions / sizeof npcmakeOptions[0], nullptr};
 
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  npcRun.source.utf8 = arguments.given[utf8Row];
   answerHostEvents(true);
   hostConsoleOpen();
   runStartupProbe();

@@ -60,10 +60,11 @@ trap 'rm -rf "$work"' EXIT
 bin="$PWD/build/release"
 cp -r examples "$work/game"
 mkdir "$work/program"
-cp "$bin/shop/wepmake" "$bin/shop/armmake" "$work/program/"
+cp "$bin/shop/wepmake" "$bin/shop/armmake" "$bin/shop/wepdump" "$bin/shop/armdump" "$work/program/"
 head -c $((3 * 6916)) /dev/zero >"$work/program/wepshop.dat"
 head -c $((3 * 6889)) /dev/zero >"$work/program/armshop.dat"
-for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake"; do
+for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake" \
+  "$bin/npc/npcdump" "$work/program/wepdump" "$work/program/armdump"; do
   status=0
   (cd "$work/game" && valgrind --quiet --error-exitcode=99 --leak-check=full \
     --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \

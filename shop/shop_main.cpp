@@ -25,7 +25,12 @@ const char* nameOfTool() {
   return name;
 }
 
-const OptionRow shopOptions[] = {helpOption, versionOption};
+const OptionRow shopOptions[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr,
+     "read the text as UTF-8 and store each character as its code page 437 byte"}};
+constexpr std::size_t utf8Row = 2;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -71,6 +76,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  shopRun.source.utf8 = arguments.given[utf8Row];
   answerHostEvents(false);
   updateShopStock();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/utf8_text.h"
@@ -15,8 +16,10 @@ namespace {
 
 constexpr int headingLines = 7;
 
+// Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
 std::string shown(const unsigned char* chars, std::size_t count) {
-  return printableText(chars, count);
+  const std::string text = printableText(chars, count);
+  return shopRun.source.utf8 ? utf8OfCodePage(text) : text;
 }
 
 // The item being read, as the warnings name it: item 3 'Hand axe'.
@@ -32,12 +35,13 @@ void checkName(const ShopItem& item) {
   if (source.lineLength > 255) {
     std::string text = std::string("the name of item ") + std::to_string(shopRun.item) +
                        " is cut to 255 of its " + std::to_string(source.lineLength) + " characters";
-    if (cutInsideUtf8(chars, length, source.byteAfterCut)) {
+    if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
     warnUser(source.name, source.itemLine, text);
   }
-  for (std::size_t at = 0; at < length; ++at) {
+  // Read as UTF-8, the name holds code page bytes, which are meant.
+  for (std::size_t at = 0; !source.utf8 && at < length; ++at) {
     if (chars[at] < 0x80 || utf8SequenceAt(chars, length, at) == 0) continue;
     if (firstTimeFor(OnceWarning::utf8Text)) {
       warnUser(source.name, source.itemLine,

@@ -50,6 +50,14 @@ void PosixHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }
 
+std::uint16_t PosixHost::outputWrite(const void* bytes, std::uint32_t count) {
+  if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
+    noteHostFailure(std::strerror(error));
+    return dosErrorOf(error, HostStep::write);
+  }
+  return 0;
+}
+
 void PosixHost::standardError(const void* bytes, std::uint32_t count) {
   writeAll(STDERR_FILENO, bytes, count);
 }

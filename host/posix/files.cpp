@@ -63,7 +63,8 @@ std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAn
   int flags;
   switch (accessAndSharing & 7) {
     case 0:
-      flags = O_RDONLY;
+      // Only to be read (the dumpers): without waiting, and only a regular file, as a text.
+      flags = O_RDONLY | O_NONBLOCK;
       break;
     case 1:
       flags = O_WRONLY;
@@ -78,7 +79,13 @@ std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAn
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int fd = openRetrying(path, flags);
   if (fd < 0) return fail(errno, HostStep::open, path);
-  if (std::uint16_t error = checkOpened(fd, flags != O_RDONLY)) return error;
+  const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+  if (std::uint16_t error = checkOpened(fd, !readOnly)) return error;
+  struct stat info;
+  if (readOnly && fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+    closeQuietly(fd);
+    return refuse(5, kindNotRegular(info.st_mode));
+  }
   handle = fd;
   return 0;
 }

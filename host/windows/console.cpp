@@ -47,6 +47,16 @@ void WindowsHost::standardOutput(const void* bytes, std::uint32_t count) {
   if (out != nullptr && out != INVALID_HANDLE_VALUE) writeAll(out, bytes, count);
 }
 
+std::uint16_t WindowsHost::outputWrite(const void* bytes, std::uint32_t count) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;
+  if (DWORD error = writeAll(out, bytes, count)) {
+    noteHostFailure(systemErrorText(error));
+    return dosErrorOf(error);
+  }
+  return 0;
+}
+
 void WindowsHost::standardError(const void* bytes, std::uint32_t count) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err != nullptr && err != INVALID_HANDLE_VALUE) writeAll(err, bytes, count);

@@ -93,19 +93,18 @@ std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t access
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return openFailed(path);
   if ((access & GENERIC_WRITE) != 0 && refusedAsReadOnly(file)) return errorNumber::accessDenied;
+  // A file only to be read (a source text, a dumped data file) must be a file on a disk: a
+  // console, a device or a pipe of that name is refused.
+  if (access == GENERIC_READ && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
   handle = reinterpret_cast<HostHandle>(file);
   return 0;
 }
 
 std::uint16_t WindowsHost::openText(const std::string& name, HostHandle& handle) {
-  if (std::uint16_t error = openFile(name, 0, handle)) return error;
-  // Only a file on a disk is a text: a console, a device or a pipe of that name is refused.
-  if (GetFileType(handleOf(handle)) != FILE_TYPE_DISK) {
-    CloseHandle(handleOf(handle));
-    handle = noHostHandle;
-    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
-  }
-  return 0;
+  return openFile(name, 0, handle);
 }
 
 std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handle) {

@@ -30,6 +30,7 @@ class WindowsHost final : public Host {
   void consoleOpen() override;
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   void standardOutput(const void* bytes, std::uint32_t count) override;
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override;
   void standardError(const void* bytes, std::uint32_t count) override;
   void installEventHandlers(const HostEvents& events) override;
   void makeStandardHandlesSafe() override;

@@ -1,5 +1,5 @@
-// The real npcmake, wepmake and armmake as a user runs them, on every platform (under Wine
-// through the Windows process runner): in fresh temporary directories, without a terminal or
+// The real npcmake, wepmake, armmake and the dumpers as a user runs them, on every platform (under
+// Wine through the Windows process runner): in fresh temporary directories, without a terminal or
 // console, so the table of npcmake shows on standard error. Each case is a small game
 // directory, the run's expected exit status and output, and the files it must leave.
 
@@ -276,7 +276,8 @@ TEST(EndToEnd, ShopRuns) {
 }
 
 TEST(EndToEnd, HelpAndVersionTouchNothing) {
-  for (const char* tool : {NPCMAKE_PATH, WEPMAKE_PATH, ARMMAKE_PATH}) {
+  for (const char* tool :
+       {NPCMAKE_PATH, WEPMAKE_PATH, ARMMAKE_PATH, NPCDUMP_PATH, WEPDUMP_PATH, ARMDUMP_PATH}) {
     SCOPED_TRACE(tool);
     TempDir dir;
     writeFile(dir / "npc.txt", bobSource);
@@ -289,6 +290,59 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out.find('\r'), std::string::npos);
     EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
+  }
+}
+
+// The dumpers give back the text their record files were made from: npcdump of an npc.dat,
+// fed to npcmake, rebuilds the same bytes; wepdump and armdump of the data file beside them,
+// fed to wepmake and armmake, leave record 0 as it was. A FILE may be written with '/' and in
+// other letter case.
+TEST(EndToEnd, DumpsRebuildTheSameBytes) {
+  TempDir dir;
+  makeDirectory(dir / "game");
+  writeFile(dir / "game/npc.txt", bobSource);
+  ASSERT_EQ(runProgram(NPCMAKE_PATH, dir / "game").exitStatus, 0);
+  const std::string npcData = readFile(dir / "game/npc.dat");
+  ASSERT_EQ(npcData, bobRecord());
+
+  ProcessRun dump = runProgram(NPCDUMP_PATH, dir.path(), {"game/NPC.DAT"});
+  EXPECT_EQ(dump.exitStatus, 0) << dump.err;
+  EXPECT_EQ(dump.err, "");
+  EXPECT_NE(dump.out.find("#@Bob\r\n"), std::string::npos) << dump.out;
+  makeDirectory(dir / "again");
+  writeFile(dir / "again/npc.txt", dump.out);
+  ASSERT_EQ(runProgram(NPCMAKE_PATH, dir / "again").exitStatus, 0);
+  EXPECT_EQ(readFile(dir / "again/npc.dat"), npcData);
+  EXPECT_EQ(readFile(dir / "game/npc.dat"), npcData);  // the dumper changes nothing
+
+  struct Shop {
+    const char* dumper;
+    const char* maker;
+    const char* dataName;
+    const char* sourceName;
+    std::size_t recordSize;
+  };
+  for (const Shop& shop :
+       {Shop{WEPDUMP_PATH, WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepRecordSize},
+        Shop{ARMDUMP_PATH, ARMMAKE_PATH, "armshop.dat", "arm.txt", armRecordSize}}) {
+    SCOPED_TRACE(shop.dataName);
+    TempDir shopDir;
+    makeDirectory(shopDir / "program");
+    makeDirectory(shopDir / "work");
+    const std::string dumper = shopDir / ("program/" + fs::path(shop.dumper).filename().string());
+    const std::string maker = shopDir / ("program/" + fs::path(shop.maker).filename().string());
+    copyFile(shop.dumper, dumper);
+    copyFile(shop.maker, maker);
+    const std::string record = updatedShopRecord(shop.recordSize);
+    writeFile(shopDir / ("program/" + std::string(shop.dataName)),
+              record + oldShopRecord(shop.recordSize));
+    ProcessRun text = runProgram(dumper, shopDir / "work");
+    EXPECT_EQ(text.exitStatus, 0) << text.err;
+    writeFile(shopDir / ("work/" + std::string(shop.sourceName)), text.out);
+    ProcessRun rebuilt = runProgram(maker, shopDir / "work");
+    EXPECT_EQ(rebuilt.exitStatus, 0) << rebuilt.err;
+    EXPECT_EQ(readFile(shopDir / ("program/" + std::string(shop.dataName))),
+              record + record + record);
   }
 }
 

@@ -34,6 +34,10 @@ class HarnessHost final : public HostWrapper {
   void standardOutput(const void* bytes, std::uint32_t count) override {
     runOutput.out.append(static_cast<const char*>(bytes), count);
   }
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override {
+    runOutput.out.append(static_cast<const char*>(bytes), count);
+    return 0;
+  }
   void standardError(const void* bytes, std::uint32_t count) override {
     runOutput.err.append(static_cast<const char*>(bytes), count);
   }

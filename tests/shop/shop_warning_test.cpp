@@ -204,7 +204,7 @@ TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
       ASSERT_NE(firstEnd, std::string::npos) << run.err;
       EXPECT_EQ(run.err.rfind(std::string(tool) + ": ", 0), 0u) << run.err;
       EXPECT_EQ(run.err.substr(firstEnd + 1),
-                "Usage: " + std::string(tool) + " [-h | --help] [-V | --version]\n");
+                "Usage: " + std::string(tool) + " [-h | --help] [-V | --version] [--utf8]\n");
       EXPECT_EQ(readFile(program / dataName), "old");
       EXPECT_EQ(readFile(work / sourceName), "heading\r\n");
     }

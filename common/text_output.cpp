@@ -1,0 +1,56 @@
+#include "common/text_output.h"
+
+#include <cstring>
+
+#include "common/code_page_437.h"
+#include "common/failure_path.h"
+#include "host/host.h"
+
+namespace {
+
+constexpr std::size_t heldSize = 16384;
+// A line of 255 characters at 4 bytes each, with its line end, always fits behind a flush.
+constexpr std::size_t longestLine = 255 * 4 + 2;
+
+unsigned char held[heldSize];
+std::size_t heldCount = 0;
+
+void makeRoom(std::size_t count) {
+  if (heldCount + count > heldSize) flushTextOutput();
+}
+
+}  // namespace
+
+std::uint16_t writeHeldOutput() {
+  if (heldCount == 0) return 0;
+  const std::uint32_t count = static_cast<std::uint32_t>(heldCount);
+  heldCount = 0;
+  return hostOutputWrite(held, count);
+}
+
+void flushTextOutput() {
+  if (std::uint16_t error = writeHeldOutput()) {
+    failStep(error, "standard output", 0, "cannot write the text: " + hostFailureText());
+  }
+}
+
+void writeTextLine(const unsigned char* chars, std::size_t count, bool utf8) {
+  if (pendingError != 0) return;
+  if (count > 255) count = 255;
+  makeRoom(longestLine);
+  if (pendingError != 0) return;
+  if (utf8) {
+    for (std::size_t i = 0; i < count; ++i) {
+      heldCount += encodeUtf8(unicodeOfByte(chars[i]), held + heldCount);
+    }
+  } else {
+    std::memcpy(held + heldCount, chars, count);
+    heldCount += count;
+  }
+  held[heldCount++] = '\r';
+  held[heldCount++] = '\n';
+}
+
+void writeTextLine(const char* text, bool utf8) {
+  writeTextLine(reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
+}

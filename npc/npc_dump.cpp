@@ -1,0 +1,258 @@
+#include "npc/npc_dump.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/failure_path.h"
+#include "common/text_output.h"
+#include "common/warnings.h"
+#include "host/host.h"
+#include "npc/compile_run.h"
+
+NpcDump npcDump;
+
+namespace {
+
+constexpr unsigned char cr = 13;
+constexpr unsigned char ctrlZ = 26;
+
+// Which field of a record a report is about; put into words only when there is something to say.
+struct FieldName {
+  const char* kind;  // "name", "Huh line", "keyword", "line", "Huh count", ...
+  int keyword;       // 1 to 5, or 0 when the field is no keyword's
+  int line;          // 1 to 5 (1 to 3 for Huh lines), or 0
+};
+
+// "keyword 2, line 3", "Huh line 1", "keyword slot 4", "name".
+std::string wordsOf(const FieldName& field) {
+  const bool slot = std::strcmp(field.kind, "keyword slot") == 0;
+  const bool keyword = std::strcmp(field.kind, "keyword") == 0;
+  char words[48];
+  if (slot) {
+    std::snprintf(words, sizeof words, "keyword slot %d", field.keyword);
+  } else if (keyword) {
+    std::snprintf(words, sizeof words, "keyword %d", field.keyword);
+  } else if (field.keyword != 0 && field.line != 0) {
+    std::snprintf(words, sizeof words, "keyword %d, %s %d", field.keyword, field.kind, field.line);
+  } else if (field.keyword != 0) {
+    std::snprintf(words, sizeof words, "keyword %d, %s", field.keyword, field.kind);
+  } else if (field.line != 0) {
+    std::snprintf(words, sizeof words, "%s %d", field.kind, field.line);
+  } else {
+    std::snprintf(words, sizeof words, "%s", field.kind);
+  }
+  return words;
+}
+
+// One thing the text cannot hold: a line on standard error, and the same as a comment line of
+// the text, above the record's block.
+void report(const FieldName& field, const std::string& what) {
+  NpcDump& dump = npcDump;
+  ++dump.problems;
+  const std::string words = wordsOf(field);
+  const std::string about = words.empty() ? what : words + ": " + what;
+  const std::string line = std::string(toolName) + ": " + dump.fileName + ": record " +
+                           std::to_string(dump.recordNumber) + ": " + about + "\n";
+  hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
+  writeTextLine(("problem: " + about).c_str(), false);
+  checkIo();
+}
+
+std::uint8_t shownLength(const unsigned char* field, std::uint8_t maximum) {
+  return field[0] < maximum ? field[0] : maximum;
+}
+
+// Reports what a short-string field of 1 + maximum bytes holds that its line cannot, and notes
+// bytes behind its length that are not zero.
+void checkText(const unsigned char* field, std::uint8_t maximum, const FieldName& name) {
+  if (field[0] > maximum) {
+    report(name, "its length " + std::to_string(field[0]) + " is above " + std::to_string(maximum) +
+                     "; its first " + std::to_string(maximum) + " characters are written");
+  }
+  const std::uint8_t length = shownLength(field, maximum);
+  bool crSeen = false;
+  bool ctrlZSeen = false;
+  for (int i = 1; i <= length; ++i) {
+    crSeen = crSeen || field[i] == cr;
+    ctrlZSeen = ctrlZSeen || field[i] == ctrlZ;
+  }
+  if (crSeen) report(name, "holds a CR, which would end its line; every CR is left out");
+  if (ctrlZSeen) report(name, "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
+  for (int i = length + 1; i <= maximum; ++i) {
+    if (field[i] != 0) npcDump.strayBytes = true;
+  }
+}
+
+// A field above its count: it must be empty, since no line of the text can fill it.
+void checkUnused(const unsigned char* field, std::uint8_t maximum, const FieldName& name,
+                 const char* count, int shown) {
+  if (field[0] != 0) {
+    report(name, std::string("lies above the ") + count + " " + std::to_string(shown) +
+                     " but holds text; it is left out");
+    return;
+  }
+  for (int i = 1; i <= maximum; ++i) {
+    if (field[i] != 0) npcDump.strayBytes = true;
+  }
+}
+
+std::uint8_t checkCount(std::uint8_t value, std::uint8_t maximum, const FieldName& name,
+                        const char* lines) {
+  if (value <= maximum) return value;
+  report(name, std::to_string(value) + " is above " + std::to_string(maximum) + "; " +
+                   std::to_string(maximum) + " " + lines + " are written");
+  return maximum;
+}
+
+bool slotIsEmpty(const KeywordEntry& entry) {
+  if (entry.lineCount != 0 || entry.keyword[0] != 0) return false;
+  for (const auto& line : entry.lines) {
+    if (line[0] != 0) return false;
+  }
+  return true;
+}
+
+// Reports everything of the record that its block cannot hold.
+void checkRecord() {
+  const NpcRecord& record = npcDump.record;
+  checkText(record.name, 15, {"name", 0, 0});
+  const std::uint8_t huhCount = checkCount(record.huhCount, 3, {"Huh count", 0, 0}, "Huh lines");
+  for (int k = 0; k < 3; ++k) {
+    if (k < huhCount) {
+      checkText(record.huhLines[k], 60, {"Huh line", 0, k + 1});
+    } else {
+      checkUnused(record.huhLines[k], 60, {"Huh line", 0, k + 1}, "Huh count", huhCount);
+    }
+  }
+  const std::uint8_t keywordCount =
+      checkCount(record.keywordCount, 5, {"keyword count", 0, 0}, "keywords");
+  for (int j = 0; j < 5; ++j) {
+    const KeywordEntry& entry = record.keywords[j];
+    if (j >= keywordCount) {
+      if (!slotIsEmpty(entry)) {
+        report({"keyword slot", j + 1, 0}, "lies above the keyword count " +
+                                               std::to_string(keywordCount) +
+                                               " but holds data; it is left out");
+        continue;
+      }
+      checkUnused(entry.keyword, 15, {"keyword", j + 1, 0}, "keyword count", keywordCount);
+      for (int i = 0; i < 5; ++i) {
+        checkUnused(entry.lines[i], 75, {"line", j + 1, i + 1}, "keyword count", keywordCount);
+      }
+      continue;
+    }
+    checkText(entry.keyword, 15, {"keyword", j + 1, 0});
+    const std::uint8_t lineCount =
+        checkCount(entry.lineCount, 5, {"line count", j + 1, 0}, "lines");
+    for (int i = 0; i < 5; ++i) {
+      if (i < lineCount) {
+        checkText(entry.lines[i], 75, {"line", j + 1, i + 1});
+      } else {
+        checkUnused(entry.lines[i], 75, {"line", j + 1, i + 1}, "line count", lineCount);
+      }
+    }
+  }
+}
+
+// Writes prefix and the characters of a field that a line can hold (every CR and Ctrl-Z left
+// out) as one line.
+void writeText(const char* prefix, const unsigned char* field, std::uint8_t maximum) {
+  NpcDump& dump = npcDump;
+  std::size_t count = std::strlen(prefix);
+  std::memcpy(dump.line, prefix, count);
+  const std::uint8_t length = shownLength(field, maximum);
+  for (int i = 1; i <= length; ++i) {
+    if (field[i] != cr && field[i] != ctrlZ) dump.line[count++] = field[i];
+  }
+  writeTextLine(dump.line, count, dump.utf8);
+}
+
+void writeCount(std::uint8_t value) {
+  char digits[4];
+  std::snprintf(digits, sizeof digits, "%u", unsigned{value});
+  writeTextLine(digits, false);
+}
+
+void writeBlock() {
+  const NpcRecord& record = npcDump.record;
+  writeText("#@", record.name, 15);
+  const std::uint8_t huhCount = record.huhCount < 3 ? record.huhCount : 3;
+  writeCount(huhCount);
+  for (int k = 0; k < huhCount; ++k) writeText("", record.huhLines[k], 60);
+  const std::uint8_t keywordCount = record.keywordCount < 5 ? record.keywordCount : 5;
+  writeCount(keywordCount);
+  for (int j = 0; j < keywordCount; ++j) {
+    const KeywordEntry& entry = record.keywords[j];
+    writeText("", entry.keyword, 15);
+    const std::uint8_t lineCount = entry.lineCount < 5 ? entry.lineCount : 5;
+    writeCount(lineCount);
+    for (int i = 0; i < lineCount; ++i) writeText("", entry.lines[i], 75);
+  }
+}
+
+// The file's name for the first line of the text: printable ASCII, every other byte as "?".
+std::string shownName(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+void dumpNpcData(const std::string& fileName, bool utf8) {
+  NpcDump& dump = npcDump;
+  dump.fileName = fileName;
+  dump.utf8 = utf8;
+  dump.problems = 0;
+  dump.strayBytes = false;
+
+  const std::uint8_t earlierMode = openMode;
+  openMode = readSharedMode;
+  openRecords(dump.data, fileName, npcRecordSize);
+  openMode = earlierMode;
+  checkIo();
+  const std::int64_t size = byteCount(dump.data);
+  checkIo();
+  const std::int32_t count = recordCount(dump.data);
+  checkIo();
+
+  writeTextLine(
+      (std::string(npcSourceName) + " written by " + toolName + " from " + shownName(fileName) +
+       ": " + std::to_string(count) + (count == 1 ? " record" : " records"))
+          .c_str(),
+      false);
+  checkIo();
+  seekTo(dump.data, 0);
+  checkIo();
+  for (dump.recordNumber = 0; dump.recordNumber < count; ++dump.recordNumber) {
+    readNext(dump.data, &dump.record);
+    checkIo();
+    char heading[24];
+    std::snprintf(heading, sizeof heading, "record %d", static_cast<int>(dump.recordNumber));
+    writeTextLine(heading, false);
+    checkIo();
+    checkRecord();
+    writeBlock();
+    checkIo();
+  }
+  const std::int64_t partial = size - std::int64_t{count} * npcRecordSize;
+  if (partial > 0) {
+    dump.recordNumber = count;
+    report({"", 0, 0}, "the file ends " + std::to_string(partial) + " of its " +
+                           std::to_string(npcRecordSize) + " bytes into it; it is left out");
+  }
+  writeTextLine("EOF", false);
+  flushTextOutput();
+  checkIo();
+  closeRecords(dump.data);
+  checkIo();
+  if (dump.strayBytes) {
+    warnUser(fileName, 0,
+             "bytes behind string lengths are not zero (a file written by another tool); "
+             "npcmake writes zeros there, and the game reads none of them");
+  }
+  programEnd(dump.problems == 0 ? 0 : 1);
+}

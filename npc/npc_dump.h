@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/record_file.h"
+#include "npc/npc_record.h"
+
+// The working state of npcdump, one of each for the whole run, reused for every record.
+struct NpcDump {
+  NpcRecord record;
+  RecordFile data;
+  std::string fileName;  // as the user named it
+  bool utf8;             // the text is written as UTF-8
+  std::int32_t recordNumber;
+  std::uint32_t problems;       // what the text could not hold, over the whole run
+  bool strayBytes;              // a byte behind a string length is not zero
+  unsigned char line[2 + 255];  // the line being written
+};
+extern NpcDump npcDump;
+
+// Writes to standard output the npc.txt from which npcmake rebuilds the file fileName, with CR LF
+// line ends. Ends the program: 0 when the text holds every record whole; 1 when it could not
+// (each thing it could not hold is said on standard error and in a comment line above its
+// record); through fatalStop when a file step fails.
+[[noreturn]] void dumpNpcData(const std::string& fileName, bool utf8);

@@ -1,0 +1,158 @@
+#include "shop/shop_dump.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/error_number.h"
+#include "common/failure_path.h"
+#include "common/text_output.h"
+#include "host/host.h"
+#include "shop/data_file.h"
+
+ShopDump shopDump;
+
+namespace {
+
+constexpr unsigned char cr = 13;
+constexpr unsigned char ctrlZ = 26;
+constexpr int headingLines = 7;
+constexpr int commentLines = headingLines - 2;  // between the first line and the ruler
+
+const char* const captions[] = {
+    "Seven heading lines, then five lines for each of the 15 items:",
+    "  item name",
+    "  first number (stored whole)",
+    "  second number (0 to 255), third number (0 to 255), a separator line",
+    "",
+};
+static_assert(sizeof captions / sizeof captions[0] == commentLines);
+
+// One thing the text cannot hold: a line on standard error now, a heading line of the text.
+void report(const std::string& what) {
+  ShopDump& dump = shopDump;
+  const std::string line = std::string(toolName) + ": " + dump.shownName + ": record " +
+                           std::to_string(dump.recordNumber) + ": " + what + "\n";
+  hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
+  if (dump.problems < commentLines) dump.comments[dump.problems] = "problem: " + what;
+  ++dump.problems;
+}
+
+void checkItems() {
+  for (int i = 0; i < shopItemCount; ++i) {
+    const unsigned char* name = shopDump.record.items[i].itemName;
+    bool crSeen = false;
+    bool ctrlZSeen = false;
+    for (int k = 1; k <= name[0]; ++k) {
+      crSeen = crSeen || name[k] == cr;
+      ctrlZSeen = ctrlZSeen || name[k] == ctrlZ;
+    }
+    const std::string item = "item " + std::to_string(i + 1) + " name: ";
+    if (crSeen) report(item + "holds a CR, which would end its line; every CR is left out");
+    if (ctrlZSeen) {
+      report(item + "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
+    }
+  }
+}
+
+void writeHeading() {
+  ShopDump& dump = shopDump;
+  const std::string first = std::string(shopSourceName) + " written by " + toolName + " from " +
+                            dump.shownName + ", record " + std::to_string(dump.recordNumber);
+  writeTextLine(first.c_str(), false);
+  int shown = dump.problems < commentLines ? static_cast<int>(dump.problems) : commentLines;
+  if (dump.problems > commentLines) {
+    --shown;
+    dump.comments[shown] =
+        "problem: " + std::to_string(dump.problems - shown) + " more, said on standard error";
+    ++shown;
+  }
+  for (int k = 0; k < commentLines; ++k) {
+    writeTextLine(k < shown ? dump.comments[k].c_str() : captions[k - shown], false);
+  }
+  writeTextLine("====================================", false);
+  checkIo();
+}
+
+void writeNumber(long value) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%ld", value);
+  writeTextLine(digits, false);
+}
+
+void writeItem(const ShopItem& item) {
+  ShopDump& dump = shopDump;
+  std::size_t count = 0;
+  for (int k = 1; k <= item.itemName[0]; ++k) {
+    if (item.itemName[k] != cr && item.itemName[k] != ctrlZ) dump.line[count++] = item.itemName[k];
+  }
+  writeTextLine(dump.line, count, dump.utf8);
+  std::uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = (bits << 8) | item.number1[i];
+  writeNumber(static_cast<std::int32_t>(bits));
+  writeNumber(item.number2);
+  writeNumber(item.number3);
+  writeTextLine("------------------------------------", false);
+  checkIo();
+}
+
+std::string printable(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8) {
+  ShopDump& dump = shopDump;
+  dump.utf8 = utf8;
+  dump.recordNumber = recordNumber;
+  dump.problems = 0;
+  if (fileName.empty()) {
+    // The file the updater would update; a search that fails stops the run with 103 at the
+    // first step on the file, which says why.
+    const std::string directory = programDirectory();
+    dump.shownName = printable(directory + shopDataName);
+    openDataFile(directory, shopDataName, readSharedMode);
+  } else {
+    dump.shownName = printable(fileName);
+    const std::uint8_t earlierMode = openMode;
+    openMode = readSharedMode;
+    openRecords(dataFile, fileName, shopRecordSize);
+    openMode = earlierMode;
+    checkIo();
+  }
+  if (!seekRecord(recordNumber)) {
+    const std::int32_t count = recordCount(dataFile);
+    checkIo();
+    failStep(errorNumber::diskReadError, dump.shownName, 0,
+             "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
+                 " of " + std::to_string(shopRecordSize) + " bytes, so no record " +
+                 std::to_string(recordNumber));
+    checkIo();
+  }
+  readRecord(dump.record);
+  const std::int64_t size = byteCount(dataFile);
+  checkIo();
+
+  checkItems();
+  const std::int64_t whole = size / shopRecordSize;
+  const std::int64_t partial = size - whole * shopRecordSize;
+  if (partial > 0) {
+    const std::uint16_t dumped = dump.recordNumber;
+    dump.recordNumber = static_cast<std::uint16_t>(whole);
+    report("the file ends " + std::to_string(partial) + " of its " +
+           std::to_string(shopRecordSize) + " bytes into it; it is left out");
+    dump.recordNumber = dumped;
+  }
+
+  writeHeading();
+  for (const ShopItem& item : dump.record.items) writeItem(item);
+  flushTextOutput();
+  checkIo();
+  closeDataFile();
+  programEnd(dump.problems == 0 ? 0 : 1);
+}

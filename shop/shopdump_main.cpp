@@ -1,0 +1,93 @@
+#include <cstring>
+#include <string>
+
+#include "common/arguments.h"
+#include "common/failure_path.h"
+#include "host/host.h"
+#include "shop/shop_dump.h"
+#include "shop/shop_settings.h"
+
+namespace {
+
+void say(const std::string& text) {
+  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+// The tool is named after its source text: "wep.txt" gives "wepdump".
+const char* nameOfTool() {
+  static char name[16];
+  std::size_t length = 0;
+  for (const char* p = shopSourceName; *p != '\0' && *p != '.' && length < 11; ++p) {
+    name[length++] = *p;
+  }
+  std::memcpy(name + length, "dump", 5);
+  return name;
+}
+
+const OptionRow shopdumpOptions[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr,
+     "write the text as UTF-8 (code page 437 characters)"},
+    {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"}};
+constexpr std::size_t utf8Row = 2;
+constexpr std::size_t recordRow = 3;
+
+// A record number: decimal digits only, 0 to 65535.
+bool recordNumberOf(const char* text, std::uint16_t& number) {
+  unsigned long value = 0;
+  if (*text == '\0') return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<unsigned long>(*p - '0');
+    if (value > 65535) return false;
+  }
+  number = static_cast<std::uint16_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
+  toolName = nameOfTool();
+  const std::string tool = toolName;
+  const std::string updater =
+      std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";
+  const ArgumentRules rules{toolName, shopdumpOptions,
+                            sizeof shopdumpOptions / sizeof shopdumpOptions[0], "FILE"};
+  ParsedArguments arguments = parseArguments(rules, argc, argv);
+  std::uint16_t record = 0;
+  if (arguments.outcome == ArgumentOutcome::run && arguments.given[recordRow] &&
+      !recordNumberOf(arguments.values[recordRow], record)) {
+    arguments.outcome = ArgumentOutcome::usageError;
+    arguments.problem = std::string("the record number \"") + arguments.values[recordRow] +
+                        "\" is not one of 0 to 65535";
+  }
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      say(usageLine(rules) + "\n" + "Writes to standard output the " + shopSourceName +
+          " from which " + updater + " rebuilds the fifteen items\n" +
+          "of record N (0 when not given) of FILE: by default the " + shopDataName +
+          " that lies beside the\n" + tool + " program, as " + updater +
+          " finds it. Lines end with CR LF.\n" +
+          "Exit status 1 when a name holds what a text cannot (each one is said on standard\n" +
+          "error); the numbered runtime error when the file cannot be read.\n" +
+          optionLines(rules));
+      return 0;
+    case ArgumentOutcome::version:
+      say(tool + " " GAMEDATA_VERSION "\n");
+      return 0;
+    case ArgumentOutcome::usageError: {
+      const std::string text = usageErrorText(rules, arguments.problem);
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
+    }
+    case ArgumentOutcome::run:
+      break;
+  }
+  answerHostEvents(false);
+  dumpShopData(arguments.operand != nullptr ? arguments.operand : "", record,
+               arguments.given[utf8Row]);
+}

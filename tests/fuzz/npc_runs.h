@@ -1,0 +1,21 @@
+#pragma once
+
+// Runs of npcdump and npcmake in one process, for the fuzz targets of the dump: each starts from
+// the state of a fresh program and comes back with what it left.
+
+#include <string>
+
+#include "tests/fuzz/harness.h"
+
+constexpr std::size_t npcImageSize = 2186;
+
+struct NpcRunResult {
+  int status;
+  RunOutput output;
+  std::string data;  // npc.dat afterwards
+};
+
+// npcdump on npc.dat holding data; the text it wrote is in output.out.
+NpcRunResult runNpcDump(const std::string& data, bool utf8);
+// npcmake on npc.txt holding source (npc.dat holding nothing before).
+NpcRunResult runNpcMake(const std::string& source, bool utf8);
