@@ -2,8 +2,8 @@
 #include <string>
 
 #include "common/arguments.h"
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "shop/data_file.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
@@ -52,6 +52,7 @@ std::string dataFileLine() {
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = nameOfTool();
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
@@ -76,6 +77,6 @@ int main(int argc, char** argv) {
       break;
   }
   shopRun.source.utf8 = arguments.given[utf8Row];
-  hostInstallEventHandlers(false);
+  answerHostEvents(false);
   updateShopStock();
 }
