@@ -2,57 +2,57 @@
 
 const char* errorMeaning(std::uint16_t number) {
   switch (number) {
-    case 2:
+    case errorNumber::fileNotFound:
       return "file not found";
-    case 3:
+    case errorNumber::pathNotFound:
       return "path not found";
-    case 4:
+    case errorNumber::tooManyOpenFiles:
       return "too many open files";
-    case 5:
+    case errorNumber::accessDenied:
       return "access denied";
-    case 6:
+    case errorNumber::invalidHandle:
       return "invalid file handle";
-    case 100:
+    case errorNumber::diskReadError:
       return "disk read error";
-    case 101:
+    case errorNumber::diskWriteError:
       return "disk write error";
-    case 103:
+    case errorNumber::fileNotOpen:
       return "file not open";
-    case 104:
+    case errorNumber::fileNotOpenForInput:
       return "file not open for input";
-    case 106:
+    case errorNumber::invalidNumericFormat:
       return "invalid numeric format";
-    case 150:
+    case errorNumber::diskWriteProtected:
       return "disk write-protected";
-    case 151:
+    case errorNumber::unitNotRecognized:
       return "unit not recognized";
-    case 152:
+    case errorNumber::driveNotReady:
       return "drive not ready";
-    case 153:
+    case errorNumber::commandNotRecognized:
       return "command not recognized";
-    case 154:
+    case errorNumber::dataError:
       return "data error (bad CRC)";
-    case 155:
+    case errorNumber::badRequestLength:
       return "bad request structure length";
-    case 156:
+    case errorNumber::seekError:
       return "seek error";
-    case 157:
+    case errorNumber::mediaTypeNotRecognized:
       return "media type not recognized";
-    case 158:
+    case errorNumber::sectorNotFound:
       return "sector not found";
-    case 159:
+    case errorNumber::printerOutOfPaper:
       return "printer out of paper";
-    case 160:
+    case errorNumber::writeFault:
       return "write fault";
-    case 161:
+    case errorNumber::readFault:
       return "read fault";
-    case 162:
+    case errorNumber::generalFailure:
       return "general failure";
-    case 200:
+    case errorNumber::divisionByZero:
       return "division by zero";
-    case 201:
+    case errorNumber::rangeCheckError:
       return "range check error";
-    case 203:
+    case errorNumber::heapOverflow:
       return "heap overflow";
     default:
       return "unknown error";

@@ -1,7 +1,9 @@
 #include "common/record_file.h"
 
 #include "common/error_number.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+
+std::uint8_t openMode = defaultOpenMode;
 
 namespace {
 

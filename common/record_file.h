@@ -3,7 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "common/host.h"
+#include "host/host.h"
+
+// Access-and-sharing byte passed to the host when an existing record file is opened: bits 0-2
+// the access (0 read, 1 write, 2 read and write), bits 4-6 the sharing (4 deny none).
+extern std::uint8_t openMode;
+constexpr std::uint8_t defaultOpenMode = 2;
+// Read only, deny none: how the dumpers open a data file, which they never change and which
+// another program may have open.
+constexpr std::uint8_t readSharedMode = 64;
 
 // A file of fixed-size records. Every record read or written is one host call for exactly one
 // record, without buffering, so a record is in the file as soon as writeNext returns.

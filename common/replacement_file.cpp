@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 
 namespace {
 

@@ -15,8 +15,3 @@ static_assert(sizeof(ShortString) == 256);
 // of 1 + maxLength bytes. The bytes behind the new length are left as they are.
 void storeShortString(unsigned char* field, std::uint8_t maxLength, const unsigned char* chars,
                       std::size_t count);
-
-inline void storeShortString(unsigned char* field, std::uint8_t maxLength,
-                             const ShortString& text) {
-  storeShortString(field, maxLength, text.chars, text.length);
-}

@@ -5,8 +5,8 @@
 
 #include "common/code_page_437.h"
 #include "common/error_number.h"
+#include "common/failure_path.h"
 #include "common/number_token.h"
-#include "common/pending_error.h"
 #include "common/warnings.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/host.h"
 #include "common/short_string.h"
+#include "host/host.h"
 
 // Bytes of a source text read by one host read.
 constexpr std::uint32_t sourceBufferSize = 16384;

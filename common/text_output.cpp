@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "common/code_page_437.h"
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "common/warnings.h"
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/tool_name.h"
+#include "host/host.h"
 
 namespace {
 

@@ -5,12 +5,11 @@
 
 #include "common/code_page_437.h"
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "common/replacement_file.h"
-#include "common/run_end.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
+#include "host/host.h"
 #include "npc/count_line.h"
 #include "npc/npc_text.h"
 

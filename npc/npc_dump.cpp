@@ -3,11 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 
 NpcDump npcDump;

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "common/arguments.h"
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 #include "npc/npc_dump.h"
 
@@ -25,6 +25,7 @@ const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions,
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = "npcdump";
   const ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
   switch (arguments.outcome) {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
-  hostInstallEventHandlers(false);
+  answerHostEvents(false);
   dumpNpcData(arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);
 }

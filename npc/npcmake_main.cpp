@@ -2,8 +2,8 @@
 #include <string>
 
 #include "common/arguments.h"
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 #include "probe/environment_probe.h"
 
@@ -26,6 +26,7 @@ const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = "npcmake";
   const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
   switch (arguments.outcome) {
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
       break;
   }
   npcRun.source.utf8 = arguments.given[utf8Row];
-  hostInstallEventHandlers(true);
+  answerHostEvents(true);
   hostConsoleOpen();
   runStartupProbe();
   compileNpcText();

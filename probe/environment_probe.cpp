@@ -1,8 +1,8 @@
 #include "probe/environment_probe.h"
 
 #include "common/error_number.h"
-#include "common/host_services.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 
 EnvironmentProbe environmentProbe;
 

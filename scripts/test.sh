@@ -2,7 +2,8 @@
 # Builds everything and runs every test: the release build and the build with AddressSanitizer
 # and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the lint of the manual
 # pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
-# libFuzzer), and one valgrind memcheck pass of each tool. Installs the build tools with apt-get
+# libFuzzer), one valgrind memcheck pass of each tool, and the Windows build (MinGW-w64) with its
+# tests under Wine and its .zip package. Installs the build tools with apt-get
 # where they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,6 +23,10 @@ command -v mandoc >/dev/null || need+=(mandoc)
 command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-deb >/dev/null || need+=(dpkg)
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need+=(wine)
+[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   sudo_cmd=""
@@ -87,3 +92,27 @@ for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake" \
   echo "valgrind: $(basename "$tool"): no error, no leak"
 done
 [ "$(wc -c <"$work/game/npc.dat")" -gt 0 ]
+
+# The Windows build, cross-compiled with MinGW-w64, its tests run under Wine in a prefix of the
+# build's own. The wineserver is started first and Wine warmed up once, or every test waits for
+# Wine to start; every Wine run has a time limit, and the wineserver is ended at the end.
+echo "== windows build"
+windows_start=$(date +%s)
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+echo "== windows tests (Wine)"
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+end_wine() { timeout 30 wineserver -k 2>/dev/null || true; }
+trap 'end_wine; rm -rf "$work"' EXIT
+end_wine  # a server left running by an earlier run of this prefix
+timeout 60 wineserver -p
+timeout 120 wine cmd /c exit >/dev/null 2>&1
+rm -f build/windows/reliability_totals.txt
+ctest --preset windows -j "$jobs" --timeout 150
+if [ -f build/windows/reliability_totals.txt ]; then
+  echo "== windows fault-injection totals"
+  sort build/windows/reliability_totals.txt
+fi
+end_wine
+echo "== windows stage: $(($(date +%s) - windows_start)) s"

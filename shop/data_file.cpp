@@ -1,8 +1,8 @@
 #include "shop/data_file.h"
 
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 
 RecordFile dataFile;
 std::uint8_t savedOpenMode = 0;
@@ -55,7 +55,7 @@ std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
     return "it is only in the current directory, and it must lie beside the program";
   }
   if (error == errorNumber::accessDenied && hostPathReadOnly(fullName)) {
-    return "the file is read-only (its owner write bit is clear)";
+    return std::string("the file is read-only (") + hostReadOnlyMark() + ")";
   }
   if (kind == PathKind::directory) return "that name is a directory there, not a file";
   return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";

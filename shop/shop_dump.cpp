@@ -4,10 +4,9 @@
 #include <cstring>
 
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
 #include "common/text_output.h"
+#include "host/host.h"
 #include "shop/data_file.h"
 
 ShopDump shopDump;

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "common/arguments.h"
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "shop/data_file.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
@@ -55,6 +55,7 @@ std::string dataFileLine() {
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = nameOfTool();
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
@@ -88,6 +89,6 @@ int main(int argc, char** argv) {
     }
     shopRun.dataPath = arguments.values[dataRow];
   }
-  hostInstallEventHandlers(false);
+  answerHostEvents(false);
   updateShopStock();
 }

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "common/arguments.h"
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "shop/shop_dump.h"
 #include "shop/shop_settings.h"
 
@@ -53,6 +53,7 @@ bool recordNumberOf(const char* text, std::uint16_t& number) {
 
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
+  hostCommandLine(argc, argv);
   toolName = nameOfTool();
   const std::string tool = toolName;
   const std::string updater =
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
-  hostInstallEventHandlers(false);
+  answerHostEvents(false);
   dumpShopData(arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);
 }

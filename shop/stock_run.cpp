@@ -4,11 +4,10 @@
 
 #include "common/code_page_437.h"
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
+#include "host/host.h"
 #include "shop/data_file.h"
 
 ShopRun shopRun;

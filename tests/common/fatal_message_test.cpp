@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/run_end.h"
+#include "common/failure_path.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <string>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/host.h"
+#include "host/posix/host_posix.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,12 +1,14 @@
 #include "common/record_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <string>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -98,6 +100,8 @@ TEST_F(RecordFileTest, StepsOnAClosedFileFailWith103) {
   EXPECT_EQ(pendingError, 103);
 }
 
+#ifndef _WIN32
+// A file size limit is a POSIX resource limit.
 TEST_F(RecordFileTest, AWriteCutShortAtTheEndLeavesOnlyWholeRecords) {
   // A file size limit one and a half records long cuts the second record short.
   createRecords(file, dir / "data", 4);
@@ -114,5 +118,6 @@ TEST_F(RecordFileTest, AWriteCutShortAtTheEndLeavesOnlyWholeRecords) {
   EXPECT_EQ(pendingError, 101);
   EXPECT_EQ(readFile(dir / "data"), "aaaa");
 }
+#endif
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "common/source_text.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -193,6 +195,10 @@ TEST_F(SourceTextTest, NumbersCrossLineEndsByTheSameRule) {
   pendingError = 0;
 }
 
+#ifndef _WIN32
+// Pipes, FIFOs and symbolic links to devices as POSIX makes them (the Windows host's devices
+// are tested in tests/windows).
+
 // The text is read once from its start, so a pipe reads as a file does: an LF text of more
 // than one filling, written into a pipe, gives its lines.
 TEST_F(SourceTextTest, APipeReadsAsAFileDoes) {
@@ -238,6 +244,7 @@ TEST_F(SourceTextTest, OnlyARegularFileIsRead) {
   }
   pendingError = 0;
 }
+#endif
 
 TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
   ASSERT_FALSE(text.open);

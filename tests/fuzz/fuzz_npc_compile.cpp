@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/reference.h"

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "shop/data_file.h"
 #include "shop/stock_run.h"
 #include "tests/fuzz/harness.h"

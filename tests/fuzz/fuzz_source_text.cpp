@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "common/source_text.h"
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/reference.h"

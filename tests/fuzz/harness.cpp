@@ -9,55 +9,44 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/host.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "common/record_file.h"
 #include "common/warnings.h"
+#include "host/host.h"
 
 RunOutput runOutput;
 std::string harnessProgramPath;
 
-// In place of common/host_posix_exit.cpp: the run ends by returning to the target.
-void hostExit(int status) {
-  throw RunEnded{status};
-}
+namespace {
 
-// In place of common/host_posix_console.cpp: everything written is kept in runOutput.
-volatile int consoleDescriptor = -1;
+// In front of the system host: the end of a run comes back to the target, everything written is
+// kept in runOutput, and the program lives where the target says.
+class HarnessHost final : public HostWrapper {
+ public:
+  HarnessHost() : HostWrapper(systemHost()) {}
+  [[noreturn]] void exit(int status) override { throw RunEnded{status}; }
+  void consoleOpen() override {}
+  std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
+    runOutput.console.append(static_cast<const char*>(bytes), count);
+    return 0;
+  }
+  bool consoleIsStandardError() override { return false; }
+  void standardOutput(const void* bytes, std::uint32_t count) override {
+    runOutput.out.append(static_cast<const char*>(bytes), count);
+  }
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override {
+    runOutput.out.append(static_cast<const char*>(bytes), count);
+    return 0;
+  }
+  void standardError(const void* bytes, std::uint32_t count) override {
+    runOutput.err.append(static_cast<const char*>(bytes), count);
+  }
+  std::string programPath() override { return harnessProgramPath; }
+};
 
-void hostConsoleOpen() {
-  consoleDescriptor = 1000;
-}
+HarnessHost harnessHost;
 
-std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
-  runOutput.console.append(static_cast<const char*>(bytes), count);
-  return 0;
-}
-
-bool hostConsoleIsStandardError() {
-  return false;
-}
-
-void hostStandardOutput(const void* bytes, std::uint32_t count) {
-  runOutput.out.append(static_cast<const char*>(bytes), count);
-}
-
-std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
-  runOutput.out.append(static_cast<const char*>(bytes), count);
-  return 0;
-}
-
-void hostStandardError(const void* bytes, std::uint32_t count) {
-  runOutput.err.append(static_cast<const char*>(bytes), count);
-}
-
-// In place of common/host_posix_program.cpp: the program lives where the target says.
-std::string hostProgramPath() {
-  return harnessProgramPath;
-}
-
-char hostPathSeparator() {
-  return '/';
-}
+}  // namespace
 
 const std::string& workDirectory() {
   static std::string path;
@@ -80,6 +69,7 @@ const std::string& workDirectory() {
 }
 
 void resetModule() {
+  useHost(&harnessHost);
   resetWarnings();
   pendingError = 0;
   openMode = defaultOpenMode;

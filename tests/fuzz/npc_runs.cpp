@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "common/host.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "npc/compile_run.h"
 #include "npc/npc_dump.h"
 

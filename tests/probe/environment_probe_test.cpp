@@ -14,8 +14,7 @@
 #include <set>
 #include <string>
 
-#include "common/pending_error.h"
-#include "common/run_end.h"
+#include "common/failure_path.h"
 #include "npc/compile_run.h"
 #include "tests/probe/fake_host_services.h"
 #include "tests/support/temp_dir.h"

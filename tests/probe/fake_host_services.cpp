@@ -9,6 +9,15 @@ namespace {
 // The blocks handed out; the probe never touches their contents.
 alignas(16) unsigned char blocks[4][4000];
 
+class FakeServicesHost final : public HostWrapper {
+ public:
+  FakeServicesHost() : HostWrapper(systemHost()) {}
+  ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) override;
+  void* reserveBlock(std::uint16_t size) override;
+};
+
+FakeServicesHost fakeServicesHost;
+
 }  // namespace
 
 void resetFakeHost() {
@@ -17,9 +26,10 @@ void resetFakeHost() {
   fakeHost.answer[platformService::trueVersion].bx = 0x0005;
   fakeHost.answer[platformService::desqviewCheck].ax = 0x2BFF;
   fakeHost.answer[platformService::windowsCheck].ax = 0x1600;
+  useHost(&fakeServicesHost);
 }
 
-ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) {
+ServiceRegisters FakeServicesHost::platformService(std::uint8_t service, ServiceRegisters in) {
   if (fakeHost.serviceCalls < 16) fakeHost.input[fakeHost.serviceCalls] = in;
   ++fakeHost.serviceCalls;
   bool firstVersionCall = fakeHost.log.find('1') == std::string::npos;
@@ -34,7 +44,7 @@ ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) 
   return out;
 }
 
-void* hostReserveBlock(std::uint16_t size) {
+void* FakeServicesHost::reserveBlock(std::uint16_t size) {
   int number = ++fakeHost.reservations;
   fakeHost.log += 'R';
   bool refused = number == fakeHost.refusedReservation || number > 4;

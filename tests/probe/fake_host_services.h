@@ -1,12 +1,13 @@
 #pragma once
 
-// Stand-in for the host's platform services and block reservation: answers what a test sets,
-// keeps a log of every call and can refuse one reservation.
+// Stand-in for the host's platform services and block reservation, put in front of the system
+// host: answers what a test sets, keeps a log of every call and can refuse one reservation.
+// Every other host call goes on to the system host.
 
 #include <cstdint>
 #include <string>
 
-#include "common/host_services.h"
+#include "host/host.h"
 
 struct FakeHostServices {
   ServiceRegisters answer[5];     // by service number 1 to 4
@@ -24,5 +25,6 @@ struct FakeHostServices {
 };
 extern FakeHostServices fakeHost;
 
-// Puts the fake back to DOS 5.00 with nothing else present, no refusal, an empty log.
+// Puts the fake back to DOS 5.00 with nothing else present, no refusal, an empty log, and makes
+// it the host in use.
 void resetFakeHost();

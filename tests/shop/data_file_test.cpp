@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/pending_error.h"
+#include "common/failure_path.h"
 #include "shop/data_file.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,12 +1,11 @@
 #include "tests/support/temp_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -14,13 +13,24 @@
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/gamedata-test-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name.data();
+  // A name nobody else has: create_directory fails on an existing one, and the next is tried.
+  const fs::path base = fs::temp_directory_path();
+  static std::mt19937_64 numbers{std::random_device{}()};
+  static std::mutex guard;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::uint64_t number;
+    {
+      std::lock_guard<std::mutex> lock(guard);
+      number = numbers() % 1000000000;
+    }
+    const fs::path candidate = base / ("gamedata-test-" + std::to_string(number));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) {
+      path_ = candidate.generic_string();
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
 TempDir::~TempDir() {
@@ -48,8 +58,9 @@ std::string readFile(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
+  std::error_code ignored;
+  return fs::symlink_status(path, ignored).type() != fs::file_type::not_found &&
+         fs::symlink_status(path, ignored).type() != fs::file_type::none;
 }
 
 void makeDirectory(const std::string& path) {

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <stdexcept>
 
 extern char** environ;
@@ -178,11 +177,4 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
   return run;
-}
-
-bool isFatalMessage(const std::string& text, int number) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", number);
-  static const std::regex shape("Runtime error [0-9]{3} at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  return std::regex_match(text, shape) && text.compare(14, 3, digits) == 0;
 }

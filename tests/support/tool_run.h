@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/process_run.h"
+
 // How a tool is started by an end-to-end test.
 struct RunOptions {
   std::string directory;                       // the current directory of the run
@@ -33,6 +35,3 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::string& program, const RunOptions& options);
-
-// "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
-bool isFatalMessage(const std::string& text, int number);

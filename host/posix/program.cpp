@@ -2,9 +2,11 @@
 
 #include <vector>
 
-#include "common/host.h"
+#include "host/posix/posix_host.h"
 
-std::string hostProgramPath() {
+void PosixHost::commandLine(int&, char**&) {}
+
+std::string PosixHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -16,6 +18,6 @@ std::string hostProgramPath() {
   }
 }
 
-char hostPathSeparator() {
+char PosixHost::pathSeparator() {
   return '/';
 }

@@ -3,16 +3,16 @@
 
 #include <cerrno>
 
-#include "common/host.h"
+#include "host/posix/posix_host.h"
 
-void hostMakeStandardHandlesSafe() {
+void PosixHost::makeStandardHandlesSafe() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is fd itself, since every lower one is open by now.
     int opened = open("/dev/null", O_RDWR);
     if (opened >= 0 && opened != fd) {
       dup2(opened, fd);
-      close(opened);
+      ::close(opened);
     }
   }
 }

@@ -3,13 +3,14 @@
 
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
-#include "common/run_end.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
 
 volatile sig_atomic_t echoBreakOnConsole = 0;
+// What the handlers say and write, handed over by the tool when it installed them.
+HostEvents events{};
 void (*volatile stopCleanup)() = nullptr;
 const char* volatile stopNote = nullptr;
 volatile sig_atomic_t cleanupDone = 0;
@@ -24,7 +25,7 @@ const StopSignal stopSignals[] = {{SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {S
 
 void writeRaw(int fd, const char* text, std::size_t length) {
   while (length > 0) {
-    ssize_t n = write(fd, text, length);
+    ssize_t n = ::write(fd, text, length);
     if (n <= 0) return;
     text += n;
     length -= static_cast<std::size_t>(n);
@@ -35,11 +36,18 @@ void writeText(int fd, const char* text) {
   writeRaw(fd, text, std::strlen(text));
 }
 
+// The stop cleanup, at most once; safe inside a signal handler.
+void runCleanup() {
+  if (cleanupDone) return;
+  cleanupDone = 1;
+  if (void (*cleanup)() = stopCleanup) cleanup();
+}
+
 void onBreak(int) {
-  hostRunStopCleanup();
+  runCleanup();
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
   // One line says what stopped the run and what it left of the data file.
-  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
+  writeText(STDERR_FILENO, events.toolName != nullptr ? events.toolName : "tool");
   writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
   if (const char* note = stopNote) {
     writeText(STDERR_FILENO, "; ");
@@ -50,12 +58,12 @@ void onBreak(int) {
 }
 
 void onStopSignal(int signalNumber) {
-  hostRunStopCleanup();
+  runCleanup();
   const char* name = "a signal";
   for (const StopSignal& stop : stopSignals) {
     if (stop.number == signalNumber) name = stop.name;
   }
-  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
+  writeText(STDERR_FILENO, events.toolName != nullptr ? events.toolName : "tool");
   writeText(STDERR_FILENO, ": the run was stopped by ");
   writeText(STDERR_FILENO, name);
   if (const char* note = stopNote) {
@@ -74,14 +82,15 @@ void onStopSignal(int signalNumber) {
 }
 
 void onDivideFault(int) {
-  // Only async-signal-safe calls from here on: the message is formatted on the stack.
-  hostRunStopCleanup();
-  char message[64];
-  int length = formatFatalMessage(200, callSiteOf(SourcePlace::here()), message);
-  writeRaw(STDOUT_FILENO, message, static_cast<std::size_t>(length));
-  writeText(STDERR_FILENO, toolName != nullptr ? toolName : "tool");
-  writeText(STDERR_FILENO, ": a division by zero stopped the run (division by zero)\n");
-  _exit(200);
+  // Only async-signal-safe calls from here on: the texts were made before the run.
+  runCleanup();
+  if (events.divideFaultOutput != nullptr) {
+    writeRaw(STDOUT_FILENO, events.divideFaultOutput, events.divideFaultOutputLength);
+  }
+  if (events.divideFaultError != nullptr) {
+    writeRaw(STDERR_FILENO, events.divideFaultError, events.divideFaultErrorLength);
+  }
+  _exit(events.divideFaultStatus);
 }
 
 void handle(int signalNumber, void (*handler)(int)) {
@@ -92,32 +101,6 @@ void handle(int signalNumber, void (*handler)(int)) {
   sigfillset(&action.sa_mask);
   sigaction(signalNumber, &action, nullptr);
 }
-
-}  // namespace
-
-void hostInstallEventHandlers(bool echoBreak) {
-  echoBreakOnConsole = echoBreak ? 1 : 0;
-  handle(SIGINT, onBreak);
-  for (const StopSignal& stop : stopSignals) handle(stop.number, onStopSignal);
-  handle(SIGFPE, onDivideFault);
-  handle(SIGXFSZ, SIG_IGN);
-  // A reader that has gone makes the write fail, and the run stop with its number.
-  handle(SIGPIPE, SIG_IGN);
-}
-
-void hostSetStopCleanup(void (*cleanup)(), const char* note) {
-  stopCleanup = cleanup;
-  stopNote = note;
-  cleanupDone = 0;
-}
-
-void hostRunStopCleanup() {
-  if (cleanupDone) return;
-  cleanupDone = 1;
-  if (void (*cleanup)() = stopCleanup) cleanup();
-}
-
-namespace {
 
 // Every signal but the faults of the processor, which cannot wait: held back, they would end
 // the process at once.
@@ -130,12 +113,33 @@ sigset_t heldSignals() {
 
 }  // namespace
 
-void hostHoldSignals() {
+void PosixHost::installEventHandlers(const HostEvents& wanted) {
+  events = wanted;
+  echoBreakOnConsole = wanted.echoBreak ? 1 : 0;
+  handle(SIGINT, onBreak);
+  for (const StopSignal& stop : stopSignals) handle(stop.number, onStopSignal);
+  handle(SIGFPE, onDivideFault);
+  handle(SIGXFSZ, SIG_IGN);
+  // A reader that has gone makes the write fail, and the run stop with its number.
+  handle(SIGPIPE, SIG_IGN);
+}
+
+void PosixHost::setStopCleanup(void (*cleanup)(), const char* note) {
+  stopCleanup = cleanup;
+  stopNote = note;
+  cleanupDone = 0;
+}
+
+void PosixHost::runStopCleanup() {
+  runCleanup();
+}
+
+void PosixHost::holdSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
-void hostReleaseSignals() {
+void PosixHost::releaseSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }

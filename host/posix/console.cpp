@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 volatile int consoleDescriptor = -1;
 
@@ -28,13 +28,13 @@ int writeAll(int fd, const void* bytes, std::uint32_t count) {
 
 }  // namespace
 
-void hostConsoleOpen() {
+void PosixHost::consoleOpen() {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   consoleDescriptor = fd >= 0 ? fd : STDERR_FILENO;
 }
 
-std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
-  if (consoleDescriptor < 0) hostConsoleOpen();
+std::uint16_t PosixHost::consoleWrite(const void* bytes, std::uint32_t count) {
+  if (consoleDescriptor < 0) consoleOpen();
   if (int error = writeAll(consoleDescriptor, bytes, count)) {
     noteHostFailure(std::strerror(error));
     return dosErrorOf(error, HostStep::write);
@@ -42,15 +42,15 @@ std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-bool hostConsoleIsStandardError() {
+bool PosixHost::consoleIsStandardError() {
   return consoleDescriptor == STDERR_FILENO;
 }
 
-void hostStandardOutput(const void* bytes, std::uint32_t count) {
+void PosixHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }
 
-std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t PosixHost::outputWrite(const void* bytes, std::uint32_t count) {
   if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
     noteHostFailure(std::strerror(error));
     return dosErrorOf(error, HostStep::write);
@@ -58,6 +58,6 @@ std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void hostStandardError(const void* bytes, std::uint32_t count) {
+void PosixHost::standardError(const void* bytes, std::uint32_t count) {
   writeAll(STDERR_FILENO, bytes, count);
 }

@@ -3,58 +3,58 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
-std::string failureText;
+std::string lastFailureText;
 }
 
 std::uint16_t dosErrorOf(int error, HostStep step) {
   switch (error) {
     case ENOENT:
-      return 2;
+      return errorNumber::fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return errorNumber::pathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return errorNumber::tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ETXTBSY:
-      return 5;
+      return errorNumber::accessDenied;
     case EBADF:
-      return 6;
+      return errorNumber::invalidHandle;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return errorNumber::diskWriteError;
     case EROFS:
-      return 150;
+      return errorNumber::diskWriteProtected;
     case ENXIO:
     case ENODEV:
-      return 152;
+      return errorNumber::driveNotReady;
     case ESPIPE:
-      return 156;
+      return errorNumber::seekError;
     case EIO:
-      if (step == HostStep::read) return 161;
-      if (step == HostStep::write) return 160;
-      return 162;
+      if (step == HostStep::read) return errorNumber::readFault;
+      if (step == HostStep::write) return errorNumber::writeFault;
+      return errorNumber::generalFailure;
     default:
-      if (step == HostStep::seek) return 156;
-      return 162;
+      if (step == HostStep::seek) return errorNumber::seekError;
+      return errorNumber::generalFailure;
   }
 }
 
 void noteHostFailure(const std::string& text) {
-  failureText = text;
+  lastFailureText = text;
 }
 
-const std::string& hostFailureText() {
-  return failureText;
+const std::string& PosixHost::failureText() {
+  return lastFailureText;
 }
 
 const char* kindNotRegular(unsigned mode) {

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
 
@@ -69,15 +69,17 @@ std::string uniqueTag() {
 
 }  // namespace
 
-std::uint16_t hostCreateReplacement(const std::string& name, std::string& target,
-                                    std::string& created, HostHandle& handle) {
+std::uint16_t PosixHost::createReplacement(const std::string& name, std::string& target,
+                                           std::string& created, HostHandle& handle) {
   if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};
   bool missing = false;
   if (std::uint16_t error = followLinks(target, info, missing)) return error;
   if (!missing) {
-    if (!S_ISREG(info.st_mode)) return refuse(5, kindNotRegular(info.st_mode));
-    if ((info.st_mode & S_IWUSR) == 0) return refuse(5, "the file is read-only");
+    if (!S_ISREG(info.st_mode))
+      return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+    if ((info.st_mode & S_IWUSR) == 0)
+      return refuse(errorNumber::accessDenied, "the file is read-only");
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
       return fail(errno, HostStep::create);
     }
@@ -102,7 +104,7 @@ std::uint16_t hostCreateReplacement(const std::string& name, std::string& target
     if (!missing && fchmod(fd, info.st_mode & 07777) != 0) {
       int error = errno;
       unlink(candidate.c_str());
-      close(fd);
+      ::close(fd);
       return fail(error, HostStep::create);
     }
     created = candidate;
@@ -112,12 +114,12 @@ std::uint16_t hostCreateReplacement(const std::string& name, std::string& target
   return fail(EEXIST, HostStep::create);
 }
 
-std::uint16_t hostReplace(const std::string& from, const std::string& to) {
+std::uint16_t PosixHost::replace(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return fail(errno, HostStep::create);
   return 0;
 }
 
-std::uint16_t hostRemove(const char* path) {
+std::uint16_t PosixHost::remove(const char* path) {
   // No failure text here: this runs inside stop handlers, where nothing may allocate.
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
   return 0;

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "common/host_services.h"
+#include "host/windows/windows_host.h"
 
 namespace {
 
@@ -11,7 +11,9 @@ std::uint16_t withLowByte(std::uint16_t ax, std::uint8_t al) {
 
 }  // namespace
 
-ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) {
+// The answers of a DOS program in a Windows NT console: DOS 5.00 reported, the true version
+// 5.50, no DESQview and no Windows in enhanced mode.
+ServiceRegisters WindowsHost::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
     case platformService::dosVersion:
@@ -20,7 +22,7 @@ ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) 
       out.cx = 0;
       break;
     case platformService::trueVersion:
-      out.bx = 0x0005;  // 5.00, not 5.50: no Windows NT underneath
+      out.bx = 0x3205;  // 5.50: Windows NT underneath
       out.dx = 0;
       break;
     case platformService::desqviewCheck:
@@ -35,6 +37,6 @@ ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) 
   return out;
 }
 
-void* hostReserveBlock(std::uint16_t size) {
+void* WindowsHost::reserveBlock(std::uint16_t size) {
   return std::malloc(size);
 }

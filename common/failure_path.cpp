@@ -1,14 +1,33 @@
-#include "common/run_end.h"
+#include "common/failure_path.h"
 
 #include <string>
 
 #include "common/error_number.h"
-#include "common/host.h"
-#include "common/pending_error.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
+#include "host/host.h"
 
-const char* toolName = "tool";
+std::uint16_t pendingError = 0;
+FailureReport failureReport;
+
+void failStep(std::uint16_t number, const std::string& file, std::uint32_t line,
+              const std::string& detail) {
+  pendingError = number;
+  failureReport.number = number;
+  failureReport.file = file;
+  failureReport.line = line;
+  failureReport.detail = detail;
+}
+
+void checkIo(SourcePlace where) {
+  if (pendingError != 0) fatalStop(pendingError, callSiteOf(where));
+}
+
+std::uint16_t takeError() {
+  std::uint16_t number = pendingError;
+  pendingError = 0;
+  return number;
+}
 
 namespace {
 
@@ -102,4 +121,22 @@ void programEnd(std::uint8_t status) {
   writeHeldOutput();
   reportHiddenWarnings();
   hostExit(status);
+}
+
+void answerHostEvents(bool echoBreak, SourcePlace where) {
+  // Made now, while the run can still allocate: the host writes them from its fault handler.
+  static char output[40];
+  static std::string error;
+  const int length = formatFatalMessage(errorNumber::divisionByZero, callSiteOf(where), output);
+  error = placeOf(std::string(), 0) + "a division by zero stopped the run (" +
+          errorMeaning(errorNumber::divisionByZero) + ")\n";
+  HostEvents events{};
+  events.toolName = toolName;
+  events.echoBreak = echoBreak;
+  events.divideFaultOutput = output;
+  events.divideFaultOutputLength = static_cast<std::uint32_t>(length);
+  events.divideFaultError = error.data();
+  events.divideFaultErrorLength = static_cast<std::uint32_t>(error.size());
+  events.divideFaultStatus = errorNumber::divisionByZero;
+  hostInstallEventHandlers(events);
 }

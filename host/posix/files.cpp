@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
 
@@ -46,19 +46,19 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
   }
   if (S_ISDIR(info.st_mode)) {
     closeQuietly(fd);
-    return refuse(5, "it is a directory");
+    return refuse(errorNumber::accessDenied, "it is a directory");
   }
   if (forWriting && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
     closeQuietly(fd);
-    return refuse(5, "the file is read-only");
+    return refuse(errorNumber::accessDenied, "the file is read-only");
   }
   return 0;
 }
 
 }  // namespace
 
-std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharing,
-                           HostHandle& handle) {
+std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                  HostHandle& handle) {
   // POSIX has no sharing modes: every open shares as "deny none" does.
   int flags;
   switch (accessAndSharing & 7) {
@@ -73,7 +73,7 @@ std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharin
       flags = O_RDWR;
       break;
     default:
-      return refuse(12, "invalid access mode");
+      return refuse(errorNumber::invalidAccessCode, "invalid access mode");
   }
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
@@ -90,7 +90,7 @@ std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharin
   return 0;
 }
 
-std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
+std::uint16_t PosixHost::openText(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   // Without waiting: a FIFO would otherwise hold the open until a writer comes.
@@ -104,14 +104,14 @@ std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
   }
   if (!S_ISREG(info.st_mode)) {
     closeQuietly(fd);
-    return refuse(5, kindNotRegular(info.st_mode));
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
   }
   // O_NONBLOCK stays: it changes nothing for the reads of a regular file.
   handle = fd;
   return 0;
 }
 
-std::uint16_t hostFlush(HostHandle handle) {
+std::uint16_t PosixHost::flush(HostHandle handle) {
   int result;
   do {
     result = fsync(static_cast<int>(handle));
@@ -120,7 +120,7 @@ std::uint16_t hostFlush(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t PosixHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -135,7 +135,7 @@ std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& sam
   return 0;
 }
 
-std::uint16_t hostLockExclusive(HostHandle handle) {
+std::uint16_t PosixHost::lockExclusive(HostHandle handle) {
   int result;
   do {
     result = flock(static_cast<int>(handle), LOCK_EX);
@@ -144,7 +144,7 @@ std::uint16_t hostLockExclusive(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
+std::uint16_t PosixHost::createFile(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -167,39 +167,40 @@ std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
   return 0;
 }
 
-std::uint16_t hostRead(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
+std::uint16_t PosixHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                              std::uint32_t& got) {
   got = 0;
   ssize_t n;
   do {
-    n = read(static_cast<int>(handle), buffer, count);
+    n = ::read(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return fail(errno, HostStep::read);
   got = static_cast<std::uint32_t>(n);
   return 0;
 }
 
-std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t count,
-                        std::uint32_t& written) {
+std::uint16_t PosixHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                               std::uint32_t& written) {
   written = 0;
   ssize_t n;
   do {
-    n = write(static_cast<int>(handle), buffer, count);
+    n = ::write(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
   if (n < 0) return fail(errno, HostStep::write);
   written = static_cast<std::uint32_t>(n);
-  if (written < count) return refuse(101, "the disk is full (short write)");
+  if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
   return 0;
 }
 
-std::uint16_t hostSeek(HostHandle handle, std::int64_t offset) {
-  if (offset < 0) return refuse(156, "position before the start of the file");
+std::uint16_t PosixHost::seek(HostHandle handle, std::int64_t offset) {
+  if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return fail(errno, HostStep::seek);
   }
   return 0;
 }
 
-std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
+std::uint16_t PosixHost::truncate(HostHandle handle, std::int64_t size) {
   int result;
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
@@ -208,20 +209,20 @@ std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
   return 0;
 }
 
-std::uint16_t hostFileSize(HostHandle handle, std::int64_t& size) {
+std::uint16_t PosixHost::fileSize(HostHandle handle, std::int64_t& size) {
   struct stat info;
   if (fstat(static_cast<int>(handle), &info) != 0) return fail(errno, HostStep::size);
   size = info.st_size;
   return 0;
 }
 
-std::uint16_t hostClose(HostHandle handle) {
+std::uint16_t PosixHost::close(HostHandle handle) {
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
-  if (close(static_cast<int>(handle)) != 0 && errno != EINTR) return fail(errno, HostStep::close);
+  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return fail(errno, HostStep::close);
   return 0;
 }
 
-std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
+std::uint16_t PosixHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -240,10 +241,14 @@ std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-bool hostPathReadOnly(const std::string& path) {
+bool PosixHost::pathReadOnly(const std::string& path) {
   std::string resolved;
   if (resolveLetterCase(path, resolved) != 0) return false;
   struct stat info;
   return stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          (info.st_mode & S_IWUSR) == 0;
+}
+
+const char* PosixHost::readOnlyMark() {
+  return "its owner write bit is clear";
 }

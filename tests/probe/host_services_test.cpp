@@ -1,19 +1,32 @@
-// The POSIX host's platform services and what the start-up probe makes of them.
+// The system host's platform services and what the start-up probe makes of them: a POSIX host
+// answers as DOS 5.00 with nothing else present, a Windows host as a Windows NT console does.
 
 #include <gtest/gtest.h>
 
-#include "common/host_services.h"
-#include "common/pending_error.h"
+#include "common/failure_path.h"
+#include "host/host.h"
 #include "probe/environment_probe.h"
 
 namespace {
 
-TEST(PosixServices, AnswerAsDos500WithNothingElsePresent) {
+struct HostAnswers {
+  std::uint16_t trueVersionBx;
+  std::uint8_t switcherKind;
+  std::uint8_t ntFound;
+};
+
+#ifdef _WIN32
+constexpr HostAnswers expected{0x3205, 4, 1};  // 5.50: Windows NT underneath
+#else
+constexpr HostAnswers expected{0x0005, 5, 0};  // 5.00: DOS 5 with nothing else present
+#endif
+
+TEST(HostServices, AnswerAsTheHostsDosDoes) {
   ServiceRegisters version = hostPlatformService(platformService::dosVersion, {0x3000, 0, 0, 0});
   EXPECT_EQ(version.ax, 0x0005);  // AL 5, AH 0
   ServiceRegisters trueVersion =
       hostPlatformService(platformService::trueVersion, {0x3306, 0, 0, 0});
-  EXPECT_EQ(trueVersion.bx, 0x0005);
+  EXPECT_EQ(trueVersion.bx, expected.trueVersionBx);
   ServiceRegisters desqview =
       hostPlatformService(platformService::desqviewCheck, {0x2B01, 0, 0x4445, 0x5351});
   EXPECT_EQ(desqview.ax & 0xFF, 0xFF);
@@ -24,10 +37,10 @@ TEST(PosixServices, AnswerAsDos500WithNothingElsePresent) {
 
   EXPECT_EQ(pendingError, 0);
   const EnvironmentProbe& probe = environmentProbe;
-  EXPECT_EQ(probe.switcher.switcherKind, 5);
+  EXPECT_EQ(probe.switcher.switcherKind, expected.switcherKind);
   EXPECT_EQ(probe.switcher.reportedMajor, 5);
   EXPECT_EQ(probe.switcher.reportedMinor, 0);
-  EXPECT_EQ(probe.switcher.ntFound, 0);
+  EXPECT_EQ(probe.switcher.ntFound, expected.ntFound);
   EXPECT_EQ(probe.version.dosMajor, 5);
   EXPECT_EQ(probe.version.dosMinor, 0);
   ASSERT_NE(probe.switcher.switcherBlock, nullptr);

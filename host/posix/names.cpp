@@ -1,12 +1,11 @@
 #include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "common/host.h"
-#include "common/host_posix.h"
+#include "host/posix/host_posix.h"
+#include "host/posix/posix_host.h"
 
 namespace {
 
@@ -78,21 +77,22 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) 
     resolved = slash == std::string::npos ? first : path.substr(0, slash + 1) + first;
   } else if (matches > 1) {
     noteHostFailure("several names differ only in letter case (" + all + ")");
-    return 2;
+    return errorNumber::fileNotFound;
   }
   return 0;
 }
 
 std::uint16_t missingPathError(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash == 0) return 2;
+  if (slash == std::string::npos || slash == 0) return errorNumber::fileNotFound;
   struct stat info;
   std::string directory = path.substr(0, slash);
-  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return 3;
-  return 2;
+  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return errorNumber::pathNotFound;
+  return errorNumber::fileNotFound;
 }
 
-std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
+std::uint16_t PosixHost::nameInUse(const std::string& path, std::string& name) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) {
     name = path;

@@ -1,0 +1,3 @@
+#include "common/tool_name.h"
+
+const char* toolName = "tool";

@@ -1,0 +1,402 @@
+#pragma once
+
+// The host layer: everything the tools ask of the operating system goes through one Host
+// object. Each host (host/posix, host/windows) implements its calls with the semantics of the
+// DOS services the data files were designed around, so nothing above this header needs to know
+// which host it runs on. A test puts a HostWrapper in front of the host to change one call.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "host/host_error.h"
+#include "host/host_services.h"
+
+using HostHandle = std::intptr_t;
+constexpr HostHandle noHostHandle = -1;
+
+enum class PathKind : std::uint8_t { missing, regular, directory, other };
+
+// What the host does on its events for the whole run, made by the tool before the run starts.
+// The texts are kept by the caller until the process ends.
+struct HostEvents {
+  const char* toolName;  // the tool's name, which the line of a stop begins with
+  bool echoBreak;        // a user break shows "^C" and a line end on the console
+  // What a divide fault writes to standard output and to standard error before the run ends
+  // with divideFaultStatus.
+  const char* divideFaultOutput;
+  std::uint32_t divideFaultOutputLength;
+  const char* divideFaultError;
+  std::uint32_t divideFaultErrorLength;
+  int divideFaultStatus;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // File services. Each gives 0 on success or the DOS error number of the failure; the host's
+  // own words for the most recent failure are in failureText().
+  //
+  // The tools' fixed file names are found as written first; where no entry of that name exists,
+  // the one directory entry that matches it without regard to letter case is used. A read-only
+  // file (the owner write bit clear, the read-only attribute set) is never written: opening it
+  // for writing or creating over it fails with 5.
+  virtual std::uint16_t openText(const std::string& name, HostHandle& handle) = 0;
+  // accessAndSharing has the bits of the DOS open call: 0-2 the access (0 read, 1 write, 2 read
+  // and write), 4-6 the sharing (0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny
+  // none).
+  virtual std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                 HostHandle& handle) = 0;
+  // Creates name, or empties it when it exists, open for reading and writing.
+  virtual std::uint16_t createFile(const std::string& name, HostHandle& handle) = 0;
+  // openText opens a source text for reading. Only a regular file is taken: a directory, FIFO,
+  // device or socket is refused with 5 before anything is read, and the open never waits (a
+  // FIFO without a writer does not hold the tool).
+  // Reads up to count bytes at the file position; got may be less only at the end of the file.
+  virtual std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
+                             std::uint32_t& got) = 0;
+  // One write at the file position; written below count is a short write (101), not retried.
+  virtual std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
+                              std::uint32_t& written) = 0;
+  virtual std::uint16_t seek(HostHandle handle, std::int64_t offset) = 0;
+  virtual std::uint16_t fileSize(HostHandle handle, std::int64_t& size) = 0;
+  // Cuts the file to size bytes (or lengthens it with zeros); the position does not move.
+  virtual std::uint16_t truncate(HostHandle handle, std::int64_t size) = 0;
+  virtual std::uint16_t close(HostHandle handle) = 0;
+  // Opens the standard handles that are closed on the null device, so that no file the tool
+  // opens later takes their place and receives messages meant for the user. Called first of
+  // all.
+  virtual void makeStandardHandlesSafe() = 0;
+
+  // The file that a rebuilt file will replace, and its new file beside it. name is resolved by
+  // the letter-case rule and its symbolic links are followed, so target is the file itself (a
+  // link stays a link; its target is replaced). A target that exists must be a regular file the
+  // tool may write (5, with the reason in failureText(), otherwise). The new file is created
+  // exclusively under a name of its own in target's directory, never a name the tools look
+  // for, open for reading and writing, with target's permissions when target exists.
+  virtual std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                          std::string& created, HostHandle& handle) = 0;
+  // Flushes what was written through handle to stable storage.
+  virtual std::uint16_t flush(HostHandle handle) = 0;
+  // Puts from in the place of to in one step: to names the whole old file or the whole new
+  // one, never anything between.
+  virtual std::uint16_t replace(const std::string& from, const std::string& to) = 0;
+  // Removes the directory entry path. Safe to call from a stop handler (no allocation).
+  virtual std::uint16_t remove(const char* path) = 0;
+  // True in same when path (its links followed) is the file open through handle. A missing
+  // path is no error and not the same file.
+  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
+  // Takes the exclusive lock of the open file, waiting while another process holds it. The
+  // lock keeps out only another taker of the lock, never a reader or writer of the file, and
+  // goes with the close of the handle or the end of the process.
+  virtual std::uint16_t lockExclusive(HostHandle handle) = 0;
+
+  // What kind of file path names, with the letter-case rule above; a missing path is no error.
+  virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
+  // The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
+  // directory part as given; path itself when an entry of that name exists or none matches. A
+  // failed look at the directory, or several matching names, gives its number (name is then
+  // path).
+  virtual std::uint16_t nameInUse(const std::string& path, std::string& name) = 0;
+  // True when path names an existing file that is read-only.
+  virtual bool pathReadOnly(const std::string& path) = 0;
+  // What makes a file read-only on this host, in the user's words ("its owner write bit is
+  // clear").
+  virtual const char* readOnlyMark() = 0;
+  // The host's words for the most recent failed file service ("No such file or directory").
+  virtual const std::string& failureText() = 0;
+
+  // The arguments of the program as the tools read them, in UTF-8: on POSIX as main got them,
+  // on Windows from the wide-character command line (main's are in the system code page).
+  // Replaces argc and argv; what they point to stays until the process ends.
+  virtual void commandLine(int& argc, char**& argv) = 0;
+  // The full path of the running program file.
+  virtual std::string programPath() = 0;
+  // The character between the directories of a path.
+  virtual char pathSeparator() = 0;
+
+  // The console: the terminal or console window of the process when it has one, else standard
+  // error. Never standard output, so a redirection of standard output does not take the table.
+  virtual void consoleOpen() = 0;
+  virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) = 0;
+  // True when the console is standard error, taken for want of a terminal or console.
+  virtual bool consoleIsStandardError() = 0;
+
+  // Standard output and standard error, written at once and byte for byte (nothing is held
+  // back, no line end is translated).
+  virtual void standardOutput(const void* bytes, std::uint32_t count) = 0;
+  // Standard output for a text the tool produces: all of bytes, or the DOS error number of the
+  // failure (a full disk gives 101, a pipe whose reader has gone 162).
+  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count) = 0;
+  virtual void standardError(const void* bytes, std::uint32_t count) = 0;
+
+  // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
+  // message; a divide fault ends it as events says; a device fault never asks the user but
+  // fails the step; an oversize write, and a write to a pipe whose reader has gone, fail as
+  // writes instead of killing the tool.
+  //
+  // Every other way the system stops a process (on POSIX the hangup, quit, terminate, the two
+  // user signals and the alarm; on Windows the closing of the console, a log-off and a
+  // shut-down) is a clean stop: the host call in progress completes, the stop cleanup runs, a
+  // line on standard error tells what stopped the run and what the stop note says of the
+  // files, and the process ends as that stop ends it by default, so its parent sees what
+  // stopped it. A user break and a divide fault run the stop cleanup too.
+  virtual void installEventHandlers(const HostEvents& events) = 0;
+
+  // The cleanup of a run that ends early (fatal stop, user break or stop), and what the stop
+  // line says of the files ("npc.dat was left as it was"). Either may be null. The cleanup runs
+  // at most once and must be safe inside a signal handler.
+  virtual void setStopCleanup(void (*cleanup)(), const char* stopNote) = 0;
+  // Runs the stop cleanup, if one is set and has not run yet.
+  virtual void runStopCleanup() = 0;
+  // Holds back every stop until releaseSignals, so that the steps in between all happen or,
+  // when a stop came before them, none does. A stop that came meanwhile takes effect at the
+  // release.
+  virtual void holdSignals() = 0;
+  virtual void releaseSignals() = 0;
+
+  // Ends the process with status.
+  [[noreturn]] virtual void exit(int status) = 0;
+
+  // Calls one platform service of the start-up probe and gives its answer registers. The
+  // services have no failure: an unknown service number answers with the registers it was
+  // given.
+  virtual ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) = 0;
+  // Reserves size bytes from the heap, not cleared, kept until the process ends. Gives null
+  // when the heap cannot supply them.
+  virtual void* reserveBlock(std::uint16_t size) = 0;
+};
+
+// Forwards every call to the host behind it; a test derives from it and overrides the calls it
+// wants to change.
+class HostWrapper : public Host {
+ public:
+  explicit HostWrapper(Host& inner) : inner_(inner) {}
+
+  std::uint16_t openText(const std::string& name, HostHandle& handle) override {
+    return inner_.openText(name, handle);
+  }
+  std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
+                         HostHandle& handle) override {
+    return inner_.openFile(name, accessAndSharing, handle);
+  }
+  std::uint16_t createFile(const std::string& name, HostHandle& handle) override {
+    return inner_.createFile(name, handle);
+  }
+  std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
+                     std::uint32_t& got) override {
+    return inner_.read(handle, buffer, count, got);
+  }
+  std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
+                      std::uint32_t& written) override {
+    return inner_.write(handle, buffer, count, written);
+  }
+  std::uint16_t seek(HostHandle handle, std::int64_t offset) override {
+    return inner_.seek(handle, offset);
+  }
+  std::uint16_t fileSize(HostHandle handle, std::int64_t& size) override {
+    return inner_.fileSize(handle, size);
+  }
+  std::uint16_t truncate(HostHandle handle, std::int64_t size) override {
+    return inner_.truncate(handle, size);
+  }
+  std::uint16_t close(HostHandle handle) override { return inner_.close(handle); }
+  void makeStandardHandlesSafe() override { inner_.makeStandardHandlesSafe(); }
+  std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                  std::string& created, HostHandle& handle) override {
+    return inner_.createReplacement(name, target, created, handle);
+  }
+  std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
+  std::uint16_t replace(const std::string& from, const std::string& to) override {
+    return inner_.replace(from, to);
+  }
+  std::uint16_t remove(const char* path) override { return inner_.remove(path); }
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
+    return inner_.sameFile(handle, path, same);
+  }
+  std::uint16_t lockExclusive(HostHandle handle) override { return inner_.lockExclusive(handle); }
+  std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
+    return inner_.pathKind(path, kind);
+  }
+  std::uint16_t nameInUse(const std::string& path, std::string& name) override {
+    return inner_.nameInUse(path, name);
+  }
+  bool pathReadOnly(const std::string& path) override { return inner_.pathReadOnly(path); }
+  const char* readOnlyMark() override { return inner_.readOnlyMark(); }
+  const std::string& failureText() override { return inner_.failureText(); }
+  void commandLine(int& argc, char**& argv) override { inner_.commandLine(argc, argv); }
+  std::string programPath() override { return inner_.programPath(); }
+  char pathSeparator() override { return inner_.pathSeparator(); }
+  void consoleOpen() override { inner_.consoleOpen(); }
+  std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
+    return inner_.consoleWrite(bytes, count);
+  }
+  bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
+  void standardOutput(const void* bytes, std::uint32_t count) override {
+    inner_.standardOutput(bytes, count);
+  }
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override {
+    return inner_.outputWrite(bytes, count);
+  }
+  void standardError(const void* bytes, std::uint32_t count) override {
+    inner_.standardError(bytes, count);
+  }
+  void installEventHandlers(const HostEvents& events) override {
+    inner_.installEventHandlers(events);
+  }
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
+    inner_.setStopCleanup(cleanup, stopNote);
+  }
+  void runStopCleanup() override { inner_.runStopCleanup(); }
+  void holdSignals() override { inner_.holdSignals(); }
+  void releaseSignals() override { inner_.releaseSignals(); }
+  [[noreturn]] void exit(int status) override {
+    inner_.exit(status);
+    std::abort();  // an exit that came back
+  }
+  ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) override {
+    return inner_.platformService(service, in);
+  }
+  void* reserveBlock(std::uint16_t size) override { return inner_.reserveBlock(size); }
+
+ protected:
+  Host& inner() { return inner_; }
+
+ private:
+  Host& inner_;
+};
+
+// The host of the platform the program was built for (host/posix or host/windows).
+Host& systemHost();
+
+// The host the tools use: the system host unless useHost put another in front.
+extern Host* hostInUse;
+inline Host& currentHost() {
+  return hostInUse != nullptr ? *hostInUse : systemHost();
+}
+// Makes host the one every call goes to; null puts the system host back.
+inline void useHost(Host* host) {
+  hostInUse = host;
+}
+
+// The calls of the current host as free functions, for the module and the tools.
+inline std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
+  return currentHost().openText(name, handle);
+}
+inline std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharing,
+                                  HostHandle& handle) {
+  return currentHost().openFile(name, accessAndSharing, handle);
+}
+inline std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
+  return currentHost().createFile(name, handle);
+}
+inline std::uint16_t hostRead(HostHandle handle, void* buffer, std::uint32_t count,
+                              std::uint32_t& got) {
+  return currentHost().read(handle, buffer, count, got);
+}
+inline std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t count,
+                               std::uint32_t& written) {
+  return currentHost().write(handle, buffer, count, written);
+}
+inline std::uint16_t hostSeek(HostHandle handle, std::int64_t offset) {
+  return currentHost().seek(handle, offset);
+}
+inline std::uint16_t hostFileSize(HostHandle handle, std::int64_t& size) {
+  return currentHost().fileSize(handle, size);
+}
+inline std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
+  return currentHost().truncate(handle, size);
+}
+inline std::uint16_t hostClose(HostHandle handle) {
+  return currentHost().close(handle);
+}
+inline void hostMakeStandardHandlesSafe() {
+  currentHost().makeStandardHandlesSafe();
+}
+inline std::uint16_t hostCreateReplacement(const std::string& name, std::string& target,
+                                           std::string& created, HostHandle& handle) {
+  return currentHost().createReplacement(name, target, created, handle);
+}
+inline std::uint16_t hostFlush(HostHandle handle) {
+  return currentHost().flush(handle);
+}
+inline std::uint16_t hostReplace(const std::string& from, const std::string& to) {
+  return currentHost().replace(from, to);
+}
+inline std::uint16_t hostRemove(const char* path) {
+  return currentHost().remove(path);
+}
+inline std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
+  return currentHost().sameFile(handle, path, same);
+}
+inline std::uint16_t hostLockExclusive(HostHandle handle) {
+  return currentHost().lockExclusive(handle);
+}
+inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
+  return currentHost().pathKind(path, kind);
+}
+inline std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
+  return currentHost().nameInUse(path, name);
+}
+inline bool hostPathReadOnly(const std::string& path) {
+  return currentHost().pathReadOnly(path);
+}
+inline const char* hostReadOnlyMark() {
+  return currentHost().readOnlyMark();
+}
+inline const std::string& hostFailureText() {
+  return currentHost().failureText();
+}
+inline void hostCommandLine(int& argc, char**& argv) {
+  currentHost().commandLine(argc, argv);
+}
+inline std::string hostProgramPath() {
+  return currentHost().programPath();
+}
+inline char hostPathSeparator() {
+  return currentHost().pathSeparator();
+}
+inline void hostConsoleOpen() {
+  currentHost().consoleOpen();
+}
+inline std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
+  return currentHost().consoleWrite(bytes, count);
+}
+inline bool hostConsoleIsStandardError() {
+  return currentHost().consoleIsStandardError();
+}
+inline void hostStandardOutput(const void* bytes, std::uint32_t count) {
+  currentHost().standardOutput(bytes, count);
+}
+inline std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
+  return currentHost().outputWrite(bytes, count);
+}
+inline void hostStandardError(const void* bytes, std::uint32_t count) {
+  currentHost().standardError(bytes, count);
+}
+inline void hostInstallEventHandlers(const HostEvents& events) {
+  currentHost().installEventHandlers(events);
+}
+inline void hostSetStopCleanup(void (*cleanup)(), const char* stopNote) {
+  currentHost().setStopCleanup(cleanup, stopNote);
+}
+inline void hostRunStopCleanup() {
+  currentHost().runStopCleanup();
+}
+inline void hostHoldSignals() {
+  currentHost().holdSignals();
+}
+inline void hostReleaseSignals() {
+  currentHost().releaseSignals();
+}
+[[noreturn]] inline void hostExit(int status) {
+  currentHost().exit(status);
+  std::abort();  // an exit that came back
+}
+inline ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) {
+  return currentHost().platformService(service, in);
+}
+inline void* hostReserveBlock(std::uint16_t size) {
+  return currentHost().reserveBlock(size);
+}

@@ -1,0 +1,40 @@
+#include <cstdlib>
+
+#include "host/posix/posix_host.h"
+
+namespace {
+
+// AX with its low byte (AL) replaced.
+std::uint16_t withLowByte(std::uint16_t ax, std::uint8_t al) {
+  return static_cast<std::uint16_t>((ax & 0xFF00) | al);
+}
+
+}  // namespace
+
+ServiceRegisters PosixHost::platformService(std::uint8_t service, ServiceRegisters in) {
+  ServiceRegisters out = in;
+  switch (service) {
+    case platformService::dosVersion:
+      out.ax = 0x0005;  // 5.00
+      out.bx = 0;
+      out.cx = 0;
+      break;
+    case platformService::trueVersion:
+      out.bx = 0x0005;  // 5.00, not 5.50: no Windows NT underneath
+      out.dx = 0;
+      break;
+    case platformService::desqviewCheck:
+      out.ax = withLowByte(in.ax, 0xFF);  // the impossible date is refused: no DESQview
+      break;
+    case platformService::windowsCheck:
+      out.ax = withLowByte(in.ax, 0x00);  // no Windows in enhanced mode
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+void* PosixHost::reserveBlock(std::uint16_t size) {
+  return std::malloc(size);
+}

@@ -1,0 +1,56 @@
+#include "host/windows/host_windows.h"
+#include "host/windows/windows_host.h"
+
+namespace {
+std::string lastFailureText;
+}
+
+std::uint16_t dosErrorOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE:
+      return static_cast<std::uint16_t>(error);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return errorNumber::diskWriteError;
+    case ERROR_WRITE_PROTECT:
+      return errorNumber::diskWriteProtected;
+    case ERROR_NOT_READY:
+      return errorNumber::driveNotReady;
+    case ERROR_SEEK:
+      return errorNumber::seekError;
+    case ERROR_READ_FAULT:
+      return errorNumber::readFault;
+    case ERROR_WRITE_FAULT:
+      return errorNumber::writeFault;
+    default:
+      return errorNumber::generalFailure;
+  }
+}
+
+std::string systemErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<LPWSTR>(&text), 0,
+      nullptr);
+  std::wstring words = length > 0 && text != nullptr ? std::wstring(text, length) : L"";
+  if (text != nullptr) LocalFree(text);
+  while (!words.empty() && (words.back() == L'\r' || words.back() == L'\n' ||
+                            words.back() == L' ' || words.back() == L'.')) {
+    words.pop_back();
+  }
+  if (words.empty()) return "Windows error " + std::to_string(error);
+  return utf8Of(words);
+}
+
+void noteHostFailure(const std::string& text) {
+  lastFailureText = text;
+}
+
+const std::string& WindowsHost::failureText() {
+  return lastFailureText;
+}

@@ -1,0 +1,237 @@
+#include "host/windows/host_windows.h"
+#include "host/windows/windows_host.h"
+
+namespace {
+
+std::uint16_t fail(DWORD error) {
+  noteHostFailure(systemErrorText(error));
+  return dosErrorOf(error);
+}
+
+std::uint16_t refuse(std::uint16_t number, const char* text) {
+  noteHostFailure(text);
+  return number;
+}
+
+// Why an open for writing was refused with access denied, in the user's words.
+std::uint16_t accessDenied(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a directory");
+  }
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  }
+  return fail(ERROR_ACCESS_DENIED);
+}
+
+// A file opened for writing that carries the read-only attribute is closed again: the attribute
+// is what makes a file read-only, for every user (the system itself may let an administrator,
+// or a POSIX system underneath its owner, write it).
+bool refusedAsReadOnly(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(file, &information)) return false;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  CloseHandle(file);
+  refuse(errorNumber::accessDenied, "the file is read-only");
+  return true;
+}
+
+std::uint16_t openFailed(const std::wstring& path) {
+  DWORD error = GetLastError();
+  if (error == ERROR_ACCESS_DENIED) return accessDenied(path);
+  return fail(error);
+}
+
+// The share mode of the DOS sharing bits (4 to 6 of the open mode): compatibility and deny none
+// share reading and writing, deny write shares reading, deny read shares writing, deny all
+// shares nothing. Gives false for a sharing value DOS does not know.
+bool shareModeOf(std::uint8_t accessAndSharing, DWORD& share) {
+  switch ((accessAndSharing >> 4) & 7) {
+    case 0:
+    case 4:
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+      return true;
+    case 1:
+      share = 0;
+      return true;
+    case 2:
+      share = FILE_SHARE_READ;
+      return true;
+    case 3:
+      share = FILE_SHARE_WRITE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                    HostHandle& handle) {
+  DWORD access;
+  switch (accessAndSharing & 7) {
+    case 0:
+      access = GENERIC_READ;
+      break;
+    case 1:
+      access = GENERIC_WRITE;
+      break;
+    case 2:
+      access = GENERIC_READ | GENERIC_WRITE;
+      break;
+    default:
+      return refuse(errorNumber::invalidAccessCode, "invalid access mode");
+  }
+  DWORD share = 0;
+  if (!shareModeOf(accessAndSharing, share)) {
+    return refuse(errorNumber::invalidAccessCode, "invalid sharing mode");
+  }
+  const std::wstring path = filePath(name);
+  HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+  if ((access & GENERIC_WRITE) != 0 && refusedAsReadOnly(file)) return errorNumber::accessDenied;
+  // A file only to be read (a source text, a dumped data file) must be a file on a disk: a
+  // console, a device or a pipe of that name is refused.
+  if (access == GENERIC_READ && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  handle = reinterpret_cast<HostHandle>(file);
+  return 0;
+}
+
+std::uint16_t WindowsHost::openText(const std::string& name, HostHandle& handle) {
+  return openFile(name, 0, handle);
+}
+
+std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handle) {
+  const std::wstring path = filePath(name);
+  const DWORD access = GENERIC_READ | GENERIC_WRITE;
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE file =
+      CreateFileW(path.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      if (error == ERROR_ACCESS_DENIED) return accessDenied(path);
+      return fail(error);
+    }
+    // The file exists: it is emptied only once it is open for writing, which a read-only file
+    // or a directory refuses. Its attributes (hidden, system) stay as they are.
+    file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+    if (refusedAsReadOnly(file)) return errorNumber::accessDenied;
+    if (!SetEndOfFile(file)) {
+      error = GetLastError();
+      CloseHandle(file);
+      return fail(error);
+    }
+  }
+  handle = reinterpret_cast<HostHandle>(file);
+  return 0;
+}
+
+std::uint16_t WindowsHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                                std::uint32_t& got) {
+  got = 0;
+  DWORD n = 0;
+  if (!ReadFile(handleOf(handle), buffer, count, &n, nullptr)) {
+    DWORD error = GetLastError();
+    // The writer of a pipe has gone: the end of the text.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+    return fail(error);
+  }
+  got = n;
+  return 0;
+}
+
+std::uint16_t WindowsHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                                 std::uint32_t& written) {
+  written = 0;
+  DWORD n = 0;
+  if (!WriteFile(handleOf(handle), buffer, count, &n, nullptr)) {
+    written = n;
+    return fail(GetLastError());
+  }
+  written = n;
+  if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
+  return 0;
+}
+
+std::uint16_t WindowsHost::seek(HostHandle handle, std::int64_t offset) {
+  if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
+  LARGE_INTEGER to;
+  to.QuadPart = offset;
+  if (!SetFilePointerEx(handleOf(handle), to, nullptr, FILE_BEGIN)) return fail(GetLastError());
+  return 0;
+}
+
+std::uint16_t WindowsHost::fileSize(HostHandle handle, std::int64_t& size) {
+  LARGE_INTEGER bytes;
+  if (!GetFileSizeEx(handleOf(handle), &bytes)) return fail(GetLastError());
+  size = bytes.QuadPart;
+  return 0;
+}
+
+std::uint16_t WindowsHost::truncate(HostHandle handle, std::int64_t size) {
+  // The end of the file is set at the position, which is put back afterwards.
+  LARGE_INTEGER zero;
+  zero.QuadPart = 0;
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(handleOf(handle), zero, &position, FILE_CURRENT)) {
+    return fail(GetLastError());
+  }
+  LARGE_INTEGER end;
+  end.QuadPart = size;
+  DWORD error = ERROR_SUCCESS;
+  if (!SetFilePointerEx(handleOf(handle), end, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(handleOf(handle))) {
+    error = GetLastError();
+  }
+  SetFilePointerEx(handleOf(handle), position, nullptr, FILE_BEGIN);
+  if (error != ERROR_SUCCESS) return fail(error);
+  return 0;
+}
+
+std::uint16_t WindowsHost::close(HostHandle handle) {
+  if (!CloseHandle(handleOf(handle))) return fail(GetLastError());
+  return 0;
+}
+
+std::uint16_t WindowsHost::pathKind(const std::string& path, PathKind& kind) {
+  kind = PathKind::missing;
+  DWORD attributes = GetFileAttributesW(filePath(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+    return fail(error);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    kind = PathKind::directory;
+  } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    kind = PathKind::other;
+  } else {
+    kind = PathKind::regular;
+  }
+  return 0;
+}
+
+bool WindowsHost::pathReadOnly(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(filePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// Windows finds a name in any letter case itself; the name in use is the one it stores.
+std::uint16_t WindowsHost::nameInUse(const std::string& path, std::string& name) {
+  name = storedName(path);
+  return 0;
+}
+
+const char* WindowsHost::readOnlyMark() {
+  return "its read-only attribute is set";
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Pieces shared by the Windows host files; nothing outside the Windows host includes this.
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+
+// The DOS error number of a Windows error code: 2 to 6 are the DOS numbers themselves; a full
+// disk is 101, a write-protected one 150, a drive not ready 152, a seek error 156, a read fault
+// 161, a write fault 160, and every other code 162.
+std::uint16_t dosErrorOf(DWORD error);
+
+// Keeps the host's words for a failure, for failureText().
+void noteHostFailure(const std::string& text);
+// The system's words for a Windows error code, without the line end.
+std::string systemErrorText(DWORD error);
+
+// Text of the tools (UTF-8) as Windows takes it, and back.
+std::wstring wideOf(const std::string& text);
+std::string utf8Of(const std::wstring& text);
+
+// The path as the wide-character file services take it: '/' becomes '\', and a path too long
+// for the plain form is made absolute behind the "\\?\" prefix.
+std::wstring filePath(const std::string& path);
+
+// path with its last part as the directory writes it ("C:\\GAME\\NPC.DAT" for
+// "C:\\GAME\\npc.dat"); path itself when nothing of that name is there.
+std::string storedName(const std::string& path);
+
+// The handle the console writes to; INVALID_HANDLE_VALUE before consoleOpen.
+extern HANDLE volatile consoleHandle;
+
+// Writes all of bytes to handle, going on after a partial write; gives 0 or the error code
+// that stopped it.
+DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count);
+
+inline HANDLE handleOf(HostHandle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}

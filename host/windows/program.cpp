@@ -1,0 +1,38 @@
+#include <vector>
+
+#include "host/windows/host_windows.h"
+#include "host/windows/windows_host.h"
+
+// Behind windows.h, which it needs.
+#include <shellapi.h>
+
+void WindowsHost::commandLine(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return;
+  // Made once for the whole run.
+  static std::vector<std::string> texts;
+  static std::vector<char*> pointers;
+  texts.clear();
+  for (int i = 0; i < count; ++i) texts.push_back(utf8Of(wide[i]));
+  LocalFree(wide);
+  pointers.clear();
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  argc = count;
+  argv = pointers.data();
+}
+
+std::string WindowsHost::programPath() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return std::string();
+    if (n < buffer.size()) return utf8Of(std::wstring(buffer.data(), n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+char WindowsHost::pathSeparator() {
+  return '\\';
+}

@@ -1,0 +1,165 @@
+#include <vector>
+
+#include "host/windows/host_windows.h"
+#include "host/windows/windows_host.h"
+
+namespace {
+
+std::uint16_t fail(DWORD error) {
+  noteHostFailure(systemErrorText(error));
+  return dosErrorOf(error);
+}
+
+std::uint16_t refuse(std::uint16_t number, const char* text) {
+  noteHostFailure(text);
+  return number;
+}
+
+std::string directoryPart(const std::string& path) {
+  std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The file a link (a reparse point) ends at, in the form the file services take.
+std::string finalPath(const std::string& path) {
+  HANDLE file = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  std::vector<wchar_t> buffer(MAX_PATH);
+  DWORD length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           FILE_NAME_NORMALIZED);
+  if (length >= buffer.size()) {
+    buffer.resize(length + 1);
+    length = GetFinalPathNameByHandleW(file, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                       FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(file);
+  if (length == 0 || length >= buffer.size()) return path;
+  return utf8Of(std::wstring(buffer.data(), length));
+}
+
+// Six letters and digits that differ from run to run and from call to call.
+std::string uniqueTag() {
+  static unsigned long calls = 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  unsigned long long mixed = static_cast<unsigned long long>(now.QuadPart) ^
+                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                             (++calls * 7919);
+  const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+    tag += alphabet[(mixed >> 33) % 36];
+  }
+  return tag;
+}
+
+// The attributes a rebuilt file takes over from the one it replaces.
+constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+}  // namespace
+
+std::uint16_t WindowsHost::createReplacement(const std::string& name, std::string& target,
+                                             std::string& created, HostHandle& handle) {
+  target = name;
+  DWORD attributes = GetFileAttributesW(filePath(target).c_str());
+  const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+  if (missing) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return fail(error);
+  } else {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      target = finalPath(target);
+      attributes = GetFileAttributesW(filePath(target).c_str());
+    } else {
+      target = storedName(target);
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
+    }
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+      return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return refuse(errorNumber::accessDenied, "the file is read-only");
+    }
+  }
+  // A name of its own behind the file's name: no tool takes it for the file.
+  const std::size_t separator = target.find_last_of("\\/");
+  const std::string base = separator == std::string::npos ? target : target.substr(separator + 1);
+  const DWORD newAttributes =
+      missing ? FILE_ATTRIBUTE_NORMAL : (attributes & keptAttributes) | FILE_ATTRIBUTE_NORMAL;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
+    // Shared for deletion too, so that the stop cleanup can remove it while it is open.
+    HANDLE file = CreateFileW(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              CREATE_NEW, newAttributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return fail(error);
+    }
+    created = candidate;
+    handle = reinterpret_cast<HostHandle>(file);
+    return 0;
+  }
+  return fail(ERROR_FILE_EXISTS);
+}
+
+std::uint16_t WindowsHost::flush(HostHandle handle) {
+  if (!FlushFileBuffers(handleOf(handle))) return fail(GetLastError());
+  return 0;
+}
+
+std::uint16_t WindowsHost::replace(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return fail(GetLastError());
+  }
+  return 0;
+}
+
+// The stop handlers of this host run on a thread of their own (a console event) or on the
+// faulting thread outside any signal, so the conversion of the name may allocate.
+std::uint16_t WindowsHost::remove(const char* path) {
+  if (!DeleteFileW(filePath(path).c_str())) return dosErrorOf(GetLastError());
+  return 0;
+}
+
+std::uint16_t WindowsHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
+  same = false;
+  HANDLE named = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+    return fail(error);
+  }
+  BY_HANDLE_FILE_INFORMATION a;
+  BY_HANDLE_FILE_INFORMATION b;
+  const bool known = GetFileInformationByHandle(named, &a) != 0;
+  DWORD error = known ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(named);
+  if (!known) return fail(error);
+  if (!GetFileInformationByHandle(handleOf(handle), &b)) return fail(GetLastError());
+  same = a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+  return 0;
+}
+
+// Windows locks keep every other handle out of the bytes they cover. The lock is therefore
+// taken on one byte far behind the end of any data file: it keeps out another taker of the
+// lock, and never a reader or writer of the records.
+std::uint16_t WindowsHost::lockExclusive(HostHandle handle) {
+  OVERLAPPED at{};
+  at.Offset = 0;
+  at.OffsetHigh = 0x40000000;  // byte 2^62
+  if (!LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    return fail(GetLastError());
+  }
+  return 0;
+}

@@ -1,0 +1,6 @@
+#include "host/windows/windows_host.h"
+
+Host& systemHost() {
+  static WindowsHost host;
+  return host;
+}

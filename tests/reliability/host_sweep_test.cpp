@@ -1,0 +1,521 @@
+// The runs of npcmake and wepmake in process, with a HostWrapper in front of the host that fails
+// one host call at a time: every failure ends the run with the number the host gave, the fatal
+// message and one diagnostic line, and leaves the files as promised (npc.dat intact before its
+// create, afterwards only the whole records written before the failure; the shop data file
+// unchanged before its first record write and never holding a torn record). The wrapper also
+// stands in for the console, which a test process on Windows cannot open, so the table is
+// checked there.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/error_number.h"
+#include "common/failure_path.h"
+#include "host/host.h"
+#include "npc/compile_run.h"
+#include "shop/data_file.h"
+#include "shop/stock_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+enum class Call {
+  openText,
+  openFile,
+  createFile,
+  read,
+  write,
+  seek,
+  fileSize,
+  truncate,
+  close,
+  pathKind,
+  consoleWrite,
+  createReplacement,
+  flush,
+  replace,
+  sameFile,
+  lockExclusive
+};
+constexpr int callKinds = 16;
+const char* const callNames[callKinds] = {
+    "openText", "openFile", "createFile", "read",         "write",        "seek",
+    "fileSize", "truncate", "close",      "pathKind",     "consoleWrite", "createReplacement",
+    "flush",    "replace",  "sameFile",   "lockExclusive"};
+
+// How the chosen call fails: with a number, or as a write that moves half its bytes and then
+// reports the disk full.
+struct Fault {
+  std::uint16_t number;
+  bool halfWrite;
+};
+
+// The numbers each kind of call is swept with.
+std::vector<Fault> faultsFor(Call call) {
+  switch (call) {
+    case Call::openText:
+    case Call::openFile:
+    case Call::createFile:
+    case Call::createReplacement:
+      return {{errorNumber::accessDenied, false},
+              {errorNumber::tooManyOpenFiles, false},
+              {errorNumber::driveNotReady, false}};
+    case Call::read:
+      return {{errorNumber::readFault, false}};
+    case Call::write:
+      return {{errorNumber::writeFault, false},
+              {errorNumber::diskWriteError, false},
+              {errorNumber::diskWriteError, true}};
+    case Call::seek:
+      return {{errorNumber::seekError, false}};
+    case Call::consoleWrite:
+      return {{errorNumber::writeFault, false}};
+    default:
+      return {{errorNumber::generalFailure, false}};
+  }
+}
+
+// The end of a run, thrown by the wrapper's exit and caught where the run began.
+struct RunEnded {
+  int status;
+};
+
+// What a run left and how its calls went.
+struct RunResult {
+  int status = -1;
+  std::string console;
+  std::string out;
+  std::string err;
+  int calls[callKinds] = {};
+  bool failed = false;               // the chosen call was reached and failed
+  std::vector<std::string> entries;  // what the run's directory holds afterwards
+};
+
+class FaultHost final : public HostWrapper {
+ public:
+  FaultHost() : HostWrapper(systemHost()) {}
+
+  void start(Call call, int nth, Fault fault, const std::string& program) {
+    result_ = RunResult{};
+    failCall_ = call;
+    failNth_ = nth;
+    fault_ = fault;
+    program_ = program;
+  }
+  RunResult& result() { return result_; }
+
+  std::uint16_t openText(const std::string& name, HostHandle& handle) override {
+    if (fails(Call::openText)) return fault_.number;
+    return HostWrapper::openText(name, handle);
+  }
+  std::uint16_t openFile(const std::string& name, std::uint8_t mode, HostHandle& handle) override {
+    if (fails(Call::openFile)) return fault_.number;
+    return HostWrapper::openFile(name, mode, handle);
+  }
+  std::uint16_t createFile(const std::string& name, HostHandle& handle) override {
+    if (fails(Call::createFile)) return fault_.number;
+    return HostWrapper::createFile(name, handle);
+  }
+  std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
+                     std::uint32_t& got) override {
+    got = 0;
+    if (fails(Call::read)) return fault_.number;
+    return HostWrapper::read(handle, buffer, count, got);
+  }
+  std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
+                      std::uint32_t& written) override {
+    written = 0;
+    if (fails(Call::write)) {
+      if (fault_.halfWrite && count >= 2) HostWrapper::write(handle, buffer, count / 2, written);
+      return fault_.number;
+    }
+    return HostWrapper::write(handle, buffer, count, written);
+  }
+  std::uint16_t seek(HostHandle handle, std::int64_t offset) override {
+    if (fails(Call::seek)) return fault_.number;
+    return HostWrapper::seek(handle, offset);
+  }
+  std::uint16_t fileSize(HostHandle handle, std::int64_t& size) override {
+    if (fails(Call::fileSize)) return fault_.number;
+    return HostWrapper::fileSize(handle, size);
+  }
+  std::uint16_t truncate(HostHandle handle, std::int64_t size) override {
+    if (fails(Call::truncate)) return fault_.number;
+    return HostWrapper::truncate(handle, size);
+  }
+  std::uint16_t close(HostHandle handle) override {
+    // A failed close has still released the file, as on every host.
+    std::uint16_t error = HostWrapper::close(handle);
+    if (fails(Call::close)) return fault_.number;
+    return error;
+  }
+  std::uint16_t createReplacement(const std::string& name, std::string& target,
+                                  std::string& created, HostHandle& handle) override {
+    if (fails(Call::createReplacement)) return fault_.number;
+    return HostWrapper::createReplacement(name, target, created, handle);
+  }
+  std::uint16_t flush(HostHandle handle) override {
+    if (fails(Call::flush)) return fault_.number;
+    return HostWrapper::flush(handle);
+  }
+  std::uint16_t replace(const std::string& from, const std::string& to) override {
+    if (fails(Call::replace)) return fault_.number;
+    return HostWrapper::replace(from, to);
+  }
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
+    same = false;
+    if (fails(Call::sameFile)) return fault_.number;
+    return HostWrapper::sameFile(handle, path, same);
+  }
+  std::uint16_t lockExclusive(HostHandle handle) override {
+    if (fails(Call::lockExclusive)) return fault_.number;
+    return HostWrapper::lockExclusive(handle);
+  }
+  // The console of the run is the wrapper's: a terminal, never standard error.
+  bool consoleIsStandardError() override { return false; }
+  std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
+    kind = PathKind::missing;
+    if (fails(Call::pathKind)) return fault_.number;
+    return HostWrapper::pathKind(path, kind);
+  }
+  const std::string& failureText() override {
+    static const std::string injected = "injected failure";
+    return result_.failed ? injected : HostWrapper::failureText();
+  }
+  std::string programPath() override { return program_; }
+  void consoleOpen() override {}
+  std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
+    if (fails(Call::consoleWrite)) return fault_.number;
+    result_.console.append(static_cast<const char*>(bytes), count);
+    return 0;
+  }
+  void standardOutput(const void* bytes, std::uint32_t count) override {
+    result_.out.append(static_cast<const char*>(bytes), count);
+  }
+  void standardError(const void* bytes, std::uint32_t count) override {
+    result_.err.append(static_cast<const char*>(bytes), count);
+  }
+  [[noreturn]] void exit(int status) override { throw RunEnded{status}; }
+
+ private:
+  bool fails(Call call) {
+    int n = ++result_.calls[static_cast<int>(call)];
+    if (call != failCall_ || n != failNth_) return false;
+    result_.failed = true;
+    return true;
+  }
+
+  RunResult result_;
+  Call failCall_ = Call::openText;
+  int failNth_ = 0;  // 0: nothing fails
+  Fault fault_{0, false};
+  std::string program_;
+};
+
+FaultHost faultHost;
+
+// Runs the compile in directory with the chosen call failing, as npcmake's main does.
+RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fault) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  faultHost.start(call, nth, fault, "");
+  useHost(&faultHost);
+  std::memset(&npcRun.record, 0, sizeof npcRun.record);
+  std::memset(&npcRun.entry, 0, sizeof npcRun.entry);
+  std::memset(&npcRun.line, 0, sizeof npcRun.line);
+  npcRun.endFlag = false;
+  npcRun.source.open = false;
+  npcRun.data.open = false;
+  pendingError = 0;
+  openMode = defaultOpenMode;
+  toolName = "npcmake";
+  try {
+    hostConsoleOpen();
+    compileNpcText();
+    programEnd();
+  } catch (const RunEnded& end) {
+    faultHost.result().status = end.status;
+  }
+  useHost(nullptr);
+  if (npcRun.source.open) hostClose(npcRun.source.handle);
+  if (npcRun.data.open) hostClose(npcRun.data.handle);
+  npcRun.source.open = false;
+  npcRun.data.open = false;
+  std::filesystem::current_path(before);
+  return faultHost.result();
+}
+
+// Runs the shop update in directory, with the program (and its data file) in program.
+RunResult runWepmake(const std::string& directory, const std::string& program, Call call, int nth,
+                     Fault fault) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(directory);
+  faultHost.start(call, nth, fault, program);
+  useHost(&faultHost);
+  std::memset(static_cast<void*>(&shopRun.record), 0, sizeof shopRun.record);
+  shopRun.directory.clear();
+  shopRun.source.open = false;
+  shopRun.item = 0;
+  dataFile.open = false;
+  savedOpenMode = 0;
+  dataFileFailure.clear();
+  pendingError = 0;
+  openMode = defaultOpenMode;
+  toolName = "wepmake";
+  try {
+    updateShopStock();
+  } catch (const RunEnded& end) {
+    faultHost.result().status = end.status;
+  }
+  useHost(nullptr);
+  if (shopRun.source.open) hostClose(shopRun.source.handle);
+  if (dataFile.open) hostClose(dataFile.handle);
+  shopRun.source.open = false;
+  dataFile.open = false;
+  std::filesystem::current_path(before);
+  return faultHost.result();
+}
+
+bool isFatalMessage(const std::string& text, int number) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%03d", number);
+  if (text.size() != 33 || text.compare(0, 14, "Runtime error ") != 0) return false;
+  if (text.compare(14, 3, digits) != 0 || text.compare(17, 4, " at ") != 0) return false;
+  for (std::size_t i : {21u, 22u, 23u, 24u, 26u, 27u, 28u, 29u}) {
+    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::islower(text[i])) return false;
+  }
+  return text[25] == ':' && text.compare(30, 3, ".\r\n") == 0;
+}
+
+// One line on standard error, naming the tool.
+bool isOneDiagnosticLine(const std::string& text, const std::string& tool) {
+  return text.rfind(tool + ": ", 0) == 0 && text.find('\n') == text.size() - 1;
+}
+
+// Every call of the clean run in turn, failing with each of its faults; check gives "" for a
+// run as promised, or what went wrong.
+template <typename Run, typename Check>
+std::string sweep(const RunResult& clean, Run run, Check check, int& runs) {
+  std::string failures;
+  for (int kind = 0; kind < callKinds; ++kind) {
+    const Call call = static_cast<Call>(kind);
+    for (int nth = 1; nth <= clean.calls[kind]; ++nth) {
+      for (const Fault& fault : faultsFor(call)) {
+        ++runs;
+        RunResult result = run(call, nth, fault);
+        std::string what = check(call, fault, result);
+        if (!what.empty()) {
+          failures += std::string(callNames[kind]) + " " + std::to_string(nth) + " failing with " +
+                      std::to_string(fault.number) + (fault.halfWrite ? " (half written)" : "") +
+                      ": " + what + "\n";
+        }
+      }
+    }
+  }
+  return failures;
+}
+
+std::string callsByKind(const RunResult& run) {
+  std::string text;
+  for (int kind = 0; kind < callKinds; ++kind) {
+    if (run.calls[kind] == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += std::string(callNames[kind]) + " " + std::to_string(run.calls[kind]);
+  }
+  return text;
+}
+
+void reportTotals(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (const char* file = std::getenv("RELIABILITY_TOTALS")) {
+    if (std::FILE* out = std::fopen(file, "a")) {
+      std::fprintf(out, "%s\n", line.c_str());
+      std::fclose(out);
+    }
+  }
+}
+
+const char* const heading =
+    "NPC Name        #Huh?          #Words\r\n"
+    "-------------------------------------\r\n";
+
+// Three NPCs over more than one buffer filling of the reader.
+std::string npcSource() {
+  std::string text = std::string(20000, ';') + "\r\n";
+  text += "#@Ann\r\n1\r\nEh?\r\n1\r\njob\r\n1\r\nI bake.\r\n";
+  text += "#@Bert\r\n0\r\n2\r\nname\r\n1\r\nBert.\r\nbye\r\n0\r\n";
+  text += "#@Cora\r\n2\r\nWhat?\r\nHm?\r\n0\r\nEOF\r\n";
+  return text;
+}
+
+// The game directory as written by today's editors, and as copied from DOS in capitals.
+struct NpcNames {
+  const char* scenario;
+  const char* source;
+  const char* data;
+};
+const NpcNames npcNames[] = {{"lower-case names", "npc.txt", "npc.dat"},
+                             {"names in capitals", "NPC.TXT", "NPC.DAT"}};
+
+class HostSweepNpcmake : public ::testing::TestWithParam<NpcNames> {};
+
+TEST_P(HostSweepNpcmake, EveryHostCallFailsInTurn) {
+  const NpcNames names = GetParam();
+  const std::string oldData(3000, 'o');
+  const std::string source = npcSource();
+  RunResult clean;
+  std::string cleanData;
+  {
+    TempDir dir;
+    writeFile(dir / names.source, source);
+    writeFile(dir / names.data, oldData);
+    clean = runNpcmake(dir.path(), Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    // The table goes to the console and nowhere else.
+    EXPECT_EQ(clean.console, std::string(heading) +
+                                 "Ann              1                1\r\n"
+                                 "Bert             0                2\r\n"
+                                 "Cora             2                0\r\n");
+    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.err, "");
+    cleanData = readFile(dir / names.data);
+    ASSERT_EQ(cleanData.size(), 3 * npcRecordSize);
+  }
+  int runs = 0;
+  auto run = [&](Call call, int nth, Fault fault) {
+    TempDir dir;
+    writeFile(dir / names.source, source);
+    writeFile(dir / names.data, oldData);
+    RunResult result = runNpcmake(dir.path(), call, nth, fault);
+    result.console = readFile(dir / names.data);  // the data file, kept for the check
+    result.entries = directoryEntries(dir.path());
+    return result;
+  };
+  auto check = [&](Call call, Fault fault, const RunResult& result) -> std::string {
+    const std::string& data = result.console;
+    if (!result.failed) return "the call was not reached";
+    if (result.status != fault.number) return "status " + std::to_string(result.status);
+    if (!isFatalMessage(result.out, fault.number)) return "stdout \"" + result.out + "\"";
+    if (!isOneDiagnosticLine(result.err, "npcmake")) return "stderr \"" + result.err + "\"";
+    // The new npc.dat goes in place only after the last step: the old one stays whole, and the
+    // new file is gone.
+    if (call == Call::close && result.calls[static_cast<int>(Call::replace)] > 0) {
+      if (data != cleanData) return "npc.dat is not the new one after its replace";
+    } else if (data != oldData) {
+      return "npc.dat changed";
+    }
+    if (result.entries != std::vector<std::string>{names.data, names.source}) {
+      std::string names;
+      for (const std::string& name : result.entries) names += " " + name;
+      return "the directory holds" + names;
+    }
+    return "";
+  };
+  std::string failures = sweep(clean, run, check, runs);
+  EXPECT_EQ(failures, "");
+  reportTotals("host sweep npcmake, " + std::string(names.scenario) + ": " + std::to_string(runs) +
+               " runs over " + callsByKind(clean) + ", " +
+               (failures.empty() ? std::to_string(runs) + " passed" : std::string("some failed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostSweepNpcmake, ::testing::ValuesIn(npcNames),
+                         [](const ::testing::TestParamInfo<NpcNames>& info) {
+                           return info.index == 0 ? std::string("LowerCase")
+                                                  : std::string("Capitals");
+                         });
+
+// The shop source: seven headings and fifteen items.
+std::string shopSource() {
+  std::string text;
+  for (int i = 0; i < 7; ++i) text += "heading " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 15; ++i) {
+    text += "Item " + std::to_string(i) + "\r\n" + std::to_string(100 * i) + "\r\n" +
+            std::to_string(i) + "\r\n" + std::to_string(2 * i) + "\r\n----\r\n";
+  }
+  return text;
+}
+
+TEST(HostSweep, EveryHostCallOfWepmakeFailsInTurn) {
+  std::string oldData;
+  for (int r = 0; r < 3; ++r) oldData += std::string(shopRecordSize, static_cast<char>('a' + r));
+  const std::string source = shopSource();
+  auto prepare = [&](const TempDir& dir) {
+    makeDirectory(dir / "work");
+    makeDirectory(dir / "program");
+    writeFile(dir / "work/wep.txt", source);
+    writeFile(dir / "program/wepshop.dat", oldData);
+  };
+  auto program = [](const TempDir& dir) {
+    std::string path = dir / "program/wepmake";
+    if (hostPathSeparator() != '/') {
+      for (char& c : path) {
+        if (c == '/') c = hostPathSeparator();
+      }
+    }
+    return path;
+  };
+  RunResult clean;
+  std::string newRecord;
+  {
+    TempDir dir;
+    prepare(dir);
+    clean = runWepmake(dir / "work", program(dir), Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.err, "");
+    std::string data = readFile(dir / "program/wepshop.dat");
+    ASSERT_EQ(data.size(), 3 * shopRecordSize);
+    newRecord = data.substr(0, shopRecordSize);
+    ASSERT_EQ(data, newRecord + newRecord + newRecord);
+  }
+  int runs = 0;
+  auto run = [&](Call call, int nth, Fault fault) {
+    TempDir dir;
+    prepare(dir);
+    RunResult result = runWepmake(dir / "work", program(dir), call, nth, fault);
+    result.console = readFile(dir / "program/wepshop.dat");
+    return result;
+  };
+  auto check = [&](Call call, Fault fault, const RunResult& result) -> std::string {
+    const std::string& data = result.console;
+    if (!result.failed) return "the call was not reached";
+    // A search that cannot look at a candidate goes on to the next; the run then succeeds.
+    if (call == Call::pathKind && result.status == 0) {
+      return data == newRecord + newRecord + newRecord ? "" : "a run of status 0 left old records";
+    }
+    // The search and the open of the data file take their failures: the run ends with 103.
+    const bool dataFileStep =
+        call == Call::pathKind ||
+        (call == Call::openFile && result.calls[static_cast<int>(Call::openText)] == 0);
+    const int expected = dataFileStep ? errorNumber::fileNotOpen : fault.number;
+    if (result.status != expected) return "status " + std::to_string(result.status);
+    if (!isFatalMessage(result.out, expected)) return "stdout \"" + result.out + "\"";
+    if (!isOneDiagnosticLine(result.err, "wepmake")) return "stderr \"" + result.err + "\"";
+    if (data.size() != oldData.size()) return std::to_string(data.size()) + " bytes in the file";
+    for (std::size_t r = 0; r < 3; ++r) {
+      const std::string record = data.substr(r * shopRecordSize, shopRecordSize);
+      if (record != oldData.substr(r * shopRecordSize, shopRecordSize) && record != newRecord) {
+        return "record " + std::to_string(r) + " is torn";
+      }
+    }
+    if (result.calls[static_cast<int>(Call::write)] == 0 && data != oldData) {
+      return "the data file changed before its first write";
+    }
+    return "";
+  };
+  std::string failures = sweep(clean, run, check, runs);
+  EXPECT_EQ(failures, "");
+  reportTotals("host sweep wepmake: " + std::to_string(runs) + " runs over " + callsByKind(clean) +
+               ", " +
+               (failures.empty() ? std::to_string(runs) + " passed" : std::string("some failed")));
+}
+
+}  // namespace

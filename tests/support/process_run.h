@@ -1,0 +1,20 @@
+#pragma once
+
+// Running a built program as a user would, on every platform: in a directory of the test's
+// choosing, with no terminal or console, standard input empty, and standard output and standard
+// error captured apart.
+
+#include <string>
+#include <vector>
+
+struct ProcessRun {
+  int exitStatus = -1;  // -1 when the program did not end by itself
+  std::string out;
+  std::string err;
+};
+
+ProcessRun runProgram(const std::string& program, const std::string& directory,
+                      const std::vector<std::string>& arguments = {});
+
+// "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
+bool isFatalMessage(const std::string& text, int number);

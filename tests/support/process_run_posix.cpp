@@ -1,0 +1,17 @@
+#include "tests/support/process_run.h"
+
+#include "tests/support/tool_run.h"
+
+ProcessRun runProgram(const std::string& program, const std::string& directory,
+                      const std::vector<std::string>& arguments) {
+  RunOptions options;
+  options.directory = directory;
+  options.arguments = arguments;
+  options.terminal = false;
+  ToolRun run = runTool(program, options);
+  ProcessRun result;
+  result.exitStatus = run.exitStatus;
+  result.out = run.out;
+  result.err = run.err;
+  return result;
+}

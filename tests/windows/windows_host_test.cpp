@@ -1,0 +1,286 @@
+// The Windows host: its DOS error numbers, the DOS sharing bits as share modes, the read-only
+// attribute, paths with '/' and long paths, the program's own path, and the shop updater with
+// another process holding its data file open.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/windows/host_windows.h"
+#include "tests/support/process_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowsErrors, MapWindowsCodesToTheToolsNumbers) {
+  struct Case {
+    DWORD code;
+    std::uint16_t number;
+  };
+  const Case cases[] = {
+      {ERROR_FILE_NOT_FOUND, 2},      {ERROR_PATH_NOT_FOUND, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},
+      {ERROR_INVALID_HANDLE, 6},      {ERROR_DISK_FULL, 101},
+      {ERROR_HANDLE_DISK_FULL, 101},  {ERROR_WRITE_PROTECT, 150},
+      {ERROR_NOT_READY, 152},         {ERROR_SEEK, 156},
+      {ERROR_READ_FAULT, 161},        {ERROR_WRITE_FAULT, 160},
+      {ERROR_SHARING_VIOLATION, 162}, {ERROR_LOCK_VIOLATION, 162},
+      {ERROR_INVALID_NAME, 162},      {ERROR_NOT_ENOUGH_MEMORY, 162},
+      {ERROR_INVALID_FUNCTION, 162},  {ERROR_GEN_FAILURE, 162},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dosErrorOf(c.code), c.number) << "code " << c.code;
+}
+
+class WindowsFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+// The sharing bits of the first open against the access of a second: what Windows lets through
+// is what DOS let through for the same pair.
+TEST_F(WindowsFilesTest, SharingBitsBecomeShareModes) {
+  struct Case {
+    const char* name;
+    std::uint8_t first;   // access and sharing of the first open
+    std::uint8_t second;  // of the second, while the first is open
+    std::uint16_t number;
+  };
+  const Case cases[] = {
+      {"deny none lets a writer in", 0x42, 0x42, 0},
+      {"compatibility lets a writer in", 0x02, 0x02, 0},
+      {"deny write lets a reader in", 0x20, 0x00, 0},
+      {"deny write keeps a writer out", 0x20, 0x01, 162},
+      {"deny read lets a writer in", 0x32, 0x01, 0},
+      {"deny read keeps a reader out", 0x32, 0x00, 162},
+      {"deny all keeps a reader out", 0x12, 0x00, 162},
+      {"an unknown sharing value", 0x52, 0x00, 12},
+  };
+  writeFile(dir / "shared.dat", "bytes");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostHandle first = noHostHandle;
+    std::uint16_t opened = hostOpenFile(dir / "shared.dat", c.first, first);
+    if (c.number == 12) {
+      EXPECT_EQ(opened, 12);
+      continue;
+    }
+    ASSERT_EQ(opened, 0);
+    HostHandle second = noHostHandle;
+    EXPECT_EQ(hostOpenFile(dir / "shared.dat", c.second, second), c.number);
+    if (c.number == 0) hostClose(second);
+    hostClose(first);
+  }
+}
+
+TEST_F(WindowsFilesTest, TheReadOnlyAttributeRefusesWritingWith5) {
+  writeFile(dir / "npc.dat", "keep me");
+  ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 0x42, handle), 5);
+  EXPECT_EQ(hostFailureText(), "the file is read-only");
+  EXPECT_TRUE(hostPathReadOnly(dir / "npc.dat"));
+  ASSERT_EQ(hostOpenFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
+  hostClose(handle);
+  SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "keep me");
+}
+
+TEST_F(WindowsFilesTest, DirectoriesAndMissingPaths) {
+  makeDirectory(dir / "npc.dat");
+  HostHandle handle = noHostHandle;
+  // Only a file on a disk is a source text: a directory or a device is refused.
+  EXPECT_EQ(hostOpenText(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenText("NUL", handle), 5);
+  EXPECT_EQ(hostFailureText(), "it is a device, not a regular file");
+  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
+  PathKind kind = PathKind::missing;
+  EXPECT_EQ(hostPathKind(dir / "npc.dat", kind), 0);
+  EXPECT_EQ(kind, PathKind::directory);
+  EXPECT_EQ(hostOpenText(dir / "missing", handle), 2);
+  EXPECT_EQ(hostOpenText(dir / "gone/missing", handle), 3);
+  EXPECT_EQ(hostPathKind(dir / "gone/x", kind), 0);
+  EXPECT_EQ(kind, PathKind::missing);
+}
+
+// Names with '\' and with '/', in other letter case, with characters beyond ASCII, and a path
+// far beyond MAX_PATH all reach the same files.
+TEST_F(WindowsFilesTest, PathsOfEveryForm) {
+  std::string deep = dir.path();
+  for (int i = 0; i < 6; ++i) deep += "/J\xC3\xBCrgen-" + std::string(50, 'd');
+  ASSERT_GT(deep.size(), 300u);
+  fs::create_directories(fs::u8path(deep));
+  const std::string name = deep + "/npc.txt";
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostCreateFile(name, handle), 0);
+  std::uint32_t written = 0;
+  ASSERT_EQ(hostWrite(handle, "text", 4, written), 0);
+  hostClose(handle);
+  std::string backslashed = name;
+  for (char& c : backslashed) {
+    if (c == '/') c = '\\';
+  }
+  for (const std::string& form : {name, backslashed, deep + "/NPC.TXT"}) {
+    SCOPED_TRACE(form);
+    ASSERT_EQ(hostOpenText(form, handle), 0);
+    char bytes[8];
+    std::uint32_t got = 0;
+    EXPECT_EQ(hostRead(handle, bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(std::string(bytes, got), "text");
+    std::int64_t size = 0;
+    EXPECT_EQ(hostFileSize(handle, size), 0);
+    EXPECT_EQ(size, 4);
+    hostClose(handle);
+  }
+}
+
+TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostCreateFile(dir / "data", handle), 0);
+  std::uint32_t written = 0;
+  ASSERT_EQ(hostWrite(handle, "abcdefgh", 8, written), 0);
+  ASSERT_EQ(hostTruncate(handle, 3), 0);
+  ASSERT_EQ(hostWrite(handle, "Z", 1, written), 0);  // at 8, behind the new end
+  hostClose(handle);
+  EXPECT_EQ(readFile(dir / "data"), std::string("abc\0\0\0\0\0Z", 9));
+}
+
+// npc.dat is rebuilt in a new file beside it that takes its place in one step.
+TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
+  writeFile(dir / "npc.dat", "old");
+  std::string target;
+  std::string created;
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
+  EXPECT_EQ(target, dir / "npc.dat");
+  EXPECT_EQ(created.rfind(dir / ".npc.dat.", 0), 0u) << created;
+  EXPECT_EQ(created.substr(created.size() - 4), ".new");
+  std::uint32_t written = 0;
+  ASSERT_EQ(hostWrite(handle, "new", 3, written), 0);
+  ASSERT_EQ(hostFlush(handle), 0);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "old");
+  ASSERT_EQ(hostClose(handle), 0);
+  ASSERT_EQ(hostReplace(created, target), 0);
+  EXPECT_EQ(readFile(dir / "npc.dat"), "new");
+  EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
+
+  // A target that may not be written is refused before any new file is made.
+  ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 5);
+  EXPECT_EQ(hostFailureText(), "the file is read-only");
+  SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
+  makeDirectory(dir / "folder");
+  EXPECT_EQ(hostCreateReplacement(dir / "folder", target, created, handle), 5);
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
+
+  // The rebuilt file keeps the letter case of the name it replaces.
+  writeFile(dir / "SHOP.DAT", "x");
+  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", target, created, handle), 0);
+  EXPECT_EQ(target, dir / "SHOP.DAT");
+  hostClose(handle);
+  ASSERT_EQ(hostReplace(created, target), 0);
+  EXPECT_EQ(directoryEntries(dir.path()),
+            (std::vector<std::string>{"SHOP.DAT", "folder", "npc.dat"}));
+  fs::remove(dir / "SHOP.DAT");
+
+  // A stop removes the new file even while it is open.
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
+  EXPECT_EQ(hostRemove(created.c_str()), 0);
+  hostClose(handle);
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
+}
+
+TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
+  writeFile(dir / "wepshop.dat", std::string(100, 'r'));
+  writeFile(dir / "wep.txt", "text");
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostOpenFile(dir / "wepshop.dat", 0x42, handle), 0);
+  bool same = false;
+  EXPECT_EQ(hostSameFile(handle, dir / "WEPSHOP.DAT", same), 0);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(hostSameFile(handle, dir / "wep.txt", same), 0);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(hostSameFile(handle, dir / "missing", same), 0);
+  EXPECT_FALSE(same);
+
+  ASSERT_EQ(hostLockExclusive(handle), 0);
+  HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  // The records stay open to another reader; only a second taker of the lock is kept out.
+  char bytes[100];
+  DWORD got = 0;
+  EXPECT_TRUE(ReadFile(other, bytes, sizeof bytes, &got, nullptr));
+  EXPECT_EQ(got, 100u);
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  EXPECT_FALSE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  hostClose(handle);
+  EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  CloseHandle(other);
+}
+
+TEST(WindowsProgram, PathEndsInTheExeAndUsesBackslashes) {
+  const std::string path = hostProgramPath();
+  EXPECT_EQ(hostPathSeparator(), '\\');
+  ASSERT_GT(path.size(), 4u);
+  EXPECT_EQ(path.substr(path.size() - 4), ".exe");
+  EXPECT_EQ(path.find('/'), std::string::npos) << path;
+  EXPECT_EQ(path[1], ':') << path;
+  EXPECT_EQ(path[2], '\\') << path;
+}
+
+// Another program holding the data file open: wepmake opens it deny-none, so it works beside a
+// holder that shares reading and writing, and ends with 103 beside one that shares nothing.
+TEST(WindowsSharing, WepmakeBesideAnotherHolderOfItsDataFile) {
+  struct Case {
+    const char* name;
+    DWORD share;
+    int status;
+  };
+  const Case cases[] = {
+      {"the holder shares reading and writing", FILE_SHARE_READ | FILE_SHARE_WRITE, 0},
+      {"the holder shares nothing", 0, 103},
+  };
+  const std::string old(3 * 6916, 'x');
+  std::string source;
+  for (int i = 0; i < 7 + 75; ++i) source += "1\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeDirectory(dir / "program");
+    const std::string program = dir / "program/wepmake.exe";
+    copyFile(WEPMAKE_PATH, program);
+    writeFile(dir / "program/wepshop.dat", old);
+    writeFile(dir / "wep.txt", source);
+    HANDLE holder =
+        CreateFileW(filePath(dir / "program/wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                    c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ProcessRun run = runProgram(program, dir.path());
+    CloseHandle(holder);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    const std::string after = readFile(dir / "program/wepshop.dat");
+    if (c.status == 0) {
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(after, old);
+      EXPECT_EQ(after.size(), old.size());
+    } else {
+      EXPECT_TRUE(isFatalMessage(run.out, c.status)) << run.out;
+      EXPECT_EQ(after, old);
+    }
+  }
+}
+
+}  // namespace
