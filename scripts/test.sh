@@ -114,5 +114,11 @@ if [ -f build/windows/reliability_totals.txt ]; then
   echo "== windows fault-injection totals"
   sort build/windows/reliability_totals.txt
 fi
+# The .zip: the programs, README.txt and the format pages at its top, checked unpacked in a
+# fresh directory, each .exe run under Wine.
+echo "== windows package"
+rm -f build/windows/gamedata-tools-*.zip
+(cd build/windows && cpack >/dev/null)
+bash tests/packaging/check_windows_package.sh build/windows build/release
 end_wine
 echo "== windows stage: $(($(date +%s) - windows_start)) s"
