@@ -124,6 +124,10 @@ std::string optionLines(const ArgumentRules& rules) {
   return lines;
 }
 
+std::string manualPageLine(const ArgumentRules& rules) {
+  return std::string("The options, files, exit statuses and warnings: man ") + rules.tool + "\n";
+}
+
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem) {
   return std::string(rules.tool) + ": " + problem + "\n" + usageLine(rules) + "\n";
 }

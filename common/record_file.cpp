@@ -43,6 +43,7 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
   }
   file.handle = handle;
   file.position = 0;
+  file.sizeKnown = false;
   file.open = true;
 }
 
@@ -60,6 +61,7 @@ void createRecords(RecordFile& file, const std::string& name, std::uint16_t reco
   }
   file.handle = handle;
   file.position = 0;
+  file.sizeKnown = false;
   file.open = true;
 }
 
@@ -118,10 +120,12 @@ void readNext(RecordFile& file, void* buffer) {
 void writeNext(RecordFile& file, const void* buffer) {
   if (!isOpen(file)) return;
   const std::int64_t start = file.position;
-  std::int64_t oldSize = 0;
-  if (std::uint16_t error = hostFileSize(file.handle, oldSize)) {
-    fail(file, error, "cannot find the size of the file");
-    return;
+  std::int64_t oldSize = file.size;
+  if (!file.sizeKnown) {
+    if (std::uint16_t error = hostFileSize(file.handle, oldSize)) {
+      fail(file, error, "cannot find the size of the file");
+      return;
+    }
   }
   std::uint32_t replaced = 0;
   if (oldSize > start) {
@@ -148,6 +152,8 @@ void writeNext(RecordFile& file, const void* buffer) {
   std::uint32_t written = 0;
   if (std::uint16_t error = hostWrite(file.handle, buffer, file.recordSize, written)) {
     fail(file, error, "cannot write a record");
+    // Whether the file was cut back is not known for sure: from here the host is asked.
+    file.sizeKnown = false;
     if (written > 0) {
       // Take the part that was written out again.
       hostSeek(file.handle, start);
@@ -159,6 +165,7 @@ void writeNext(RecordFile& file, const void* buffer) {
     return;
   }
   file.position = start + file.recordSize;
+  if (file.sizeKnown && file.position > file.size) file.size = file.position;
 }
 
 void closeRecords(RecordFile& file) {

@@ -21,6 +21,10 @@ struct RecordFile {
   std::uint16_t recordSize;
   HostHandle handle;
   std::int64_t position;  // the host's file position, in bytes
+  // The size in bytes of a file that this run created and alone writes, kept by writeNext so
+  // that no write needs to ask the host for it; sizeKnown is false for every other file.
+  bool sizeKnown;
+  std::int64_t size;
 };
 
 // Opens an existing file with openMode as access-and-sharing byte.
@@ -35,7 +39,8 @@ std::int64_t byteCount(RecordFile& file);
 void seekTo(RecordFile& file, std::int32_t n);
 void readNext(RecordFile& file, void* buffer);
 // A write that fails part way leaves the file as it was before it: the bytes it replaced are
-// put back and a file it lengthened is cut back, so only whole records are ever in it.
+// put back and a file it lengthened is cut back, so only whole records are ever in it. The size
+// of the file it needs for this is asked of the host unless the file's size is known.
 void writeNext(RecordFile& file, const void* buffer);
 // The file counts as closed afterwards even when the host reports an error.
 void closeRecords(RecordFile& file);

@@ -49,6 +49,9 @@ void createReplacement(RecordFile& file, const std::string& name, std::uint16_t 
   }
   file.handle = handle;
   file.position = 0;
+  // The new file is empty, and only this run writes it.
+  file.sizeKnown = true;
+  file.size = 0;
   file.open = true;
 }
 

@@ -1,6 +1,7 @@
 #include "common/source_text.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/code_page_437.h"
 #include "common/error_number.h"
@@ -45,6 +46,31 @@ int peekByte(SourceText& text) {
     return -1;
   }
   return byte;
+}
+
+// How many bytes from the read position, at most limit, are held in the buffer and are none of
+// CR, LF and Ctrl-Z: bytes that a line takes as they are.
+std::uint32_t plainBytesHeld(const SourceText& text, std::uint32_t limit) {
+  if (text.ended) return 0;
+  const unsigned char* from = text.buffer + text.next;
+  const std::uint32_t held = text.fill - text.next;
+  const std::uint32_t room = held < limit ? held : limit;
+  // Eight bytes at a time while none of them is one of the three (a byte equal to b is a zero
+  // byte of the word taken exclusive-or with b in every byte).
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x; };
+  std::uint32_t n = 0;
+  while (n + 8 <= room) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from + n, 8);
+    const std::uint64_t found = zeroBytes(eight ^ (ones * cr)) | zeroBytes(eight ^ (ones * lf)) |
+                                zeroBytes(eight ^ (ones * ctrlZ));
+    if ((found & highs) != 0) break;
+    n += 8;
+  }
+  while (n < room && from[n] != cr && from[n] != lf && from[n] != ctrlZ) ++n;
+  return n;
 }
 
 // Warns once of a line end of the other kind than the text's own.
@@ -270,6 +296,15 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   }
   std::uint8_t count = 0;
   while (count < maxLength) {
+    // The ordinary bytes held in the buffer are taken in one go; a line end, a Ctrl-Z and the
+    // end of the buffer take the byte-by-byte way.
+    const std::uint32_t plain = plainBytesHeld(text, maxLength - count);
+    if (plain > 0) {
+      std::memcpy(field + 1 + count, text.buffer + text.next, plain);
+      count = static_cast<std::uint8_t>(count + plain);
+      text.next += plain;
+      continue;
+    }
     int byte = peekByte(text);
     if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
@@ -278,12 +313,24 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = count;
   // The rest of a line cut at maxLength is measured on the way to its end.
   text.lineLength = count;
-  for (int byte = peekByte(text); byte >= 0 && !endsLine(text, byte); byte = peekByte(text)) {
+  for (;;) {
+    const std::uint32_t plain = plainBytesHeld(text, sourceBufferSize);
+    if (plain > 0) {
+      if (text.byteAfterCut < 0) text.byteAfterCut = text.buffer[text.next];
+      text.lineLength += plain;
+      text.next += plain;
+      continue;
+    }
+    const int byte = peekByte(text);
+    if (byte < 0) return;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+      return;
+    }
     if (text.byteAfterCut < 0) text.byteAfterCut = byte;
     ++text.lineLength;
     ++text.next;
   }
-  skipLine(text);
 }
 
 std::int32_t readNumber(SourceText& text) {

@@ -112,7 +112,14 @@ std::string fieldName(TextField field, int index) {
 
 // The first UTF-8 character of the run is told once: true when this text holds it.
 bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
-  for (std::size_t at = 0; at < count; ++at) {
+  // Most texts are ASCII: eight bytes at a time show that none is 128 or above.
+  std::size_t at = 0;
+  for (; at + 8 <= count; at += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, chars + at, 8);
+    if ((eight & 0x8080808080808080u) != 0) break;
+  }
+  for (; at < count; ++at) {
     if (chars[at] >= 0x80 && utf8SequenceAt(chars, count, at) != 0) {
       return firstTimeFor(OnceWarning::utf8Text);
     }

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
           "the current directory when none is named), byte for byte. Lines end with CR LF.\n"
           "Exit status 1 when a record holds what a text cannot (each one is said on standard\n"
           "error); the numbered runtime error when the file cannot be read.\n" +
-          optionLines(npcdumpArguments));
+          optionLines(npcdumpArguments) + manualPageLine(npcdumpArguments));
       return 0;
     case ArgumentOutcome::version:
       say("npcdump " GAMEDATA_VERSION "\n");

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       say(usageLine(npcmakeArguments) + "\n" +
           "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
           "and shows a table of the NPCs on the terminal.\n" +
-          optionLines(npcmakeArguments));
+          optionLines(npcmakeArguments) + manualPageLine(npcmakeArguments));
       return 0;
     case ArgumentOutcome::version:
       say("npcmake " GAMEDATA_VERSION "\n");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build and the build with AddressSanitizer
-# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps), a fixed number of inputs
-# of every fuzz target (clang, libFuzzer), one valgrind memcheck pass of each tool, and the
-# Windows build (MinGW-w64) with its tests under Wine. Installs the build tools with apt-get
+# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the lint of the manual
+# pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
+# libFuzzer), one valgrind memcheck pass of each tool, and the Windows build (MinGW-w64) with its
+# tests under Wine and its .zip package. Installs the build tools with apt-get
 # where they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,11 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need+=(valgrind)
+command -v scdoc >/dev/null || need+=(scdoc)
+command -v mandoc >/dev/null || need+=(mandoc)
+command -v groff >/dev/null || need+=(groff-base)
+command -v man >/dev/null || need+=(man-db)
+command -v dpkg-deb >/dev/null || need+=(dpkg)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
@@ -43,6 +49,15 @@ for preset in release sanitize; do
     sort "build/$preset/reliability_totals.txt"
   fi
 done
+
+# The packages: a statically linked release build, cpack's .tar.gz and .deb, each checked
+# unpacked in a fresh directory (and the .deb installed and removed again, when run as root).
+echo "== packages"
+cmake --preset package >/dev/null
+cmake --build --preset package -j "$jobs"
+rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
+(cd build/package && cpack >/dev/null)
+bash tests/packaging/check_packages.sh build/package build/release
 
 # The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
 # ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.
@@ -99,5 +114,11 @@ if [ -f build/windows/reliability_totals.txt ]; then
   echo "== windows fault-injection totals"
   sort build/windows/reliability_totals.txt
 fi
+# The .zip: the programs, README.txt and the format pages at its top, checked unpacked in a
+# fresh directory, each .exe run under Wine.
+echo "== windows package"
+rm -f build/windows/gamedata-tools-*.zip
+(cd build/windows && cpack >/dev/null)
+bash tests/packaging/check_windows_package.sh build/windows build/release
 end_wine
 echo "== windows stage: $(($(date +%s) - windows_start)) s"

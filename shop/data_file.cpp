@@ -61,6 +61,37 @@ std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
   return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";
 }
 
+std::string namedOpeningFailed(const std::string& path) {
+  return "the data file \"" + path + "\" could not be opened: ";
+}
+
+// Why a data file named by its path is not taken, told from what stands there.
+std::string whyNotTaken(PathKind kind) {
+  switch (kind) {
+    case PathKind::directory:
+      return "it is a directory, not a file";
+    case PathKind::other:
+      return "it is not a regular file";
+    default:
+      return "there is no such file";
+  }
+}
+
+// Opens fullName as dataFile with mode as openMode, taking the open's error number; on failure
+// openMode is put back and the number is given.
+std::uint16_t openAsDataFile(const std::string& fullName, std::uint8_t mode) {
+  savedOpenMode = openMode;
+  openMode = mode;
+  openRecords(dataFile, fullName, shopRecordSize);
+  const std::uint16_t error = takeError();
+  if (error == 0) {
+    dataFileFailure.clear();
+  } else {
+    openMode = savedOpenMode;
+  }
+  return error;
+}
+
 // A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
 void explainClosedDataFile() {
   if (pendingError == errorNumber::fileNotOpen && !dataFile.open && !dataFileFailure.empty()) {
@@ -130,18 +161,33 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
-  savedOpenMode = openMode;
-  openMode = mode;
   // The search only proves that the file exists; the file opened is always the one beside the
   // program, even when the search took the one in the current directory.
-  openRecords(dataFile, fullName, shopRecordSize);
-  const std::uint16_t error = takeError();
-  if (error == 0) {
-    dataFileFailure.clear();
-    return true;
-  }
+  const std::uint16_t error = openAsDataFile(fullName, mode);
+  if (error == 0) return true;
   dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
-  openMode = savedOpenMode;
+  return false;
+}
+
+bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
+  // The diagnostics name the file the letter-case rule finds ("game/WEPSHOP.DAT").
+  std::string inUse;
+  if (hostNameInUse(path, inUse) != 0) {
+    dataFileFailure = namedOpeningFailed(path) + hostFailureText();
+    return false;
+  }
+  PathKind kind = PathKind::missing;
+  if (hostPathKind(path, kind) != 0) {
+    dataFileFailure = namedOpeningFailed(inUse) + hostFailureText();
+    return false;
+  }
+  if (kind != PathKind::regular) {
+    dataFileFailure = namedOpeningFailed(inUse) + whyNotTaken(kind);
+    return false;
+  }
+  const std::uint16_t error = openAsDataFile(path, mode);
+  if (error == 0) return true;
+  dataFileFailure = namedOpeningFailed(inUse) + whyNotOpened(error, path, path);
   return false;
 }
 

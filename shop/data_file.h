@@ -45,6 +45,10 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
 // Takes the advisory exclusive lock of the open dataFile, waiting for another run that holds
 // it; stops the tool when the lock fails. Does nothing when dataFile is not open.
 void lockDataFile();
+// Opens the data file that path names (given with --data) as dataFile with mode as openMode,
+// under the rules of openDataFile without its search: the file must exist and be a regular file,
+// and the letter-case rule applies to the last part of path.
+bool openNamedDataFile(const std::string& path, std::uint8_t mode);
 // Positions dataFile at the record when the file holds it whole; false leaves the position.
 bool seekRecord(std::uint16_t recordNumber);
 // Reads the record at the position into buffer.

@@ -111,7 +111,13 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   dump.utf8 = utf8;
   dump.recordNumber = recordNumber;
   dump.problems = 0;
-  if (fileName.empty()) {
+  if (!dump.dataPath.empty()) {
+    // As the updater takes a data file named with --data; a file that cannot be taken stops the
+    // run with 103 at the first step on it, which says why. Runs on the file take turns.
+    dump.shownName = printable(dump.dataPath);
+    openNamedDataFile(dump.dataPath, readSharedMode);
+    lockDataFile();
+  } else if (fileName.empty()) {
     // The file the updater would update; a search that fails stops the run with 103 at the
     // first step on the file, which says why.
     const std::string directory = programDirectory();

@@ -9,6 +9,7 @@
 struct ShopDump {
   ShopRecord record;
   std::string shownName;  // the data file as the text and the messages name it
+  std::string dataPath;   // the data file named with --data, or empty
   bool utf8;              // the text is written as UTF-8
   std::uint16_t recordNumber;
   std::uint32_t problems;   // what the text could not hold
@@ -19,8 +20,9 @@ extern ShopDump shopDump;
 
 // Writes to standard output the source text from which the updater rebuilds record
 // recordNumber's fifteen slots: seven heading lines, then five lines per item, CR LF line ends.
-// The data file is fileName, or when that is empty the one the updater would update beside the
-// program. Ends the program: 0 when the text holds the record's slots whole; 1 when it could not
-// (each thing said on standard error and in a heading line); through fatalStop when a file step
-// fails or the file holds no such record.
+// The data file is the one named with --data (dataPath, under the updater's rules for its data
+// file: a regular file, the letter-case rule on its last part, the lock), else fileName, or when
+// that is empty the one the updater would update beside the program. Ends the program: 0 when the
+// text holds the record's slots whole; 1 when it could not (each thing said on standard error and
+// in a heading line); through fatalStop when a file step fails or the file holds no such record.
 [[noreturn]] void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8);

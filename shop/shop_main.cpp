@@ -29,8 +29,11 @@ const OptionRow shopOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
-     "read the text as UTF-8 and store each character as its code page 437 byte"}};
+     "read the text as UTF-8 and store each character as its code page 437 byte"},
+    {nullptr, "--data", OptionMeaning::value, "FILE",
+     "update FILE in place of the data file beside the program"}};
 constexpr std::size_t utf8Row = 2;
+constexpr std::size_t dataRow = 3;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -61,9 +64,10 @@ int main(int argc, char** argv) {
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       say(usageLine(rules) + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
-          ", which must lie in the directory of\n" + "the " + tool + " program itself, from " +
+          ", which lies in the directory of\n" + "the " + tool + " program itself, from " +
           shopSourceName + " in the current directory. The updated record is\n" +
-          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules));
+          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules) +
+          manualPageLine(rules));
       return 0;
     case ArgumentOutcome::version:
       say(tool + " " GAMEDATA_VERSION "\n");
@@ -77,6 +81,14 @@ int main(int argc, char** argv) {
       break;
   }
   shopRun.source.utf8 = arguments.given[utf8Row];
+  if (arguments.given[dataRow]) {
+    if (arguments.values[dataRow][0] == '\0') {
+      const std::string text = usageErrorText(rules, "option \"--data\" needs a file name (FILE)");
+      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+      return usageErrorStatus;
+    }
+    shopRun.dataPath = arguments.values[dataRow];
+  }
   answerHostEvents(false);
   updateShopStock();
 }

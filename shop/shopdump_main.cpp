@@ -29,9 +29,12 @@ const OptionRow shopdumpOptions[] = {
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "write the text as UTF-8 (code page 437 characters)"},
-    {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"}};
+    {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"},
+    {nullptr, "--data", OptionMeaning::value, "FILE",
+     "read FILE as the data file, under the rules of the data file beside the program"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t recordRow = 3;
+constexpr std::size_t dataRow = 4;
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -65,6 +68,18 @@ int main(int argc, char** argv) {
     arguments.problem = std::string("the record number \"") + arguments.values[recordRow] +
                         "\" is not one of 0 to 65535";
   }
+  if (arguments.outcome == ArgumentOutcome::run && arguments.given[dataRow]) {
+    if (arguments.values[dataRow][0] == '\0') {
+      arguments.outcome = ArgumentOutcome::usageError;
+      arguments.problem = "option \"--data\" needs a file name (FILE)";
+    } else if (arguments.operand != nullptr) {
+      arguments.outcome = ArgumentOutcome::usageError;
+      arguments.problem = std::string("\"--data ") + arguments.values[dataRow] + "\" and \"" +
+                          arguments.operand + "\" both name the data file; give one";
+    } else {
+      shopDump.dataPath = arguments.values[dataRow];
+    }
+  }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       say(usageLine(rules) + "\n" + "Writes to standard output the " + shopSourceName +
@@ -74,7 +89,7 @@ int main(int argc, char** argv) {
           " finds it. Lines end with CR LF.\n" +
           "Exit status 1 when a name holds what a text cannot (each one is said on standard\n" +
           "error); the numbered runtime error when the file cannot be read.\n" +
-          optionLines(rules));
+          optionLines(rules) + manualPageLine(rules));
       return 0;
     case ArgumentOutcome::version:
       say(tool + " " GAMEDATA_VERSION "\n");

@@ -117,21 +117,28 @@ void readItem(ShopItem& item) {
 void updateShopStock() {
   ShopRun& run = shopRun;
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
-  // error; once the file is open, the note names it as the letter-case rule found it.
-  static const std::string untouchedAtFirst = std::string(shopDataName) + " was left as it was";
+  // error; once the file is open, the note names it as the letter-case rule found it (a file
+  // named with --data by its path).
+  const std::string asGiven = run.dataPath.empty() ? std::string(shopDataName) : run.dataPath;
+  static const std::string untouchedAtFirst = asGiven + " was left as it was";
   static std::string untouched;
   static std::string rewritten;
   untouched = untouchedAtFirst;
-  rewritten = std::string(shopDataName) + " holds the new records";
+  rewritten = asGiven + " holds the new records";
   hostSetStopCleanup(nullptr, untouchedAtFirst.c_str());
-  run.directory = programDirectory();
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
-  openDataFile(run.directory, shopDataName, sharedReadWrite);
+  if (run.dataPath.empty()) {
+    run.directory = programDirectory();
+    openDataFile(run.directory, shopDataName, sharedReadWrite);
+  } else {
+    openNamedDataFile(run.dataPath, sharedReadWrite);
+  }
   if (dataFile.open) {
     const std::size_t slash = dataFile.name.rfind('/');
-    const std::string shownName =
-        slash == std::string::npos ? dataFile.name : dataFile.name.substr(slash + 1);
+    const std::string shownName = !run.dataPath.empty() || slash == std::string::npos
+                                      ? dataFile.name
+                                      : dataFile.name.substr(slash + 1);
     untouched = shownName + " was left as it was";
     rewritten = shownName + " holds the new records";
     hostSetStopCleanup(nullptr, untouched.c_str());

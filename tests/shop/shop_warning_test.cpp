@@ -181,8 +181,17 @@ TEST(ShopMessages, NameTheDataFileTheLetterCaseRuleFound) {
 }
 
 TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"-x"}, {"--helpx"}, {"wep.txt"}, {"--help", "extra"}, {"-V", "-h"}, {"--help=1"}, {""}};
+  const std::vector<std::vector<std::string>> cases = {{"-x"},
+                                                       {"--helpx"},
+                                                       {"wep.txt"},
+                                                       {"--help", "extra"},
+                                                       {"-V", "-h"},
+                                                       {"--help=1"},
+                                                       {""},
+                                                       {"--data"},
+                                                       {"--data", ""},
+                                                       {"--data="},
+                                                       {"--data", "x.dat", "y.dat"}};
   for (const char* tool : {"wepmake", "armmake"}) {
     for (const std::vector<std::string>& arguments : cases) {
       SCOPED_TRACE(std::string(tool) + " " + arguments[0]);
@@ -204,7 +213,8 @@ TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
       ASSERT_NE(firstEnd, std::string::npos) << run.err;
       EXPECT_EQ(run.err.rfind(std::string(tool) + ": ", 0), 0u) << run.err;
       EXPECT_EQ(run.err.substr(firstEnd + 1),
-                "Usage: " + std::string(tool) + " [-h | --help] [-V | --version] [--utf8]\n");
+                "Usage: " + std::string(tool) +
+                    " [-h | --help] [-V | --version] [--utf8] [--data FILE]\n");
       EXPECT_EQ(readFile(program / dataName), "old");
       EXPECT_EQ(readFile(work / sourceName), "heading\r\n");
     }

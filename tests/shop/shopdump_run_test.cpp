@@ -275,7 +275,8 @@ TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
   const ShopTools& tools = GetParam();
   const std::string dumper = tools.dumper;
   const std::string usage =
-      "Usage: " + dumper + " [-h | --help] [-V | --version] [--utf8] [--record N] [FILE]\n";
+      "Usage: " + dumper +
+      " [-h | --help] [-V | --version] [--utf8] [--record N] [--data FILE] [FILE]\n";
   const std::string image = recordWith(tools, {"x"}, 4);
   writeFile(dataPath(), image);
   const struct {
@@ -295,6 +296,11 @@ TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
        dumper + ": the record number \"-1\" is not one of 0 to 65535\n" + usage},
       {{"-x"}, 64, dumper + ": unknown option \"-x\"\n" + usage},
       {{"a.dat", "b.dat"}, 64, dumper + ": unexpected second FILE \"b.dat\"\n" + usage},
+      {{"--data"}, 64, dumper + ": option \"--data\" needs a value (FILE)\n" + usage},
+      {{"--data", ""}, 64, dumper + ": option \"--data\" needs a file name (FILE)\n" + usage},
+      {{"--data", "a.dat", "b.dat"},
+       64,
+       dumper + ": \"--data a.dat\" and \"b.dat\" both name the data file; give one\n" + usage},
       {{"--version"}, 0, ""},
       {{"-V"}, 0, ""},
       {{"--help"}, 0, ""},

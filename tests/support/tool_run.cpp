@@ -119,7 +119,9 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
 
   close(outPipe[1]);
   close(errPipe[1]);
-  if (slave >= 0) close(slave);
+  // The slave side of the terminal stays open here until the tool has ended and its last bytes
+  // are read: closing its last descriptor hangs the terminal up, and the hang-up can overtake
+  // bytes the tool wrote just before it ended, which are then lost.
   ToolRun run;
   std::vector<int> open{outPipe[0]};
   if (errPipe[0] >= 0) open.push_back(errPipe[0]);
@@ -135,12 +137,19 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     run.timedOut = true;
     return true;
   };
+  int status = 0;
+  bool ended = false;
   while (!open.empty()) {
+    if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
+    // With the tool gone and its pipes at their end, the terminal gets nothing more once it has
+    // been quiet for a moment.
+    const bool terminalOnly = open.size() == 1 && open[0] == master;
     std::vector<pollfd> wanted;
     for (int fd : open) wanted.push_back(pollfd{fd, POLLIN, 0});
-    int ready = poll(wanted.data(), wanted.size(), 200);
+    int ready = poll(wanted.data(), wanted.size(), ended && terminalOnly ? 20 : 200);
     if (ready < 0 && errno != EINTR) break;
     if (killWhenLate()) break;
+    if (ready == 0 && ended && terminalOnly) break;
     if (ready <= 0) continue;
     for (const pollfd& p : wanted) {
       if (p.revents == 0) continue;
@@ -159,8 +168,8 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     }
   }
   for (int fd : open) close(fd);
-  int status = 0;
-  for (;;) {
+  if (slave >= 0) close(slave);
+  while (!ended) {
     pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) break;
     if (!killWhenLate()) usleep(2000);

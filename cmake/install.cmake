@@ -1,0 +1,19 @@
+# What `cmake --install` lays under the prefix. The programs go to bin/ (on Windows to the top,
+# beside the README and the format pages, ready to unpack into a game directory); the manual
+# pages are installed by doc/. No shop data file is ever installed: those belong to the game.
+
+set(gamedata_programs npcmake wepmake armmake npcdump wepdump armdump)
+set(gamedata_installed)
+foreach(program IN LISTS gamedata_programs)
+  if(TARGET ${program})
+    list(APPEND gamedata_installed ${program})
+  endif()
+endforeach()
+
+if(WIN32)
+  install(TARGETS ${gamedata_installed} RUNTIME DESTINATION .)
+else()
+  install(TARGETS ${gamedata_installed} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()

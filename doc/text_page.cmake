@@ -1,0 +1,15 @@
+# cmake [-DGROFF=<groff>] -DINPUT=<file> -DOUTPUT=<file.txt> -P text_page.cmake
+# With GROFF, INPUT is a manual page and is rendered as plain text (no bold, no underline);
+# without, INPUT is copied. Either way the lines end with CR LF.
+if(GROFF)
+  execute_process(COMMAND ${GROFF} -man -t -Tascii -P-cbou INPUT_FILE ${INPUT}
+                  OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "groff failed on ${INPUT}: ${errors}")
+  endif()
+else()
+  file(READ ${INPUT} text)
+endif()
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE ${OUTPUT} "${text}")

@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# check_packages.sh PACKAGE_BUILD REFERENCE_BUILD
+# Checks the .tar.gz and the .deb that cpack made in PACKAGE_BUILD, each unpacked in a fresh
+# directory: the layout (programs in bin/, pages in share/man/man1 and man5, the README and the
+# examples in share/doc/<project>/, no shop data file anywhere), programs that need no shared
+# library, each program's --version against the project's one version number, and the example
+# game directory run through the packaged programs, giving the same files as the programs of
+# REFERENCE_BUILD. As root, the .deb is then installed with dpkg -i, `man npcmake` and
+# `npcmake --help` are checked, and the package is removed again.
+set -euo pipefail
+package_build=$(cd "$1" && pwd)
+reference_build=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+
+version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+project=$(sed -n 's/^project(\([A-Za-z_]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] && [ -n "$project" ] || {
+  echo "packages: no project version in CMakeLists.txt"
+  exit 1
+}
+
+# The programs this build has, and the manual page each is documented in.
+programs=()
+for p in npcmake wepmake armmake npcdump wepdump armdump; do
+  if find "$package_build" -maxdepth 2 -type f -name "$p" -perm -u+x | grep -q .; then
+    programs+=("$p")
+  fi
+done
+
+work=$(mktemp -d)
+installed=""
+cleanup() {
+  if [ -n "$installed" ]; then dpkg -r gamedata-tools >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "packages: $*"
+  exit 1
+}
+
+# check_tree ROOT LABEL: the installed layout under ROOT.
+check_tree() {
+  local root=$1 label=$2
+  for p in "${programs[@]}"; do
+    [ -x "$root/bin/$p" ] || fail "$label: no bin/$p"
+    [ -f "$root/share/man/man1/$p.1" ] || fail "$label: no share/man/man1/$p.1"
+  done
+  for page in npc.txt.5 wep.txt.5 arm.txt.5; do
+    [ -f "$root/share/man/man5/$page" ] || fail "$label: no share/man/man5/$page"
+  done
+  local doc="$root/share/doc/$project"
+  [ -f "$doc/README.md" ] || fail "$label: no share/doc/$project/README.md"
+  for text in npc.txt wep.txt arm.txt; do
+    cmp -s "$doc/examples/$text" "$source_dir/examples/$text" ||
+      fail "$label: share/doc/$project/examples/$text differs from examples/$text"
+  done
+  local data
+  data=$(find "$root" -iname '*.dat')
+  [ -z "$data" ] || fail "$label: holds a data file: $data"
+}
+
+# check_programs BIN LABEL: static, --version, and the example game through the programs.
+check_programs() {
+  local bin=$1 label=$2
+  for p in "${programs[@]}"; do
+    if readelf -l "$bin/$p" | grep -q 'INTERP'; then
+      fail "$label: $p is not statically linked"
+    fi
+    local shown
+    shown=$("$bin/$p" --version)
+    [ "$shown" = "$p $version" ] || fail "$label: $p --version says \"$shown\", not \"$p $version\""
+  done
+  run_example "$bin" "$work/$label-game"
+  run_example "$work/reference-bin" "$work/$label-reference"
+  for file in npc.dat wepshop.dat armshop.dat; do
+    cmp "$work/$label-game/$file" "$work/$label-reference/$file" ||
+      fail "$label: the packaged programs made another $file than the built ones"
+  done
+  [ "$(wc -c <"$work/$label-game/npc.dat")" -gt 0 ] || fail "$label: npc.dat is empty"
+  echo "packages: $label: ${#programs[@]} programs of version $version, the example game made"
+}
+
+# run_example BIN GAME: copies the examples into GAME and runs the programs of BIN there, the
+# shop data files starting blank.
+run_example() {
+  local bin=$1 game=$2
+  cp -r "$source_dir/examples" "$game"
+  head -c $((3 * 6916)) /dev/zero >"$game/wepshop.dat"
+  head -c $((3 * 6889)) /dev/zero >"$game/armshop.dat"
+  # No terminal: the table goes to standard error.
+  (cd "$game" && setsid -w "$bin/npcmake" </dev/null >out.txt 2>table.txt) ||
+    fail "npcmake failed in $game: $(cat "$game/out.txt" "$game/table.txt")"
+  (cd "$game" && "$bin/wepmake" --data wepshop.dat && "$bin/armmake" --data armshop.dat) ||
+    fail "a shop tool failed in $game"
+  if [[ " ${programs[*]} " == *" wepdump "* ]]; then
+    # What the shop dumper writes rebuilds the same records.
+    (cd "$game" && "$bin/wepdump" --data wepshop.dat >dumped-wep.txt && mkdir again-wep &&
+      mv dumped-wep.txt again-wep/wep.txt && head -c $((3 * 6916)) /dev/zero >again-wep/shop.dat &&
+      cd again-wep && "$bin/wepmake" --data shop.dat && cmp -s shop.dat ../wepshop.dat) ||
+      fail "wepdump does not round-trip in $game"
+  fi
+  if [[ " ${programs[*]} " == *" npcdump "* ]]; then
+    # What the dumper writes rebuilds the same npc.dat.
+    (cd "$game" && "$bin/npcdump" npc.dat >dumped.txt && mkdir again &&
+      mv dumped.txt again/npc.txt && cd again && setsid -w "$bin/npcmake" </dev/null \
+      >/dev/null 2>&1 && cmp -s npc.dat ../npc.dat) || fail "npcdump does not round-trip in $game"
+  fi
+}
+
+cd "$package_build"
+tarball="gamedata-tools-$version-linux-x86_64.tar.gz"
+deb="gamedata-tools_${version}_amd64.deb"
+[ -f "$tarball" ] || fail "no $tarball in the package build"
+[ -f "$deb" ] || fail "no $deb in the package build"
+
+# The programs of the reference build, gathered in one directory.
+mkdir "$work/reference-bin"
+for p in "${programs[@]}"; do
+  found=$(find "$reference_build" -maxdepth 2 -type f -name "$p" -perm -u+x | head -1)
+  [ -n "$found" ] || fail "no $p in the reference build"
+  cp "$found" "$work/reference-bin/$p"
+done
+
+# cmake --install under a prefix of its own
+cmake --install "$package_build" --prefix "$work/prefix" >/dev/null
+check_tree "$work/prefix" install
+
+# The .tar.gz
+mkdir "$work/tar"
+tar -xzf "$tarball" -C "$work/tar"
+tar_root="$work/tar/gamedata-tools-$version-linux-x86_64"
+[ -d "$tar_root" ] || fail "$tarball has no top directory gamedata-tools-$version-linux-x86_64"
+check_tree "$tar_root" tar.gz
+check_programs "$tar_root/bin" tar.gz
+
+# The .deb, unpacked
+[ "$(dpkg-deb -f "$deb" Package)" = "gamedata-tools" ] || fail "$deb: wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$deb: version is not $version"
+[ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "$deb: depends on other packages"
+mkdir "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+check_tree "$work/deb/usr" deb
+check_programs "$work/deb/usr/bin" deb
+
+# The .deb, installed
+if [ "$(id -u)" -ne 0 ]; then
+  echo "packages: not root, so the .deb is not installed with dpkg -i"
+  exit 0
+fi
+if dpkg -s gamedata-tools >/dev/null 2>&1; then
+  echo "packages: gamedata-tools is installed already, so the check with dpkg -i is left out"
+  exit 0
+fi
+tries=0
+until dpkg -i "$deb" >"$work/dpkg.txt" 2>&1; do
+  tries=$((tries + 1))
+  if ! grep -q 'lock' "$work/dpkg.txt" || [ "$tries" -ge 60 ]; then
+    fail "dpkg -i $deb: $(cat "$work/dpkg.txt")"
+  fi
+  sleep 2
+done
+installed=yes
+[ "$(command -v npcmake)" = /usr/bin/npcmake ] || fail "npcmake is not /usr/bin/npcmake"
+[ "$(man -w npcmake)" = /usr/share/man/man1/npcmake.1 ] || fail "man -w npcmake: $(man -w npcmake)"
+page=$(MANPAGER=cat MANWIDTH=80 man npcmake 2>&1) || fail "man npcmake: $page"
+grep -q 'npcmake - compile' <<<"$page" || fail "man npcmake shows no NAME line: $page"
+grep -q 'EXIT STATUS' <<<"$page" || fail "man npcmake shows no EXIT STATUS"
+page=$(MANPAGER=cat MANWIDTH=80 man 5 npc.txt 2>&1) || fail "man 5 npc.txt: $page"
+grep -q 'COUNT LINES' <<<"$page" || fail "man 5 npc.txt shows no COUNT LINES"
+help=$(cd "$work" && npcmake --help) || fail "npcmake --help failed"
+grep -q 'man npcmake' <<<"$help" || fail "npcmake --help does not point to its manual page: $help"
+dpkg -r gamedata-tools >/dev/null
+installed=""
+[ ! -e /usr/bin/npcmake ] || fail "dpkg -r left /usr/bin/npcmake"
+echo "packages: deb: installed with dpkg -i, man npcmake and npcmake --help work, removed again"

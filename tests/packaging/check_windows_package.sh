@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# check_windows_package.sh WINDOWS_BUILD REFERENCE_BUILD
+# Checks the .zip that cpack made in WINDOWS_BUILD, unpacked in a fresh directory: the programs,
+# README.txt and the format pages as text stand at its top and nothing else is in it (no shop
+# data file, no directory, no file named like a game's own text); the texts end their lines
+# with CR LF; each .exe says the project's version under Wine; and the example game directory
+# run through the packaged programs under Wine gives the same files as the programs of
+# REFERENCE_BUILD. Wine runs with the WINEPREFIX and the wineserver of the caller.
+set -euo pipefail
+windows_build=$(cd "$1" && pwd)
+reference_build=$(cd "$2" && pwd)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+
+version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+fail() {
+  echo "windows package: $*"
+  exit 1
+}
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+
+programs=()
+for p in npcmake wepmake armmake npcdump wepdump armdump; do
+  if find "$windows_build" -maxdepth 2 -type f -name "$p.exe" | grep -q .; then programs+=("$p"); fi
+done
+texts=(README.txt npc-text-format.txt shop-text-format.txt)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+zip="$windows_build/gamedata-tools-$version-windows-x86_64.zip"
+[ -f "$zip" ] || fail "no $(basename "$zip") in the Windows build"
+mkdir "$work/zip"
+(cd "$work/zip" && cmake -E tar xf "$zip")
+
+# Exactly the programs and the texts, at the top.
+expected=$( (for p in "${programs[@]}"; do echo "$p.exe"; done; printf '%s\n' "${texts[@]}") | sort)
+found=$(cd "$work/zip" && find . -mindepth 1 | sed 's|^\./||' | sort)
+[ "$found" = "$expected" ] || fail "the zip holds
+$found
+and not exactly
+$expected"
+for text in "${texts[@]}"; do
+  [ -s "$work/zip/$text" ] || fail "$text is empty"
+  if tr -d '\r' <"$work/zip/$text" | cmp -s - "$work/zip/$text"; then
+    fail "$text does not end its lines with CR LF"
+  fi
+  if [ "$(grep -c $'[^\r]$' "$work/zip/$text" || true)" -ne 0 ]; then
+    fail "$text has a line that does not end with CR LF"
+  fi
+done
+grep -q 'COUNT LINES' "$work/zip/npc-text-format.txt" || fail "npc-text-format.txt is not the page"
+grep -q 'NUMBERS' "$work/zip/shop-text-format.txt" || fail "shop-text-format.txt is not the page"
+
+# wine_run DIRECTORY PROGRAM ARGUMENT...: a packaged program run under Wine, with a time limit.
+wine_run() {
+  local directory=$1
+  shift
+  (cd "$directory" && timeout -k 5 120 wine "$@" </dev/null)
+}
+
+for p in "${programs[@]}"; do
+  shown=$(wine_run "$work" "$work/zip/$p.exe" --version 2>&1 | tr -d '\r')
+  [ "$shown" = "$p $version" ] || fail "$p.exe --version says \"$shown\", not \"$p $version\""
+done
+
+# The example game, through the packaged programs and through the reference build's.
+make_game() {
+  cp -r "$source_dir/examples" "$1"
+  head -c $((3 * 6916)) /dev/zero >"$1/wepshop.dat"
+  head -c $((3 * 6889)) /dev/zero >"$1/armshop.dat"
+}
+make_game "$work/game"
+wine_run "$work/game" "$work/zip/npcmake.exe" >"$work/out.txt" 2>"$work/table.txt" ||
+  fail "npcmake.exe failed: $(cat "$work/out.txt" "$work/table.txt")"
+wine_run "$work/game" "$work/zip/wepmake.exe" --data wepshop.dat >"$work/out.txt" 2>&1 ||
+  fail "wepmake.exe failed: $(cat "$work/out.txt")"
+wine_run "$work/game" "$work/zip/armmake.exe" --data armshop.dat >"$work/out.txt" 2>&1 ||
+  fail "armmake.exe failed: $(cat "$work/out.txt")"
+
+make_game "$work/reference"
+reference() { find "$reference_build" -maxdepth 2 -type f -name "$1" -perm -u+x | head -1; }
+(cd "$work/reference" && setsid -w "$(reference npcmake)" </dev/null >/dev/null 2>&1 &&
+  "$(reference wepmake)" --data wepshop.dat && "$(reference armmake)" --data armshop.dat) ||
+  fail "the reference build's programs failed"
+for file in npc.dat wepshop.dat armshop.dat; do
+  cmp "$work/game/$file" "$work/reference/$file" ||
+    fail "the packaged programs made another $file than the Linux build"
+done
+[ "$(wc -c <"$work/game/npc.dat")" -gt 0 ] || fail "npc.dat is empty"
+echo "windows package: ${#programs[@]} programs of version $version and ${#texts[@]} texts at the" \
+  "top of the zip, the example game made under Wine"
