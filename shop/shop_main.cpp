@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "common/arguments.h"
@@ -12,17 +11,6 @@ namespace {
 
 void say(const std::string& text) {
   hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-// The tool is named after its source text: "wep.txt" gives "wepmake".
-const char* nameOfTool() {
-  static char name[16];
-  std::size_t length = 0;
-  for (const char* p = shopSourceName; *p != '\0' && *p != '.' && length < 11; ++p) {
-    name[length++] = *p;
-  }
-  std::memcpy(name + length, "make", 5);
-  return name;
 }
 
 const OptionRow shopOptions[] = {
@@ -56,7 +44,7 @@ std::string dataFileLine() {
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   hostCommandLine(argc, argv);
-  toolName = nameOfTool();
+  toolName = shopToolName("make");
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
                             nullptr};

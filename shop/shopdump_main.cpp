@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string>
 
 #include "common/arguments.h"
@@ -11,17 +10,6 @@ namespace {
 
 void say(const std::string& text) {
   hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-// The tool is named after its source text: "wep.txt" gives "wepdump".
-const char* nameOfTool() {
-  static char name[16];
-  std::size_t length = 0;
-  for (const char* p = shopSourceName; *p != '\0' && *p != '.' && length < 11; ++p) {
-    name[length++] = *p;
-  }
-  std::memcpy(name + length, "dump", 5);
-  return name;
 }
 
 const OptionRow shopdumpOptions[] = {
@@ -54,7 +42,7 @@ bool recordNumberOf(const char* text, std::uint16_t& number) {
 int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   hostCommandLine(argc, argv);
-  toolName = nameOfTool();
+  toolName = shopToolName("dump");
   const std::string tool = toolName;
   const std::string updater =
       std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";

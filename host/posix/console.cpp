@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 volatile int consoleDescriptor = -1;
 
@@ -28,12 +28,12 @@ int writeAll(int fd, const void* bytes, std::uint32_t count) {
 
 }  // namespace
 
-void PosixHost::consoleOpen() {
+void SystemHost::consoleOpen() {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   consoleDescriptor = fd >= 0 ? fd : STDERR_FILENO;
 }
 
-std::uint16_t PosixHost::consoleWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleDescriptor < 0) consoleOpen();
   if (int error = writeAll(consoleDescriptor, bytes, count)) {
     noteHostFailure(std::strerror(error));
@@ -42,15 +42,15 @@ std::uint16_t PosixHost::consoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-bool PosixHost::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return consoleDescriptor == STDERR_FILENO;
 }
 
-void PosixHost::standardOutput(const void* bytes, std::uint32_t count) {
+void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }
 
-std::uint16_t PosixHost::outputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
     noteHostFailure(std::strerror(error));
     return dosErrorOf(error, HostStep::write);
@@ -58,6 +58,6 @@ std::uint16_t PosixHost::outputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void PosixHost::standardError(const void* bytes, std::uint32_t count) {
+void SystemHost::standardError(const void* bytes, std::uint32_t count) {
   writeAll(STDERR_FILENO, bytes, count);
 }

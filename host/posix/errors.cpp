@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 std::string lastFailureText;
@@ -53,7 +53,7 @@ void noteHostFailure(const std::string& text) {
   lastFailureText = text;
 }
 
-const std::string& PosixHost::failureText() {
+const std::string& SystemHost::failureText() {
   return lastFailureText;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ sigset_t heldSignals() {
 
 }  // namespace
 
-void PosixHost::installEventHandlers(const HostEvents& wanted) {
+void SystemHost::installEventHandlers(const HostEvents& wanted) {
   events = wanted;
   echoBreakOnConsole = wanted.echoBreak ? 1 : 0;
   handle(SIGINT, onBreak);
@@ -124,22 +124,22 @@ void PosixHost::installEventHandlers(const HostEvents& wanted) {
   handle(SIGPIPE, SIG_IGN);
 }
 
-void PosixHost::setStopCleanup(void (*cleanup)(), const char* note) {
+void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
   stopCleanup = cleanup;
   stopNote = note;
   cleanupDone = 0;
 }
 
-void PosixHost::runStopCleanup() {
+void SystemHost::runStopCleanup() {
   runCleanup();
 }
 
-void PosixHost::holdSignals() {
+void SystemHost::holdSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
-void PosixHost::releaseSignals() {
+void SystemHost::releaseSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
-void PosixHost::exit(int status) {
+void SystemHost::exit(int status) {
   std::exit(status);
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
 
 }  // namespace
 
-std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
-                                  HostHandle& handle) {
+std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                   HostHandle& handle) {
   // POSIX has no sharing modes: every open shares as "deny none" does.
   int flags;
   switch (accessAndSharing & 7) {
@@ -90,7 +90,7 @@ std::uint16_t PosixHost::openFile(const std::string& name, std::uint8_t accessAn
   return 0;
 }
 
-std::uint16_t PosixHost::openText(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   // Without waiting: a FIFO would otherwise hold the open until a writer comes.
@@ -111,7 +111,7 @@ std::uint16_t PosixHost::openText(const std::string& name, HostHandle& handle) {
   return 0;
 }
 
-std::uint16_t PosixHost::flush(HostHandle handle) {
+std::uint16_t SystemHost::flush(HostHandle handle) {
   int result;
   do {
     result = fsync(static_cast<int>(handle));
@@ -120,7 +120,7 @@ std::uint16_t PosixHost::flush(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t PosixHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -135,7 +135,7 @@ std::uint16_t PosixHost::sameFile(HostHandle handle, const std::string& path, bo
   return 0;
 }
 
-std::uint16_t PosixHost::lockExclusive(HostHandle handle) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle) {
   int result;
   do {
     result = flock(static_cast<int>(handle), LOCK_EX);
@@ -144,7 +144,7 @@ std::uint16_t PosixHost::lockExclusive(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t PosixHost::createFile(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -167,8 +167,8 @@ std::uint16_t PosixHost::createFile(const std::string& name, HostHandle& handle)
   return 0;
 }
 
-std::uint16_t PosixHost::read(HostHandle handle, void* buffer, std::uint32_t count,
-                              std::uint32_t& got) {
+std::uint16_t SystemHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                               std::uint32_t& got) {
   got = 0;
   ssize_t n;
   do {
@@ -179,8 +179,8 @@ std::uint16_t PosixHost::read(HostHandle handle, void* buffer, std::uint32_t cou
   return 0;
 }
 
-std::uint16_t PosixHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
-                               std::uint32_t& written) {
+std::uint16_t SystemHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                                std::uint32_t& written) {
   written = 0;
   ssize_t n;
   do {
@@ -192,7 +192,7 @@ std::uint16_t PosixHost::write(HostHandle handle, const void* buffer, std::uint3
   return 0;
 }
 
-std::uint16_t PosixHost::seek(HostHandle handle, std::int64_t offset) {
+std::uint16_t SystemHost::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
     return fail(errno, HostStep::seek);
@@ -200,7 +200,7 @@ std::uint16_t PosixHost::seek(HostHandle handle, std::int64_t offset) {
   return 0;
 }
 
-std::uint16_t PosixHost::truncate(HostHandle handle, std::int64_t size) {
+std::uint16_t SystemHost::truncate(HostHandle handle, std::int64_t size) {
   int result;
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
@@ -209,20 +209,20 @@ std::uint16_t PosixHost::truncate(HostHandle handle, std::int64_t size) {
   return 0;
 }
 
-std::uint16_t PosixHost::fileSize(HostHandle handle, std::int64_t& size) {
+std::uint16_t SystemHost::fileSize(HostHandle handle, std::int64_t& size) {
   struct stat info;
   if (fstat(static_cast<int>(handle), &info) != 0) return fail(errno, HostStep::size);
   size = info.st_size;
   return 0;
 }
 
-std::uint16_t PosixHost::close(HostHandle handle) {
+std::uint16_t SystemHost::close(HostHandle handle) {
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
   if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return fail(errno, HostStep::close);
   return 0;
 }
 
-std::uint16_t PosixHost::pathKind(const std::string& path, PathKind& kind) {
+std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -241,7 +241,7 @@ std::uint16_t PosixHost::pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-bool PosixHost::pathReadOnly(const std::string& path) {
+bool SystemHost::pathReadOnly(const std::string& path) {
   std::string resolved;
   if (resolveLetterCase(path, resolved) != 0) return false;
   struct stat info;
@@ -249,6 +249,6 @@ bool PosixHost::pathReadOnly(const std::string& path) {
          (info.st_mode & S_IWUSR) == 0;
 }
 
-const char* PosixHost::readOnlyMark() {
+const char* SystemHost::readOnlyMark() {
   return "its owner write bit is clear";
 }

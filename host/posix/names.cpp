@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ std::uint16_t missingPathError(const std::string& path) {
   return errorNumber::fileNotFound;
 }
 
-std::uint16_t PosixHost::nameInUse(const std::string& path, std::string& name) {
+std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) {
     name = path;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
-void PosixHost::commandLine(int&, char**&) {}
+void SystemHost::commandLine(int&, char**&) {}
 
-std::string PosixHost::programPath() {
+std::string SystemHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -18,6 +18,6 @@ std::string PosixHost::programPath() {
   }
 }
 
-char PosixHost::pathSeparator() {
+char SystemHost::pathSeparator() {
   return '/';
 }

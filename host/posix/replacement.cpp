@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "host/posix/host_posix.h"
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ std::string uniqueTag() {
 
 }  // namespace
 
-std::uint16_t PosixHost::createReplacement(const std::string& name, std::string& target,
-                                           std::string& created, HostHandle& handle) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, std::string& target,
+                                            std::string& created, HostHandle& handle) {
   if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};
   bool missing = false;
@@ -114,12 +114,12 @@ std::uint16_t PosixHost::createReplacement(const std::string& name, std::string&
   return fail(EEXIST, HostStep::create);
 }
 
-std::uint16_t PosixHost::replace(const std::string& from, const std::string& to) {
+std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return fail(errno, HostStep::create);
   return 0;
 }
 
-std::uint16_t PosixHost::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   // No failure text here: this runs inside stop handlers, where nothing may allocate.
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
   return 0;

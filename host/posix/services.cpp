@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "host/posix/posix_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ std::uint16_t withLowByte(std::uint16_t ax, std::uint8_t al) {
 
 }  // namespace
 
-ServiceRegisters PosixHost::platformService(std::uint8_t service, ServiceRegisters in) {
+ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
     case platformService::dosVersion:
@@ -35,6 +35,6 @@ ServiceRegisters PosixHost::platformService(std::uint8_t service, ServiceRegiste
   return out;
 }
 
-void* PosixHost::reserveBlock(std::uint16_t size) {
+void* SystemHost::reserveBlock(std::uint16_t size) {
   return std::malloc(size);
 }

@@ -1,5 +1,5 @@
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 HANDLE volatile consoleHandle = INVALID_HANDLE_VALUE;
 
@@ -19,7 +19,7 @@ DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count) {
   return ERROR_SUCCESS;
 }
 
-void WindowsHost::consoleOpen() {
+void SystemHost::consoleOpen() {
   // The console the process is attached to; a process without one shows the table on standard
   // error instead.
   HANDLE console =
@@ -29,11 +29,11 @@ void WindowsHost::consoleOpen() {
   consoleHandle = consoleOnStandardError ? GetStdHandle(STD_ERROR_HANDLE) : console;
 }
 
-bool WindowsHost::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return consoleOnStandardError;
 }
 
-std::uint16_t WindowsHost::consoleWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleHandle == INVALID_HANDLE_VALUE) consoleOpen();
   if (DWORD error = writeAll(consoleHandle, bytes, count)) {
     noteHostFailure(systemErrorText(error));
@@ -42,12 +42,12 @@ std::uint16_t WindowsHost::consoleWrite(const void* bytes, std::uint32_t count) 
   return 0;
 }
 
-void WindowsHost::standardOutput(const void* bytes, std::uint32_t count) {
+void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE) writeAll(out, bytes, count);
 }
 
-std::uint16_t WindowsHost::outputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;
   if (DWORD error = writeAll(out, bytes, count)) {
@@ -57,7 +57,7 @@ std::uint16_t WindowsHost::outputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void WindowsHost::standardError(const void* bytes, std::uint32_t count) {
+void SystemHost::standardError(const void* bytes, std::uint32_t count) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err != nullptr && err != INVALID_HANDLE_VALUE) writeAll(err, bytes, count);
 }

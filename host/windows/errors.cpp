@@ -1,5 +1,5 @@
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 namespace {
 std::string lastFailureText;
@@ -51,6 +51,6 @@ void noteHostFailure(const std::string& text) {
   lastFailureText = text;
 }
 
-const std::string& WindowsHost::failureText() {
+const std::string& SystemHost::failureText() {
   return lastFailureText;
 }

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
-void WindowsHost::installEventHandlers(const HostEvents& wanted) {
+void SystemHost::installEventHandlers(const HostEvents& wanted) {
   events = wanted;
   // A device fault fails the step; the system never asks the user about it.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -113,23 +113,23 @@ void WindowsHost::installEventHandlers(const HostEvents& wanted) {
   AddVectoredExceptionHandler(1, onException);
 }
 
-void WindowsHost::setStopCleanup(void (*cleanup)(), const char* note) {
+void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
   stopCleanup = cleanup;
   stopNote = note;
   cleanupDone = 0;
 }
 
-void WindowsHost::runStopCleanup() {
+void SystemHost::runStopCleanup() {
   runCleanup();
 }
 
-void WindowsHost::holdSignals() {
+void SystemHost::holdSignals() {
   if (gateHeld) return;
   AcquireSRWLockExclusive(&stopGate);
   gateHeld = true;
 }
 
-void WindowsHost::releaseSignals() {
+void SystemHost::releaseSignals() {
   if (!gateHeld) return;
   gateHeld = false;
   ReleaseSRWLockExclusive(&stopGate);

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "host/windows/windows_host.h"
+#include "host/system_host.h"
 
-void WindowsHost::exit(int status) {
+void SystemHost::exit(int status) {
   std::exit(status);
 }

@@ -1,5 +1,5 @@
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ bool shareModeOf(std::uint8_t accessAndSharing, DWORD& share) {
 
 }  // namespace
 
-std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
-                                    HostHandle& handle) {
+std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                   HostHandle& handle) {
   DWORD access;
   switch (accessAndSharing & 7) {
     case 0:
@@ -103,11 +103,11 @@ std::uint16_t WindowsHost::openFile(const std::string& name, std::uint8_t access
   return 0;
 }
 
-std::uint16_t WindowsHost::openText(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) {
   return openFile(name, 0, handle);
 }
 
-std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
   const std::wstring path = filePath(name);
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
@@ -135,8 +135,8 @@ std::uint16_t WindowsHost::createFile(const std::string& name, HostHandle& handl
   return 0;
 }
 
-std::uint16_t WindowsHost::read(HostHandle handle, void* buffer, std::uint32_t count,
-                                std::uint32_t& got) {
+std::uint16_t SystemHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                               std::uint32_t& got) {
   got = 0;
   DWORD n = 0;
   if (!ReadFile(handleOf(handle), buffer, count, &n, nullptr)) {
@@ -149,8 +149,8 @@ std::uint16_t WindowsHost::read(HostHandle handle, void* buffer, std::uint32_t c
   return 0;
 }
 
-std::uint16_t WindowsHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
-                                 std::uint32_t& written) {
+std::uint16_t SystemHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                                std::uint32_t& written) {
   written = 0;
   DWORD n = 0;
   if (!WriteFile(handleOf(handle), buffer, count, &n, nullptr)) {
@@ -162,7 +162,7 @@ std::uint16_t WindowsHost::write(HostHandle handle, const void* buffer, std::uin
   return 0;
 }
 
-std::uint16_t WindowsHost::seek(HostHandle handle, std::int64_t offset) {
+std::uint16_t SystemHost::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   LARGE_INTEGER to;
   to.QuadPart = offset;
@@ -170,14 +170,14 @@ std::uint16_t WindowsHost::seek(HostHandle handle, std::int64_t offset) {
   return 0;
 }
 
-std::uint16_t WindowsHost::fileSize(HostHandle handle, std::int64_t& size) {
+std::uint16_t SystemHost::fileSize(HostHandle handle, std::int64_t& size) {
   LARGE_INTEGER bytes;
   if (!GetFileSizeEx(handleOf(handle), &bytes)) return fail(GetLastError());
   size = bytes.QuadPart;
   return 0;
 }
 
-std::uint16_t WindowsHost::truncate(HostHandle handle, std::int64_t size) {
+std::uint16_t SystemHost::truncate(HostHandle handle, std::int64_t size) {
   // The end of the file is set at the position, which is put back afterwards.
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
@@ -197,12 +197,12 @@ std::uint16_t WindowsHost::truncate(HostHandle handle, std::int64_t size) {
   return 0;
 }
 
-std::uint16_t WindowsHost::close(HostHandle handle) {
+std::uint16_t SystemHost::close(HostHandle handle) {
   if (!CloseHandle(handleOf(handle))) return fail(GetLastError());
   return 0;
 }
 
-std::uint16_t WindowsHost::pathKind(const std::string& path, PathKind& kind) {
+std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
   DWORD attributes = GetFileAttributesW(filePath(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -220,18 +220,18 @@ std::uint16_t WindowsHost::pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-bool WindowsHost::pathReadOnly(const std::string& path) {
+bool SystemHost::pathReadOnly(const std::string& path) {
   DWORD attributes = GetFileAttributesW(filePath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Windows finds a name in any letter case itself; the name in use is the one it stores.
-std::uint16_t WindowsHost::nameInUse(const std::string& path, std::string& name) {
+std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
   name = storedName(path);
   return 0;
 }
 
-const char* WindowsHost::readOnlyMark() {
+const char* SystemHost::readOnlyMark() {
   return "its read-only attribute is set";
 }

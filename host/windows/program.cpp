@@ -1,12 +1,12 @@
 #include <vector>
 
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 // Behind windows.h, which it needs.
 #include <shellapi.h>
 
-void WindowsHost::commandLine(int& argc, char**& argv) {
+void SystemHost::commandLine(int& argc, char**& argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return;
@@ -23,7 +23,7 @@ void WindowsHost::commandLine(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
-std::string WindowsHost::programPath() {
+std::string SystemHost::programPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -33,6 +33,6 @@ std::string WindowsHost::programPath() {
   }
 }
 
-char WindowsHost::pathSeparator() {
+char SystemHost::pathSeparator() {
   return '\\';
 }

@@ -1,7 +1,7 @@
 #include <vector>
 
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
-#include "host/windows/windows_host.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 }  // namespace
 
-std::uint16_t WindowsHost::createReplacement(const std::string& name, std::string& target,
-                                             std::string& created, HostHandle& handle) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, std::string& target,
+                                            std::string& created, HostHandle& handle) {
   target = name;
   DWORD attributes = GetFileAttributesW(filePath(target).c_str());
   const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
@@ -109,12 +109,12 @@ std::uint16_t WindowsHost::createReplacement(const std::string& name, std::strin
   return fail(ERROR_FILE_EXISTS);
 }
 
-std::uint16_t WindowsHost::flush(HostHandle handle) {
+std::uint16_t SystemHost::flush(HostHandle handle) {
   if (!FlushFileBuffers(handleOf(handle))) return fail(GetLastError());
   return 0;
 }
 
-std::uint16_t WindowsHost::replace(const std::string& from, const std::string& to) {
+std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
   if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return fail(GetLastError());
@@ -124,12 +124,12 @@ std::uint16_t WindowsHost::replace(const std::string& from, const std::string& t
 
 // The stop handlers of this host run on a thread of their own (a console event) or on the
 // faulting thread outside any signal, so the conversion of the name may allocate.
-std::uint16_t WindowsHost::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   if (!DeleteFileW(filePath(path).c_str())) return dosErrorOf(GetLastError());
   return 0;
 }
 
-std::uint16_t WindowsHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   HANDLE named = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -154,7 +154,7 @@ std::uint16_t WindowsHost::sameFile(HostHandle handle, const std::string& path, 
 // Windows locks keep every other handle out of the bytes they cover. The lock is therefore
 // taken on one byte far behind the end of any data file: it keeps out another taker of the
 // lock, and never a reader or writer of the records.
-std::uint16_t WindowsHost::lockExclusive(HostHandle handle) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle) {
   OVERLAPPED at{};
   at.Offset = 0;
   at.OffsetHigh = 0x40000000;  // byte 2^62

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "host/windows/windows_host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ std::uint16_t withLowByte(std::uint16_t ax, std::uint8_t al) {
 
 // The answers of a DOS program in a Windows NT console: DOS 5.00 reported, the true version
 // 5.50, no DESQview and no Windows in enhanced mode.
-ServiceRegisters WindowsHost::platformService(std::uint8_t service, ServiceRegisters in) {
+ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
     case platformService::dosVersion:
@@ -37,6 +37,6 @@ ServiceRegisters WindowsHost::platformService(std::uint8_t service, ServiceRegis
   return out;
 }
 
-void* WindowsHost::reserveBlock(std::uint16_t size) {
+void* SystemHost::reserveBlock(std::uint16_t size) {
   return std::malloc(size);
 }

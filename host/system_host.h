@@ -1,11 +1,12 @@
 #pragma once
 
-// The POSIX host. Its calls are spread over the files of host/posix by what they serve; nothing
-// outside the POSIX host includes this.
+// The host of the system the tools are built for: one declaration, defined by the files of
+// host/posix or of host/windows (the build takes one of the two), spread over them by what the
+// calls serve. Nothing outside those two folders includes this.
 
 #include "host/host.h"
 
-class PosixHost final : public Host {
+class SystemHost final : public Host {
  public:
   std::uint16_t openText(const std::string& name, HostHandle& handle) override;
   std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,

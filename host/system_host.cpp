@@ -1,0 +1,6 @@
+#include "host/system_host.h"
+
+Host& systemHost() {
+  static SystemHost host;
+  return host;
+}
