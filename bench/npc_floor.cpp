@@ -1,11 +1,10 @@
 // npc_floor: the least work that compiling an npc.txt allows, as the floor for npcmake's speed.
 // It makes the npc.dat that npcmake makes from the benchmark's texts, with the calls the format
 // needs and no more: the reads of the text (16384 bytes at a time, as npcmake reads, the lines
-// found in them eight bytes at a time), then for each NPC one table line, one size query, one
-// seek and one 2186-byte write. The file-level steps
-// of a safe rebuild are the same as npcmake's: the records go into a new file beside npc.dat,
-// which is flushed to storage and renamed over npc.dat at the end. No checks, no diagnostics:
-// it is run only on texts it can read.
+// found in them eight bytes at a time, as npcmake finds them), then for each NPC one table line,
+// one size query, one seek and one 2186-byte write. The file-level steps of a safe rebuild are the
+// same as npcmake's: the records go into a new file beside npc.dat, which is flushed to storage and
+// renamed over npc.dat at the end. No checks, no diagnostics: it is run only on texts it can read.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,25 +49,28 @@ int peek() {
   return buffer[next];
 }
 
-// How many bytes from the read position are held and are none of CR, LF and Ctrl-Z, eight at a
-// time where it can.
+// How many bytes from the read position are held and are none of CR, LF and Ctrl-Z: eight at a
+// time while none of the eight is a control byte (below 27), byte by byte through a word that
+// holds one.
 unsigned plainBytes() {
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t highs = 0x8080808080808080u;
   const unsigned char* from = buffer + next;
   const unsigned room = fill - next;
   unsigned n = 0;
-  while (n + 8 <= room) {
-    std::uint64_t eight;
-    std::memcpy(&eight, from + n, 8);
-    auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x; };
-    const std::uint64_t found = zeroBytes(eight ^ (ones * 13)) | zeroBytes(eight ^ (ones * 10)) |
-                                zeroBytes(eight ^ (ones * 26));
-    if ((found & highs) != 0) break;
-    n += 8;
+  for (;;) {
+    while (n + 8 <= room) {
+      std::uint64_t eight;
+      std::memcpy(&eight, from + n, 8);
+      if (((eight - ones * 27) & ~eight & highs) != 0) break;
+      n += 8;
+    }
+    const unsigned stop = room - n > 8 ? n + 8 : room;
+    for (; n < stop; ++n) {
+      if (from[n] == 13 || from[n] == 10 || from[n] == 26) return n;
+    }
+    if (n == room) return n;
   }
-  while (n < room && from[n] != 13 && from[n] != 10 && from[n] != 26) ++n;
-  return n;
 }
 
 // One line into line, at most maximum bytes kept; CR, LF and CR LF end it, a Ctrl-Z the text.

@@ -48,29 +48,87 @@ int peekByte(SourceText& text) {
   return byte;
 }
 
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highs = 0x8080808080808080u;
+
+// How many of the count bytes at from are none of CR, LF and Ctrl-Z: bytes that a line takes as
+// they are. high receives the high bits of those bytes, so it is 0 when all are below 128.
+//
+// The three are control bytes (below 27), which text seldom holds otherwise: eight bytes at a time
+// are passed while none of them is below 27 (a byte below n is a byte that borrows in x - n in
+// every byte, and did not have its high bit set before), and only a word that holds one is looked
+// at byte by byte.
+std::uint32_t plainRun(const unsigned char* from, std::uint32_t count, std::uint64_t& high) {
+  std::uint64_t seen = 0;
+  std::uint32_t n = 0;
+  for (;;) {
+    while (n + 8 <= count) {
+      std::uint64_t eight;
+      std::memcpy(&eight, from + n, 8);
+      if (((eight - ones * 27) & ~eight & highs) != 0) break;
+      seen |= eight;
+      n += 8;
+    }
+    const std::uint32_t stop = count - n > 8 ? n + 8 : count;
+    for (; n < stop; ++n) {
+      const unsigned char byte = from[n];
+      if (byte == cr || byte == lf || byte == ctrlZ) {
+        high = seen & highs;
+        return n;
+      }
+      seen |= byte;
+    }
+    if (n == count) {
+      high = seen & highs;
+      return n;
+    }
+  }
+}
+
 // How many bytes from the read position, at most limit, are held in the buffer and are none of
-// CR, LF and Ctrl-Z: bytes that a line takes as they are.
+// CR, LF and Ctrl-Z.
 std::uint32_t plainBytesHeld(const SourceText& text, std::uint32_t limit) {
   if (text.ended) return 0;
+  const std::uint32_t held = text.fill - text.next;
+  std::uint64_t high = 0;
+  return plainRun(text.buffer + text.next, held < limit ? held : limit, high);
+}
+
+// readLine of a single-byte text in the common case: the whole line and the end that follows it
+// are held in the buffer, and the end is one the text's rule takes without a warning. False, with
+// nothing moved, for every other case, which the byte-by-byte way handles.
+bool takeHeldLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
+  if (text.ended) return false;
   const unsigned char* from = text.buffer + text.next;
   const std::uint32_t held = text.fill - text.next;
-  const std::uint32_t room = held < limit ? held : limit;
-  // Eight bytes at a time while none of them is one of the three (a byte equal to b is a zero
-  // byte of the word taken exclusive-or with b in every byte).
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  auto zeroBytes = [](std::uint64_t x) { return (x - ones) & ~x; };
-  std::uint32_t n = 0;
-  while (n + 8 <= room) {
-    std::uint64_t eight;
-    std::memcpy(&eight, from + n, 8);
-    const std::uint64_t found = zeroBytes(eight ^ (ones * cr)) | zeroBytes(eight ^ (ones * lf)) |
-                                zeroBytes(eight ^ (ones * ctrlZ));
-    if ((found & highs) != 0) break;
-    n += 8;
+  std::uint64_t high = 0;
+  const std::uint32_t length = plainRun(from, held, high);
+  if (length == held) return false;
+  std::uint32_t endLength = 1;
+  if (from[length] == cr) {
+    if (length + 1 == held) return false;  // whether an LF follows is not known yet
+    if (from[length + 1] == lf) {
+      endLength = 2;
+    } else if (text.lineEnds == LineEnds::lf) {
+      return false;  // a CR alone in an LF text, which is warned about
+    }
+    if (text.lineEnds == LineEnds::undecided) text.lineEnds = LineEnds::cr;
+  } else if (from[length] == lf) {
+    if (text.lineEnds == LineEnds::cr) return false;  // a character of the line in a CR text
+    text.lineEnds = LineEnds::lf;
+  } else {
+    return false;  // Ctrl-Z
   }
-  while (n < room && from[n] != cr && from[n] != lf && from[n] != ctrlZ) ++n;
-  return n;
+  const std::uint32_t kept = length < maxLength ? length : maxLength;
+  std::memcpy(field + 1, from, kept);
+  field[0] = static_cast<unsigned char>(kept);
+  text.lineLength = length;
+  text.byteAfterCut = length > maxLength ? from[maxLength] : -1;
+  text.mayHoldHighBytes = high != 0;
+  text.next += length + endLength;
+  ++text.line;
+  text.column = 0;
+  return true;
 }
 
 // Warns once of a line end of the other kind than the text's own.
@@ -235,6 +293,7 @@ void openText(SourceText& text, const std::string& name) {
   text.mixWarned = false;
   text.lineLength = 0;
   text.byteAfterCut = -1;
+  text.mayHoldHighBytes = true;
   text.tokenCut = false;
   if (lookError != 0) {
     failStep(lookError, name, 0, "cannot open the text: " + hostFailureText());
@@ -273,8 +332,10 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
   text.lineLength = 0;
   text.byteAfterCut = -1;
+  text.mayHoldHighBytes = true;
   if (!usable(text)) return;
   text.itemLine = text.line;
+  if (!text.utf8 && takeHeldLine(text, maxLength, field)) return;
   if (text.utf8) {
     readUtf8Line(text, maxLength, field);
     // The rest of a line cut at maxLength is measured in characters, and must be UTF-8 too.

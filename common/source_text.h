@@ -40,6 +40,9 @@ struct SourceText {
   // byte behind the part kept when the line was cut (-1 when it was not).
   std::uint32_t lineLength;
   int byteAfterCut;
+  // Of the last readLine: false when no byte of the line is 128 or above (a plain ASCII line);
+  // true when one is, or when the line was not looked at as a whole.
+  bool mayHoldHighBytes;
   bool tokenCut;  // the last readNumber took 32 characters of a longer token
   unsigned char buffer[sourceBufferSize];
 };

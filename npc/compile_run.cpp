@@ -27,14 +27,6 @@ ShortString textOf(const char* chars) {
   return text;
 }
 
-ShortString joined(const ShortString& a, const ShortString& b) {
-  ShortString text = a;
-  for (std::uint8_t i = 0; i < b.length && text.length < 255; ++i) {
-    text.chars[text.length++] = b.chars[i];
-  }
-  return text;
-}
-
 // Set once the table could not be written to standard error: the rest of it is not shown.
 bool tableGivenUp = false;
 
@@ -68,8 +60,8 @@ void printLine(const ShortString& text) {
 }
 
 bool isEndLine(const ShortString& line) {
-  ShortString upper = upperCopy(line);
-  return upper.length == 3 && std::memcmp(upper.chars, "EOF", 3) == 0;
+  return line.length == 3 && upperByte(line.chars[0]) == 'E' && upperByte(line.chars[1]) == 'O' &&
+         upperByte(line.chars[2]) == 'F';
 }
 
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
@@ -157,7 +149,7 @@ void checkTextLine(TextField field, int index, const unsigned char* stored, std:
     warnUser(source.name, source.itemLine, text);
   }
   // Read as UTF-8, the text holds code page bytes, which are meant.
-  if (!source.utf8 && firstUtf8Text(chars, length)) {
+  if (!source.utf8 && source.mayHoldHighBytes && firstUtf8Text(chars, length)) {
     warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
   }
 }
@@ -182,6 +174,19 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
   return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// A count line of one to four digits 0 to 9, as nearly every one is, reads as the decimal
+// number it shows and needs no words.
+bool isPlainCount(const ShortString& line, std::int32_t& value) {
+  if (line.length == 0 || line.length > 4) return false;
+  value = 0;
+  for (std::uint8_t i = 0; i < line.length; ++i) {
+    const unsigned char c = line.chars[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
 // Reads a count line; place receives where it stood and what it gave.
 std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place) {
   NpcRun& run = npcRun;
@@ -191,17 +196,42 @@ std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place
   checkIo();
   place.what = what;
   place.line = run.source.itemLine;
+  std::int32_t value = 0;
+  if (isPlainCount(run.line, value) && value <= maximum) {
+    place.count = static_cast<std::uint8_t>(value);
+    return place.count;
+  }
   place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd);
   checkIo();
   return place.count;
 }
 
+// Appends the characters, then blanks up to width characters in all.
+void appendPadded(ShortString& line, const unsigned char* chars, std::uint8_t count,
+                  std::uint8_t width) {
+  std::memcpy(line.chars + line.length, chars, count);
+  line.length = static_cast<std::uint8_t>(line.length + count);
+  for (std::uint8_t i = count; i < width; ++i) line.chars[line.length++] = ' ';
+}
+
+void appendCount(ShortString& line, std::uint8_t count, std::uint8_t width) {
+  unsigned char digits[3];
+  std::uint8_t length = 0;
+  if (count >= 100) digits[length++] = static_cast<unsigned char>('0' + count / 100);
+  if (count >= 10) digits[length++] = static_cast<unsigned char>('0' + count / 10 % 10);
+  digits[length++] = static_cast<unsigned char>('0' + count % 10);
+  appendPadded(line, digits, length, width);
+}
+
+// The table line of an NPC: its name and its Huh count, each padded to 17 characters, and its
+// keyword count.
 void printSummary(const NpcRecord& record) {
-  ShortString name{};
-  name.length = record.name[0];
-  std::memcpy(name.chars, record.name + 1, name.length);
-  ShortString line = joined(padRight(name, 17), padRight(numberToText(record.huhCount), 17));
-  printLine(joined(line, numberToText(record.keywordCount)));
+  ShortString line;
+  line.length = 0;
+  appendPadded(line, record.name + 1, record.name[0], 17);
+  appendCount(line, record.huhCount, 17);
+  appendCount(line, record.keywordCount, 0);
+  printLine(line);
 }
 
 void readBlock() {
@@ -218,7 +248,8 @@ void readBlock() {
     }
     warnUser(source.name, source.itemLine, text);
   }
-  if (!source.utf8 && firstUtf8Text(run.record.name + 1, run.record.name[0])) {
+  if (!source.utf8 && source.mayHoldHighBytes &&
+      firstUtf8Text(run.record.name + 1, run.record.name[0])) {
     warnAboutUtf8(run.record.name + 1, run.record.name[0], "the name of NPC " + npcName());
   }
   ++npcBlocksFound;

@@ -1,13 +1,5 @@
 #include "npc/npc_text.h"
 
-namespace {
-
-unsigned char upperByte(unsigned char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
-}
-
-}  // namespace
-
 std::uint8_t digitValue(unsigned char c) {
   static const char digits[] = "0123456789ABCDEF";
   unsigned char upper = upperByte(c);

@@ -11,6 +11,9 @@ std::uint8_t digitValue(unsigned char c);
 std::int32_t powerOfBase(std::uint8_t n, std::uint8_t base);
 
 // a to z become A to Z; every other byte stays as it is.
+inline unsigned char upperByte(unsigned char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
 ShortString upperCopy(const ShortString& text);
 // Appends blanks until the text is at least width characters long (width up to 255).
 ShortString padRight(const ShortString& text, std::int32_t width);

@@ -60,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::string want = model.readLine(maxLength);
           require(std::string(reinterpret_cast<const char*>(line.chars), line.length) == want,
                   "readLine gives the model's line");
+          if (!model.failed) {
+            require(source.lineLength == model.lineLength, "readLine measures the whole line");
+            require(source.byteAfterCut == model.byteAfterCut,
+                    "readLine keeps the byte behind a cut");
+            require(source.mayHoldHighBytes || !model.highByte,
+                    "a line said to be ASCII holds no byte of 128 or above");
+          }
           break;
         }
         case 1:

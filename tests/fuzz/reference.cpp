@@ -94,11 +94,20 @@ void ModelText::skipLine() {
 }
 
 std::string ModelText::readLine(std::size_t maxLength) {
+  lineLength = 0;
+  byteAfterCut = -1;
+  highByte = false;
   if (failed) return std::string();
-  std::string line;
-  while (position < end && line.size() < maxLength && !endsLineAt(position)) {
-    line += bytes[position++];
+  std::size_t lineEnd = position;
+  while (lineEnd < end && !endsLineAt(lineEnd)) ++lineEnd;
+  lineLength = lineEnd - position;
+  std::string line = bytes.substr(position, lineLength < maxLength ? lineLength : maxLength);
+  if (lineLength > maxLength)
+    byteAfterCut = static_cast<unsigned char>(bytes[position + maxLength]);
+  for (std::size_t at = position; at < lineEnd; ++at) {
+    if (static_cast<unsigned char>(bytes[at]) >= 0x80) highByte = true;
   }
+  position = lineEnd;
   skipLine();
   return line;
 }

@@ -24,6 +24,11 @@ struct ModelText {
   std::size_t position = 0;
   bool failed = false;  // an invalid number was read
   bool utf16 = false;   // the text starts with FF FE or FE FF and is refused
+  // Of the last readLine: the length of the whole line, the byte behind the part kept (-1 when
+  // nothing was cut), and whether a byte of the line is 128 or above.
+  std::size_t lineLength = 0;
+  int byteAfterCut = -1;
+  bool highByte = false;
 
   explicit ModelText(const std::string& text);
   void skipLine();
