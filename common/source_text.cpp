@@ -1,5 +1,6 @@
 #include "common/source_text.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -51,38 +52,61 @@ int peekByte(SourceText& text) {
 constexpr std::uint64_t ones = 0x0101010101010101u;
 constexpr std::uint64_t highs = 0x8080808080808080u;
 
+// The index of the first byte of a word (as it stood in memory) whose flag bit is set, and a mask
+// of the bytes before it.
+std::uint32_t firstFlaggedByte(std::uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::uint32_t>(std::countr_zero(flags)) / 8;
+  } else {
+    return static_cast<std::uint32_t>(std::countl_zero(flags)) / 8;
+  }
+}
+
+std::uint64_t bytesBefore(std::uint32_t index) {
+  if (index == 0) return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    return ~std::uint64_t{0} >> (64 - 8 * index);
+  } else {
+    return ~std::uint64_t{0} << (64 - 8 * index);
+  }
+}
+
 // How many of the count bytes at from are none of CR, LF and Ctrl-Z: bytes that a line takes as
 // they are. high receives the high bits of those bytes, so it is 0 when all are below 128.
 //
-// The three are control bytes (below 27), which text seldom holds otherwise: eight bytes at a time
-// are passed while none of them is below 27 (a byte below n is a byte that borrows in x - n in
-// every byte, and did not have its high bit set before), and only a word that holds one is looked
-// at byte by byte.
+// The three are control bytes (below 27), which text seldom holds otherwise. Eight bytes at a
+// time are looked at: a byte below 27 is one that borrows in the bytewise x - 27 and did not have
+// its high bit set before. A borrow runs only upwards, so the lowest byte flagged is the first
+// control byte of the word.
 std::uint32_t plainRun(const unsigned char* from, std::uint32_t count, std::uint64_t& high) {
   std::uint64_t seen = 0;
   std::uint32_t n = 0;
-  for (;;) {
-    while (n + 8 <= count) {
-      std::uint64_t eight;
-      std::memcpy(&eight, from + n, 8);
-      if (((eight - ones * 27) & ~eight & highs) != 0) break;
+  while (n + 8 <= count) {
+    std::uint64_t eight;
+    std::memcpy(&eight, from + n, 8);
+    const std::uint64_t controls = (eight - ones * 27) & ~eight & highs;
+    if (controls == 0) {
       seen |= eight;
       n += 8;
+      continue;
     }
-    const std::uint32_t stop = count - n > 8 ? n + 8 : count;
-    for (; n < stop; ++n) {
-      const unsigned char byte = from[n];
-      if (byte == cr || byte == lf || byte == ctrlZ) {
-        high = seen & highs;
-        return n;
-      }
-      seen |= byte;
-    }
-    if (n == count) {
+    const std::uint32_t first = firstFlaggedByte(controls);
+    seen |= eight & bytesBefore(first);
+    n += first;
+    const unsigned char byte = from[n];
+    if (byte == cr || byte == lf || byte == ctrlZ) {
       high = seen & highs;
       return n;
     }
+    ++n;  // another control byte, a tab say, which a line takes
   }
+  for (; n < count; ++n) {
+    const unsigned char byte = from[n];
+    if (byte == cr || byte == lf || byte == ctrlZ) break;
+    seen |= byte;
+  }
+  high = seen & highs;
+  return n;
 }
 
 // How many bytes from the read position, at most limit, are held in the buffer and are none of
@@ -169,12 +193,17 @@ void passLineEnd(SourceText& text, int byte) {
   text.column = 0;
 }
 
-bool usable(SourceText& text) {
+bool usableAfterAll(SourceText& text) {
   if (!text.open) {
     failStep(errorNumber::fileNotOpenForInput, text.name, 0, "the source text is not open");
     return false;
   }
   return pendingError == 0;
+}
+
+// True when the text may be read: it is open and no step has failed.
+inline bool usable(SourceText& text) {
+  return (text.open && pendingError == 0) || usableAfterAll(text);
 }
 
 std::string hexBytes(const unsigned char* bytes, std::size_t count) {

@@ -27,6 +27,9 @@ ShortString textOf(const char* chars) {
   return text;
 }
 
+// The keyword slot being read, which the warnings about its lines name.
+const KeywordEntry* entryBeingRead = nullptr;
+
 // Set once the table could not be written to standard error: the rest of it is not shown.
 bool tableGivenUp = false;
 
@@ -97,7 +100,7 @@ std::string fieldName(TextField field, int index) {
       return std::string("keyword ") + std::to_string(index);
     case TextField::answerLine:
       return std::string("line ") + std::to_string(index) + " of keyword '" +
-             shown(npcRun.entry.keyword + 1, npcRun.entry.keyword[0]) + "'";
+             shown(entryBeingRead->keyword + 1, entryBeingRead->keyword[0]) + "'";
   }
   return std::string();
 }
@@ -126,9 +129,9 @@ void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::str
                "as other characters");
 }
 
-// The text of a block line as stored: warnings for a cut, for UTF-8 and for a "#@" line.
-void checkTextLine(TextField field, int index, const unsigned char* stored, std::uint8_t limit,
-                   const CountPlace& count) {
+// The warnings for a block line as stored: a cut, UTF-8 and a "#@" line.
+void warnAboutTextLine(TextField field, int index, const unsigned char* stored, std::uint8_t limit,
+                       const CountPlace& count) {
   const SourceText& source = npcRun.source;
   const std::uint8_t length = stored[0];
   const unsigned char* chars = stored + 1;
@@ -151,6 +154,17 @@ void checkTextLine(TextField field, int index, const unsigned char* stored, std:
   // Read as UTF-8, the text holds code page bytes, which are meant.
   if (!source.utf8 && source.mayHoldHighBytes && firstUtf8Text(chars, length)) {
     warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
+  }
+}
+
+// The text of a block line as stored, looked at for what warnUser would tell: most lines are
+// passed at a glance.
+inline void checkTextLine(TextField field, int index, const unsigned char* stored,
+                          std::uint8_t limit, const CountPlace& count) {
+  const SourceText& source = npcRun.source;
+  const bool startsBlock = stored[0] >= 2 && stored[1] == '#' && stored[2] == '@';
+  if (startsBlock || source.lineLength > limit || (!source.utf8 && source.mayHoldHighBytes)) {
+    warnAboutTextLine(field, index, stored, limit, count);
   }
 }
 
@@ -264,19 +278,20 @@ void readBlock() {
 
   CountPlace keywordCount{};
   run.record.keywordCount = readCount(5, "keyword count", keywordCount);
+  // Each keyword is read into its slot, which the reset of the record left an empty entry.
   for (int j = 0; j < run.record.keywordCount; ++j) {
-    resetEntry(run.entry);
-    readLine(source, 15, run.entry.keyword);
+    KeywordEntry& entry = run.record.keywords[j];
+    entryBeingRead = &entry;
+    readLine(source, 15, entry.keyword);
     checkIo();
-    checkTextLine(TextField::keyword, j + 1, run.entry.keyword, 15, keywordCount);
+    checkTextLine(TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
     CountPlace lineCount{};
-    run.entry.lineCount = readCount(5, "line count", lineCount);
-    for (int i = 0; i < run.entry.lineCount; ++i) {
-      readLine(source, 75, run.entry.lines[i]);
+    entry.lineCount = readCount(5, "line count", lineCount);
+    for (int i = 0; i < entry.lineCount; ++i) {
+      readLine(source, 75, entry.lines[i]);
       checkIo();
-      checkTextLine(TextField::answerLine, i + 1, run.entry.lines[i], 75, lineCount);
+      checkTextLine(TextField::answerLine, i + 1, entry.lines[i], 75, lineCount);
     }
-    std::memcpy(&run.record.keywords[j], &run.entry, sizeof run.entry);
   }
 
   printSummary(run.record);
@@ -319,7 +334,6 @@ void compileNpcText() {
   checkIo();
 
   do {
-    resetEntry(run.entry);
     resetRecord(run.record);
     if (atEndOfText(run.source)) {
       checkIo();

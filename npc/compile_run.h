@@ -5,10 +5,10 @@
 #include "common/source_text.h"
 #include "npc/npc_record.h"
 
-// The working state of npcmake, one of each for the whole run, reused for every NPC.
+// The working state of npcmake, one of each for the whole run, reused for every NPC: the record
+// is cleared for each line outside a block, and a block's keywords are read into its slots.
 struct NpcRun {
   NpcRecord record;
-  KeywordEntry entry;
   ShortString line;
   bool endFlag;
   SourceText source;

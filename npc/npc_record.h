@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // One keyword of an NPC with up to five lines of its answer: 397 bytes.
 struct KeywordEntry {
@@ -32,5 +33,9 @@ static_assert(offsetof(NpcRecord, huhCount) == 2185);
 
 // Both resets clear the whole image, the bytes behind every string length included, so the same
 // source always gives the same file.
-void resetEntry(KeywordEntry& entry);
-void resetRecord(NpcRecord& record);
+inline void resetEntry(KeywordEntry& entry) {
+  std::memset(&entry, 0, sizeof entry);
+}
+inline void resetRecord(NpcRecord& record) {
+  std::memset(&record, 0, sizeof record);
+}

@@ -19,7 +19,6 @@ void resetRuns() {
   run.data.open = false;
   npcDump.data.open = false;
   std::memset(&run.record, 0, sizeof run.record);
-  std::memset(&run.entry, 0, sizeof run.entry);
   std::memset(&run.line, 0, sizeof run.line);
   run.endFlag = false;
   resetModule();

@@ -228,7 +228,6 @@ RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fau
   faultHost.start(call, nth, fault, "");
   useHost(&faultHost);
   std::memset(&npcRun.record, 0, sizeof npcRun.record);
-  std::memset(&npcRun.entry, 0, sizeof npcRun.entry);
   std::memset(&npcRun.line, 0, sizeof npcRun.line);
   npcRun.endFlag = false;
   npcRun.source.open = false;
