@@ -118,6 +118,22 @@ std::uint32_t plainBytesHeld(const SourceText& text, std::uint32_t limit) {
   return plainRun(text.buffer + text.next, held < limit ? held : limit, high);
 }
 
+// Copies count bytes, a line's worth, eight at a time, the last eight ending at count: a short
+// copy without the start-up cost of a string instruction.
+void copyLine(unsigned char* to, const unsigned char* from, std::uint32_t count) {
+  if (count < 8) {
+    for (std::uint32_t i = 0; i < count; ++i) to[i] = from[i];
+    return;
+  }
+  std::uint64_t eight;
+  for (std::uint32_t i = 0; i + 8 < count; i += 8) {
+    std::memcpy(&eight, from + i, 8);
+    std::memcpy(to + i, &eight, 8);
+  }
+  std::memcpy(&eight, from + count - 8, 8);
+  std::memcpy(to + count - 8, &eight, 8);
+}
+
 // readLine of a single-byte text in the common case: the whole line and the end that follows it
 // are held in the buffer, and the end is one the text's rule takes without a warning. False, with
 // nothing moved, for every other case, which the byte-by-byte way handles.
@@ -144,7 +160,7 @@ bool takeHeldLine(SourceText& text, std::uint8_t maxLength, unsigned char* field
     return false;  // Ctrl-Z
   }
   const std::uint32_t kept = length < maxLength ? length : maxLength;
-  std::memcpy(field + 1, from, kept);
+  copyLine(field + 1, from, kept);
   field[0] = static_cast<unsigned char>(kept);
   text.lineLength = length;
   text.byteAfterCut = length > maxLength ? from[maxLength] : -1;
@@ -304,6 +320,68 @@ void checkStartOfText(SourceText& text) {
   }
 }
 
+// readLine the byte-by-byte way, from its first byte: a line that runs over the end of the
+// buffer, a line end that needs a look further or a warning, a UTF-8 text.
+[[gnu::noinline]] void readLineByBytes(SourceText& text, std::uint8_t maxLength,
+                                       unsigned char* field) {
+  if (text.utf8) {
+    readUtf8Line(text, maxLength, field);
+    // The rest of a line cut at maxLength is measured in characters, and must be UTF-8 too.
+    text.lineLength = field[0];
+    for (int byte = peekByte(text); byte >= 0 && pendingError == 0 && !endsLine(text, byte);
+         byte = peekByte(text)) {
+      if (text.byteAfterCut < 0) text.byteAfterCut = byte;
+      ++text.lineLength;
+      char32_t c = 0;
+      if (byte < 0x80) {
+        ++text.next;
+        ++text.column;
+      } else if (!takeUtf8(text, byte, c)) {
+        break;
+      }
+    }
+    skipLine(text);
+    return;
+  }
+  std::uint8_t count = 0;
+  while (count < maxLength) {
+    // The ordinary bytes held in the buffer are taken in one go; a line end, a Ctrl-Z and the
+    // end of the buffer take the byte-by-byte way.
+    const std::uint32_t plain = plainBytesHeld(text, maxLength - count);
+    if (plain > 0) {
+      std::memcpy(field + 1 + count, text.buffer + text.next, plain);
+      count = static_cast<std::uint8_t>(count + plain);
+      text.next += plain;
+      continue;
+    }
+    int byte = peekByte(text);
+    if (byte < 0 || endsLine(text, byte)) break;
+    field[1 + count++] = static_cast<unsigned char>(byte);
+    ++text.next;
+  }
+  field[0] = count;
+  // The rest of a line cut at maxLength is measured on the way to its end.
+  text.lineLength = count;
+  for (;;) {
+    const std::uint32_t plain = plainBytesHeld(text, sourceBufferSize);
+    if (plain > 0) {
+      if (text.byteAfterCut < 0) text.byteAfterCut = text.buffer[text.next];
+      text.lineLength += plain;
+      text.next += plain;
+      continue;
+    }
+    const int byte = peekByte(text);
+    if (byte < 0) return;
+    if (endsLine(text, byte)) {
+      passLineEnd(text, byte);
+      return;
+    }
+    if (text.byteAfterCut < 0) text.byteAfterCut = byte;
+    ++text.lineLength;
+    ++text.next;
+  }
+}
+
 }  // namespace
 
 void openText(SourceText& text, const std::string& name) {
@@ -365,62 +443,7 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   if (!usable(text)) return;
   text.itemLine = text.line;
   if (!text.utf8 && takeHeldLine(text, maxLength, field)) return;
-  if (text.utf8) {
-    readUtf8Line(text, maxLength, field);
-    // The rest of a line cut at maxLength is measured in characters, and must be UTF-8 too.
-    text.lineLength = field[0];
-    for (int byte = peekByte(text); byte >= 0 && pendingError == 0 && !endsLine(text, byte);
-         byte = peekByte(text)) {
-      if (text.byteAfterCut < 0) text.byteAfterCut = byte;
-      ++text.lineLength;
-      char32_t c = 0;
-      if (byte < 0x80) {
-        ++text.next;
-        ++text.column;
-      } else if (!takeUtf8(text, byte, c)) {
-        break;
-      }
-    }
-    skipLine(text);
-    return;
-  }
-  std::uint8_t count = 0;
-  while (count < maxLength) {
-    // The ordinary bytes held in the buffer are taken in one go; a line end, a Ctrl-Z and the
-    // end of the buffer take the byte-by-byte way.
-    const std::uint32_t plain = plainBytesHeld(text, maxLength - count);
-    if (plain > 0) {
-      std::memcpy(field + 1 + count, text.buffer + text.next, plain);
-      count = static_cast<std::uint8_t>(count + plain);
-      text.next += plain;
-      continue;
-    }
-    int byte = peekByte(text);
-    if (byte < 0 || endsLine(text, byte)) break;
-    field[1 + count++] = static_cast<unsigned char>(byte);
-    ++text.next;
-  }
-  field[0] = count;
-  // The rest of a line cut at maxLength is measured on the way to its end.
-  text.lineLength = count;
-  for (;;) {
-    const std::uint32_t plain = plainBytesHeld(text, sourceBufferSize);
-    if (plain > 0) {
-      if (text.byteAfterCut < 0) text.byteAfterCut = text.buffer[text.next];
-      text.lineLength += plain;
-      text.next += plain;
-      continue;
-    }
-    const int byte = peekByte(text);
-    if (byte < 0) return;
-    if (endsLine(text, byte)) {
-      passLineEnd(text, byte);
-      return;
-    }
-    if (text.byteAfterCut < 0) text.byteAfterCut = byte;
-    ++text.lineLength;
-    ++text.next;
-  }
+  readLineByBytes(text, maxLength, field);
 }
 
 std::int32_t readNumber(SourceText& text) {
