@@ -8,9 +8,12 @@
 //
 // Each run starts in DIR with standard input, output and error on /dev/null, in a session of its
 // own without a controlling terminal (so a console table goes to standard error). A run that does
-// not end with status 0 stops the benchmark.
+// not end with status 0 stops the benchmark. The runner keeps itself and every run on the one
+// processor it started on, so that both programs of a pair run alike and a move between
+// processors does not blur the figures.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -134,9 +137,20 @@ int pairs(int count, int repeat, char** a, char** b) {
   return 0;
 }
 
+// Keeps this process, and the runs it starts, on the processor it runs on now.
+void stayOnThisProcessor() {
+  const int processor = sched_getcpu();
+  if (processor < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(processor, &set);
+  sched_setaffinity(0, sizeof set, &set);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  stayOnThisProcessor();
   if (argc == 10 && std::string_view(argv[1]) == "pairs") {
     return pairs(std::atoi(argv[2]), std::atoi(argv[3]), argv + 4, argv + 7);
   }

@@ -5,9 +5,9 @@
 #
 # It builds the statically linked release build with the floor programs (the bench preset),
 # generates a 100,000-NPC npc.txt of about 175 MB, runs npcmake and its floor in turn, 10 pairs,
-# and prints the median wall and CPU time with their ratios; then the peak resident memory of
-# npcmake at 1, 1,000 and 100,000 NPCs; then the same pairs for one wepmake run against its
-# floor (each sample the mean of 200 runs in a row).
+# all on one processor, and prints the median wall and CPU time with their ratios; then the peak
+# resident memory of npcmake at 1, 1,000 and 100,000 NPCs; then the same pairs for one wepmake
+# run against its floor (each sample the mean of 200 runs in a row).
 #
 # The files go to build/bench/work, or to BENCH_DIRECTORY when it is set (for example a tmpfs
 # such as /dev/shm, where the flush to storage costs nothing and the figures show the work of the
