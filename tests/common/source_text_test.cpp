@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,54 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
     EXPECT_EQ(pendingError, 0);
     closeText(text);
   }
+}
+
+// What readLine tells of the line beside its kept part: the whole length, the byte behind a cut,
+// and whether a byte of 128 or above may stand in it (false only for a plain ASCII line).
+struct LineReport {
+  const char* name;
+  std::string bytes;
+  std::uint8_t maximum;
+  std::uint32_t length;
+  int byteAfterCut;
+  bool mayHoldHighBytes;
+};
+
+TEST_F(SourceTextTest, ALineTellsItsLengthItsCutAndWhetherItIsAscii) {
+  const LineReport cases[] = {
+      {"short ASCII", "abc\r\n", 255, 3, -1, false},
+      {"ASCII of whole words", "abcdefghijklmnop\r\n", 255, 16, -1, false},
+      {"cut", "abcdefghij\r\n", 4, 10, 'e', false},
+      {"exactly the maximum", "abcdefghij\r\n", 10, 10, -1, false},
+      {"tabs and controls inside", "a\tbcdefgh\x01ijklmnop\x1Bq\r\n", 255, 20, -1, false},
+      {"a high byte in the last bytes", "abcdefgh\xE9\r\n", 255, 9, -1, true},
+      {"a high byte in a whole word",
+       "\xC3\xA9"
+       "bcdefghijkl\r\n",
+       255, 13, -1, true},
+      {"a high byte behind the cut",
+       "abcd\xC3\xA9"
+       "fghijklmnop\n",
+       4, 17, 0xC3, true},
+      {"a high byte just before a tab", "ab\xE9\tcdefghijk\n", 255, 13, -1, true},
+      {"a high byte behind a tab", "abc\tdef\xFFghijklm\n", 255, 15, -1, true},
+      {"an LF alone in a CR text is a character", "\rabcdefgh\nijk\r", 255, 0, -1, false},
+  };
+  for (const LineReport& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.bytes);
+    EXPECT_EQ(line(c.maximum), c.bytes.substr(0, std::min<std::size_t>(c.length, c.maximum)));
+    EXPECT_EQ(text.lineLength, c.length);
+    EXPECT_EQ(text.byteAfterCut, c.byteAfterCut);
+    EXPECT_EQ(text.mayHoldHighBytes, c.mayHoldHighBytes);
+    closeText(text);
+  }
+  // The second line of the CR text, with its LF inside, is measured whole.
+  open("\rabcdefgh\nijk\r");
+  line();
+  EXPECT_EQ(line(4), "abcd");
+  EXPECT_EQ(text.lineLength, 12u);
+  EXPECT_EQ(text.byteAfterCut, 'e');
 }
 
 TEST_F(SourceTextTest, NumbersFollowTheTokenRules) {
