@@ -37,11 +37,14 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+# Each stage's heading tells the seconds since the start of the run.
+run_start=$(date +%s)
+stage() { echo "== $* (at $(($(date +%s) - run_start)) s)"; }
 for preset in release sanitize; do
-  echo "== $preset build"
+  stage "$preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset tests"
+  stage "$preset tests"
   rm -f "build/$preset/reliability_totals.txt"
   ctest --preset "$preset" -j "$jobs"
   if [ -f "build/$preset/reliability_totals.txt" ]; then
@@ -52,7 +55,7 @@ done
 
 # The packages: a statically linked release build, cpack's .tar.gz and .deb, each checked
 # unpacked in a fresh directory (and the .deb installed and removed again, when run as root).
-echo "== packages"
+stage "packages"
 cmake --preset package >/dev/null
 cmake --build --preset package -j "$jobs"
 rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
@@ -61,15 +64,15 @@ bash tests/packaging/check_packages.sh build/package build/release
 
 # The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
 # ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.
-echo "== fuzz build"
+stage "fuzz build"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
-echo "== fuzz runs"
+stage "fuzz runs"
 ctest --preset fuzz -j "$jobs"
 
 # One valgrind memcheck pass of each release tool on the example game: no error and no
 # definite or indirect leak (blocks still reachable from process-wide storage are no leak).
-echo "== valgrind"
+stage "valgrind"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bin="$PWD/build/release"
@@ -96,11 +99,11 @@ done
 # The Windows build, cross-compiled with MinGW-w64, its tests run under Wine in a prefix of the
 # build's own. The wineserver is started first and Wine warmed up once, or every test waits for
 # Wine to start; every Wine run has a time limit, and the wineserver is ended at the end.
-echo "== windows build"
+stage "windows build"
 windows_start=$(date +%s)
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-echo "== windows tests (Wine)"
+stage "windows tests (Wine)"
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 end_wine() { timeout 30 wineserver -k 2>/dev/null || true; }
@@ -116,9 +119,10 @@ if [ -f build/windows/reliability_totals.txt ]; then
 fi
 # The .zip: the programs, README.txt and the format pages at its top, checked unpacked in a
 # fresh directory, each .exe run under Wine.
-echo "== windows package"
+stage "windows package"
 rm -f build/windows/gamedata-tools-*.zip
 (cd build/windows && cpack >/dev/null)
 bash tests/packaging/check_windows_package.sh build/windows build/release
 end_wine
 echo "== windows stage: $(($(date +%s) - windows_start)) s"
+echo "== all stages passed in $(($(date +%s) - run_start)) s"

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -41,6 +42,96 @@ bool drain(int fd, std::string& into) {
   }
 }
 
+// The descriptors a run starts with, set up in the child before the tool starts.
+struct ChildSetup {
+  int out;
+  int err;
+  int slave;              // the terminal, or -1 for standard input on /dev/null
+  const char* slaveName;  // its name, opened by the child to make it its controlling terminal
+};
+
+// Starts the tool without copying this process: posix_spawn does not copy the page tables of a
+// large test process (a sanitizer build's above all), which fork would for every run. The new
+// session opens the terminal by name, which makes it its controlling terminal. Returns -1 with
+// errno set when the start fails.
+pid_t spawnTool(const std::string& program, char* const* argv, char* const* envp,
+                const RunOptions& options, const ChildSetup& child) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+  if (child.slave >= 0) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, child.slaveName, O_RDWR, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, child.out, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, child.err, STDERR_FILENO);
+  if (!options.errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errorFile.c_str(), O_WRONLY,
+                                     0);
+  }
+  if (!options.directory.empty()) {
+    posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
+  }
+  // The tool starts with the standard handles only, whatever the test runner left open.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  for (int fd : options.closedHandles) posix_spawn_file_actions_addclose(&actions, fd);
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return pid;
+}
+
+// Starts the tool the fork way, for a run with resource limits, which posix_spawn cannot set.
+pid_t forkTool(const std::string& program, char* const* argv, char* const* envp,
+               const RunOptions& options, const ChildSetup& child) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setsid();
+  if (child.slave >= 0) {
+    if (ioctl(child.slave, TIOCSCTTY, 0) != 0) childFail("TIOCSCTTY");
+    dup2(child.slave, STDIN_FILENO);
+  } else {
+    int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    close(null);
+  }
+  dup2(child.out, STDOUT_FILENO);
+  dup2(child.err, STDERR_FILENO);
+  if (!options.errorFile.empty()) {
+    int error = open(options.errorFile.c_str(), O_WRONLY);
+    if (error < 0) childFail("open the standard error file");
+    dup2(error, STDERR_FILENO);
+    close(error);
+  }
+  signal(SIGINT, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
+  for (const auto& [resource, value] : options.limits) {
+    struct rlimit limit {
+      value, value
+    };
+    if (setrlimit(resource, &limit) != 0) childFail("setrlimit");
+  }
+  close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  for (int fd : options.closedHandles) close(fd);
+  execve(program.c_str(), argv, envp);
+  childFail("execve");
+  return -1;
+}
+
 }  // namespace
 
 ToolRun runTool(const std::string& program, const RunOptions& options) {
@@ -51,10 +142,11 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   }
   int master = -1;
   int slave = -1;
+  char slaveName[128] = "";
   // A raw terminal passes the bytes the tool writes unchanged (no LF to CR LF).
   struct termios raw {};
   cfmakeraw(&raw);
-  if (options.terminal && openpty(&master, &slave, nullptr, &raw, nullptr) != 0) {
+  if (options.terminal && openpty(&master, &slave, slaveName, &raw, nullptr) != 0) {
     throw std::runtime_error("openpty failed");
   }
   // Runs started from other threads at the same time must not inherit this run's terminal.
@@ -79,43 +171,11 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     close(errPipe[0]);
     errPipe[0] = -1;
   }
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();
-    if (options.terminal) {
-      if (ioctl(slave, TIOCSCTTY, 0) != 0) childFail("TIOCSCTTY");
-      dup2(slave, STDIN_FILENO);
-      close(slave);
-      close(master);
-    } else {
-      int null = open("/dev/null", O_RDONLY);
-      dup2(null, STDIN_FILENO);
-      close(null);
-    }
-    dup2(outPipe[1], STDOUT_FILENO);
-    dup2(errPipe[1], STDERR_FILENO);
-    if (!options.errorFile.empty()) {
-      int error = open(options.errorFile.c_str(), O_WRONLY);
-      if (error < 0) childFail("open the standard error file");
-      dup2(error, STDERR_FILENO);
-      close(error);
-    }
-    signal(SIGINT, SIG_DFL);
-    signal(SIGPIPE, SIG_DFL);
-    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
-    for (const auto& [resource, value] : options.limits) {
-      struct rlimit limit {
-        value, value
-      };
-      if (setrlimit(resource, &limit) != 0) childFail("setrlimit");
-    }
-    // The tool starts with the standard handles only, whatever the test runner left open.
-    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-    for (int fd : options.closedHandles) close(fd);
-    execve(program.c_str(), argv.data(), envp.data());
-    childFail("execve");
-  }
+  const ChildSetup child{outPipe[1], errPipe[1], slave, slaveName};
+  const pid_t pid = options.limits.empty()
+                        ? spawnTool(program, argv.data(), envp.data(), options, child)
+                        : forkTool(program, argv.data(), envp.data(), options, child);
+  if (pid < 0) throw std::runtime_error(std::string("cannot start the tool: ") + strerror(errno));
 
   close(outPipe[1]);
   close(errPipe[1]);
