@@ -4,7 +4,7 @@
 # pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
 # libFuzzer), one valgrind memcheck pass of each tool, and the Windows build (MinGW-w64) with its
 # tests under Wine and its .zip package. Installs the build tools with apt-get
-# where they are missing.
+# where they are missing (ccache among them, for the package build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +18,7 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need+=(valgrind)
+command -v ccache >/dev/null || need+=(ccache)
 command -v scdoc >/dev/null || need+=(scdoc)
 command -v mandoc >/dev/null || need+=(mandoc)
 command -v groff >/dev/null || need+=(groff-base)
@@ -37,12 +38,21 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
+# The release build and the package build compile the tools with the same commands (the package
+# only links them statically): through ccache, with a cache of the test run's own, the package
+# build takes the release build's objects instead of compiling them again.
+export CCACHE_DIR="$PWD/build/ccache"
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Each stage's heading tells the seconds since the start of the run.
 run_start=$(date +%s)
 stage() { echo "== $* (at $(($(date +%s) - run_start)) s)"; }
 for preset in release sanitize; do
   stage "$preset build"
-  cmake --preset "$preset" >/dev/null
+  if [ "$preset" = release ]; then
+    cmake --preset "$preset" "${launcher[@]}" >/dev/null
+  else
+    cmake --preset "$preset" >/dev/null
+  fi
   cmake --build --preset "$preset" -j "$jobs"
   stage "$preset tests"
   rm -f "build/$preset/reliability_totals.txt"
@@ -56,7 +66,7 @@ done
 # The packages: a statically linked release build, cpack's .tar.gz and .deb, each checked
 # unpacked in a fresh directory (and the .deb installed and removed again, when run as root).
 stage "packages"
-cmake --preset package >/dev/null
+cmake --preset package "${launcher[@]}" >/dev/null
 cmake --build --preset package -j "$jobs"
 rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
 (cd build/package && cpack >/dev/null)
