@@ -8,9 +8,9 @@
 //
 // Each run starts in DIR with standard input, output and error on /dev/null, in a session of its
 // own without a controlling terminal (so a console table goes to standard error). A run that does
-// not end with status 0 stops the benchmark. The runner keeps itself and every run on the one
-// processor it started on, so that both programs of a pair run alike and a move between
-// processors does not blur the figures.
+// not end with status 0 stops the benchmark. Before each run the file systems are synced. The
+// runner keeps itself and every run on the one processor it started on, so that both programs of a
+// pair run alike and a move between processors does not blur the figures.
 
 #include <fcntl.h>
 #include <sched.h>
@@ -44,6 +44,9 @@ double now() {
 }
 
 Sample runOnce(const char* directory, const char* program) {
+  // What the run before left to be written out is written out now, so that no run pays for the
+  // last one's writes.
+  sync();
   const double start = now();
   pid_t child = fork();
   if (child < 0) {
