@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,17 +13,16 @@
 #include "host/host.h"
 #include "npc/compile_run.h"
 #include "tests/fuzz/harness.h"
+#include "tests/fuzz/npc_runs.h"
 #include "tests/fuzz/reference.h"
 
 namespace {
 
 constexpr std::size_t recordSize = 2186;
 
-struct Result {
-  int status;
-  RunOutput output;
-  std::string data;
-  std::size_t leftovers;  // new files of the run still in the directory
+// A run, and the new files it left in the directory.
+struct Result : NpcRunResult {
+  std::size_t leftovers;
 };
 
 std::size_t newFilesLeft() {
@@ -35,36 +33,8 @@ std::size_t newFilesLeft() {
   return count;
 }
 
-// Releases what an earlier run left open and zeroes the working state, as at program start.
-void resetRun() {
-  NpcRun& run = npcRun;
-  if (run.source.open) hostClose(run.source.handle);
-  if (run.data.open) hostClose(run.data.handle);
-  run.source.open = false;
-  run.data.open = false;
-  std::memset(&run.record, 0, sizeof run.record);
-  std::memset(&run.line, 0, sizeof run.line);
-  run.endFlag = false;
-  resetModule();
-  toolName = "npcmake";
-}
-
 Result runOnce(const std::string& oldData, const std::string& source) {
-  putFile("npc.txt", source);
-  putFile("npc.dat", oldData);
-  resetRun();
-  Result result{-1, {}, {}, 0};
-  try {
-    hostConsoleOpen();
-    compileNpcText();
-    programEnd();
-  } catch (const RunEnded& end) {
-    result.status = end.status;
-  }
-  result.output = runOutput;
-  resetRun();
-  result.data = getFile("npc.dat");
-  result.leftovers = newFilesLeft();
+  Result result{runNpcMake(source, false, oldData), newFilesLeft()};
   require(getFile("npc.txt") == source, "npc.txt is never changed");
   return result;
 }

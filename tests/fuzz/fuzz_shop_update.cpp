@@ -3,9 +3,6 @@
 // (little-endian) giving the length of the earlier data file, its bytes, then the bytes of the
 // source text. Each input is run twice.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,51 +14,12 @@
 #include "shop/stock_run.h"
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/reference.h"
+#include "tests/fuzz/shop_runs.h"
 
 namespace {
 
-struct Result {
-  int status;
-  RunOutput output;
-  std::string data;
-};
-
-std::string programDir() {
-  return workDirectory() + "/program";
-}
-std::string dataPath() {
-  return programDir() + "/" + shopDataName;
-}
-
-// Releases what an earlier run left open and zeroes the working state, as at program start.
-void resetRun() {
-  ShopRun& run = shopRun;
-  if (run.source.open) hostClose(run.source.handle);
-  if (dataFile.open) hostClose(dataFile.handle);
-  run.source.open = false;
-  dataFile.open = false;
-  std::memset(&run.record, 0, sizeof run.record);
-  run.directory.clear();
-  run.item = 0;
-  savedOpenMode = 0;
-  dataFileFailure.clear();
-  resetModule();
-  toolName = "wepmake";
-}
-
-Result runOnce(const std::string& oldData, const std::string& source) {
-  putFile(shopSourceName, source);
-  putFile(dataPath(), oldData);
-  resetRun();
-  Result result{-1, {}, {}};
-  try {
-    updateShopStock();
-  } catch (const RunEnded& end) {
-    result.status = end.status;
-  }
-  result.output = runOutput;
-  resetRun();
-  result.data = getFile(dataPath());
+ShopRunResult runOnce(const std::string& oldData, const std::string& source) {
+  ShopRunResult result = runShopUpdate(oldData, source, false, "wepmake");
   require(getFile(shopSourceName) == source, "the source text is never changed");
   return result;
 }
@@ -112,14 +70,7 @@ int model(const std::string& oldData, const std::string& source, std::string& da
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    mkdir(programDir().c_str(), 0755);
-    mkdir((workDirectory() + "/work").c_str(), 0755);
-    require(chdir((workDirectory() + "/work").c_str()) == 0, "chdir to the work directory");
-    harnessProgramPath = programDir() + "/wepmake";
-    entered = true;
-  }
+  enterShopDirectories();
   if (size < 2) return 0;
   std::size_t oldLength = bytes[0] | static_cast<std::size_t>(bytes[1]) << 8;
   if (oldLength > size - 2) oldLength = size - 2;
@@ -127,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string source(reinterpret_cast<const char*>(bytes + 2 + oldLength),
                            size - 2 - oldLength);
 
-  Result first = runOnce(oldData, source);
-  Result second = runOnce(oldData, source);
+  ShopRunResult first = runOnce(oldData, source);
+  ShopRunResult second = runOnce(oldData, source);
   require(first.status == second.status && first.data == second.data &&
               first.output.out == second.output.out && first.output.err == second.output.err,
           "the same input gives the same run twice");

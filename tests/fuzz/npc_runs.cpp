@@ -42,9 +42,9 @@ NpcRunResult runNpcDump(const std::string& data, bool utf8) {
   return result;
 }
 
-NpcRunResult runNpcMake(const std::string& source, bool utf8) {
+NpcRunResult runNpcMake(const std::string& source, bool utf8, const std::string& oldData) {
   putFile("npc.txt", source);
-  putFile("npc.dat", std::string());
+  putFile("npc.dat", oldData);
   resetRuns();
   toolName = "npcmake";
   npcRun.source.utf8 = utf8;

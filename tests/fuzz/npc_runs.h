@@ -17,5 +17,6 @@ struct NpcRunResult {
 
 // npcdump on npc.dat holding data; the text it wrote is in output.out.
 NpcRunResult runNpcDump(const std::string& data, bool utf8);
-// npcmake on npc.txt holding source (npc.dat holding nothing before).
-NpcRunResult runNpcMake(const std::string& source, bool utf8);
+// npcmake on npc.txt holding source, over npc.dat holding oldData (nothing unless given).
+NpcRunResult runNpcMake(const std::string& source, bool utf8,
+                        const std::string& oldData = std::string());

@@ -73,12 +73,14 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
   return result;
 }
 
-// The updater with source as its text, over the data file holding data.
-inline ShopRunResult runShopUpdate(const std::string& data, const std::string& source, bool utf8) {
+// The updater with source as its text, over the data file holding data; its diagnostics name
+// it tool.
+inline ShopRunResult runShopUpdate(const std::string& data, const std::string& source, bool utf8,
+                                   const char* tool = "shopmake") {
   putFile(shopSourceName, source);
   putFile(shopDataPath(), data);
   resetShopRuns();
-  toolName = "shopmake";
+  toolName = tool;
   shopRun.source.utf8 = utf8;
   ShopRunResult result{-1, {}, {}};
   try {
