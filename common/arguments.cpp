@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/host.h"
+
 namespace {
 
 bool same(const char* a, const char* b) {
@@ -130,4 +132,23 @@ std::string manualPageLine(const ArgumentRules& rules) {
 
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem) {
   return std::string(rules.tool) + ": " + problem + "\n" + usageLine(rules) + "\n";
+}
+
+int answerHelp(const ArgumentRules& rules, const std::string& description) {
+  const std::string text =
+      usageLine(rules) + "\n" + description + optionLines(rules) + manualPageLine(rules);
+  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+  return 0;
+}
+
+int answerVersion(const ArgumentRules& rules) {
+  const std::string text = std::string(rules.tool) + " " GAMEDATA_VERSION "\n";
+  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+  return 0;
+}
+
+int answerUsageError(const ArgumentRules& rules, const std::string& problem) {
+  const std::string text = usageErrorText(rules, problem);
+  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+  return usageErrorStatus;
 }

@@ -56,3 +56,13 @@ std::string optionLines(const ArgumentRules& rules);
 std::string manualPageLine(const ArgumentRules& rules);
 // The two lines of a usage error: "tool: problem" and the usage line.
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem);
+
+// The answers a tool gives instead of running, each written in one piece; each returns the exit
+// status to end with.
+// --help on standard output: the usage line, the description (whole lines), the option lines and
+// the manual page line; 0.
+int answerHelp(const ArgumentRules& rules, const std::string& description);
+// --version on standard output: "npcmake 1.0.0"; 0.
+int answerVersion(const ArgumentRules& rules);
+// A usage error's two lines on standard error; usageErrorStatus.
+int answerUsageError(const ArgumentRules& rules, const std::string& problem);

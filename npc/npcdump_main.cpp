@@ -8,10 +8,6 @@
 
 namespace {
 
-void say(const std::string& text) {
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
 const OptionRow npcdumpOptions[] = {
     helpOption,
     versionOption,
@@ -30,21 +26,16 @@ int main(int argc, char** argv) {
   const ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      say(usageLine(npcdumpArguments) + "\n" +
+      return answerHelp(
+          npcdumpArguments,
           "Writes to standard output the npc.txt from which npcmake rebuilds FILE (npc.dat in\n"
           "the current directory when none is named), byte for byte. Lines end with CR LF.\n"
           "Exit status 1 when a record holds what a text cannot (each one is said on standard\n"
-          "error); the numbered runtime error when the file cannot be read.\n" +
-          optionLines(npcdumpArguments) + manualPageLine(npcdumpArguments));
-      return 0;
+          "error); the numbered runtime error when the file cannot be read.\n");
     case ArgumentOutcome::version:
-      say("npcdump " GAMEDATA_VERSION "\n");
-      return 0;
-    case ArgumentOutcome::usageError: {
-      const std::string text = usageErrorText(npcdumpArguments, arguments.problem);
-      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-      return usageErrorStatus;
-    }
+      return answerVersion(npcdumpArguments);
+    case ArgumentOutcome::usageError:
+      return answerUsageError(npcdumpArguments, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }

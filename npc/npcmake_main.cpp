@@ -9,10 +9,6 @@
 
 namespace {
 
-void say(const std::string& text) {
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
 const OptionRow npcmakeOptions[] = {
     helpOption,
     versionOption,
@@ -31,19 +27,14 @@ int main(int argc, char** argv) {
   const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      say(usageLine(npcmakeArguments) + "\n" +
+      return answerHelp(
+          npcmakeArguments,
           "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
-          "and shows a table of the NPCs on the terminal.\n" +
-          optionLines(npcmakeArguments) + manualPageLine(npcmakeArguments));
-      return 0;
+          "and shows a table of the NPCs on the terminal.\n");
     case ArgumentOutcome::version:
-      say("npcmake " GAMEDATA_VERSION "\n");
-      return 0;
-    case ArgumentOutcome::usageError: {
-      const std::string text = usageErrorText(npcmakeArguments, arguments.problem);
-      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-      return usageErrorStatus;
-    }
+      return answerVersion(npcmakeArguments);
+    case ArgumentOutcome::usageError:
+      return answerUsageError(npcmakeArguments, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }

@@ -9,10 +9,6 @@
 
 namespace {
 
-void say(const std::string& text) {
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
 const OptionRow shopOptions[] = {
     helpOption,
     versionOption,
@@ -51,29 +47,22 @@ int main(int argc, char** argv) {
   const ParsedArguments arguments = parseArguments(rules, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      say(usageLine(rules) + "\n" + "Rewrites the fifteen shop items of " + shopDataName +
-          ", which lies in the directory of\n" + "the " + tool + " program itself, from " +
-          shopSourceName + " in the current directory. The updated record is\n" +
-          "stored as records 0, 1 and 2.\n" + dataFileLine() + optionLines(rules) +
-          manualPageLine(rules));
-      return 0;
+      return answerHelp(rules, std::string("Rewrites the fifteen shop items of ") + shopDataName +
+                                   ", which lies in the directory of\n" + "the " + tool +
+                                   " program itself, from " + shopSourceName +
+                                   " in the current directory. The updated record is\n" +
+                                   "stored as records 0, 1 and 2.\n" + dataFileLine());
     case ArgumentOutcome::version:
-      say(tool + " " GAMEDATA_VERSION "\n");
-      return 0;
-    case ArgumentOutcome::usageError: {
-      const std::string text = usageErrorText(rules, arguments.problem);
-      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-      return usageErrorStatus;
-    }
+      return answerVersion(rules);
+    case ArgumentOutcome::usageError:
+      return answerUsageError(rules, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
   shopRun.source.utf8 = arguments.given[utf8Row];
   if (arguments.given[dataRow]) {
     if (arguments.values[dataRow][0] == '\0') {
-      const std::string text = usageErrorText(rules, "option \"--data\" needs a file name (FILE)");
-      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-      return usageErrorStatus;
+      return answerUsageError(rules, "option \"--data\" needs a file name (FILE)");
     }
     shopRun.dataPath = arguments.values[dataRow];
   }

@@ -8,10 +8,6 @@
 
 namespace {
 
-void say(const std::string& text) {
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
 const OptionRow shopdumpOptions[] = {
     helpOption,
     versionOption,
@@ -70,23 +66,19 @@ int main(int argc, char** argv) {
   }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      say(usageLine(rules) + "\n" + "Writes to standard output the " + shopSourceName +
-          " from which " + updater + " rebuilds the fifteen items\n" +
-          "of record N (0 when not given) of FILE: by default the " + shopDataName +
-          " that lies beside the\n" + tool + " program, as " + updater +
-          " finds it. Lines end with CR LF.\n" +
-          "Exit status 1 when a name holds what a text cannot (each one is said on standard\n" +
-          "error); the numbered runtime error when the file cannot be read.\n" +
-          optionLines(rules) + manualPageLine(rules));
-      return 0;
+      return answerHelp(
+          rules, std::string("Writes to standard output the ") + shopSourceName + " from which " +
+                     updater + " rebuilds the fifteen items\n" +
+                     "of record N (0 when not given) of FILE: by default the " + shopDataName +
+                     " that lies beside the\n" + tool + " program, as " + updater +
+                     " finds it. Lines end with CR LF.\n" +
+                     "Exit status 1 when a name holds what a text cannot (each one is said on "
+                     "standard\n" +
+                     "error); the numbered runtime error when the file cannot be read.\n");
     case ArgumentOutcome::version:
-      say(tool + " " GAMEDATA_VERSION "\n");
-      return 0;
-    case ArgumentOutcome::usageError: {
-      const std::string text = usageErrorText(rules, arguments.problem);
-      hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-      return usageErrorStatus;
-    }
+      return answerVersion(rules);
+    case ArgumentOutcome::usageError:
+      return answerUsageError(rules, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
