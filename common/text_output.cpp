@@ -54,3 +54,12 @@ void writeTextLine(const unsigned char* chars, std::size_t count, bool utf8) {
 void writeTextLine(const char* text, bool utf8) {
   writeTextLine(reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
 }
+
+std::string dumpedFileName(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126) c = '?';
+  }
+  return shown;
+}

@@ -190,16 +190,6 @@ void writeBlock() {
   }
 }
 
-// The file's name for the first line of the text: printable ASCII, every other byte as "?".
-std::string shownName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte > 126) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace
 
 void dumpNpcData(const std::string& fileName, bool utf8) {
@@ -219,11 +209,11 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   const std::int32_t count = recordCount(dump.data);
   checkIo();
 
-  writeTextLine(
-      (std::string(npcSourceName) + " written by " + toolName + " from " + shownName(fileName) +
-       ": " + std::to_string(count) + (count == 1 ? " record" : " records"))
-          .c_str(),
-      false);
+  writeTextLine((std::string(npcSourceName) + " written by " + toolName + " from " +
+                 dumpedFileName(fileName) + ": " + std::to_string(count) +
+                 (count == 1 ? " record" : " records"))
+                    .c_str(),
+                false);
   checkIo();
   seekTo(dump.data, 0);
   checkIo();

@@ -95,15 +95,6 @@ void writeItem(const ShopItem& item) {
   checkIo();
 }
 
-std::string printable(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte > 126) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace
 
 void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8) {
@@ -114,17 +105,17 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   if (!dump.dataPath.empty()) {
     // As the updater takes a data file named with --data; a file that cannot be taken stops the
     // run with 103 at the first step on it, which says why. Runs on the file take turns.
-    dump.shownName = printable(dump.dataPath);
+    dump.shownName = dumpedFileName(dump.dataPath);
     openNamedDataFile(dump.dataPath, readSharedMode);
     lockDataFile();
   } else if (fileName.empty()) {
     // The file the updater would update; a search that fails stops the run with 103 at the
     // first step on the file, which says why.
     const std::string directory = programDirectory();
-    dump.shownName = printable(directory + shopDataName);
+    dump.shownName = dumpedFileName(directory + shopDataName);
     openDataFile(directory, shopDataName, readSharedMode);
   } else {
-    dump.shownName = printable(fileName);
+    dump.shownName = dumpedFileName(fileName);
     const std::uint8_t earlierMode = openMode;
     openMode = readSharedMode;
     openRecords(dataFile, fileName, shopRecordSize);
