@@ -34,6 +34,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <type_traits>
+
 namespace {
 
 enum Kind {
@@ -223,6 +225,16 @@ bool strike(int kind, unsigned long& n) {
   return struckSecond;
 }
 
+// What a failed call gives: a null pointer, or -1.
+template <typename Result>
+Result failedResult() {
+  if constexpr (std::is_pointer_v<Result>) {
+    return nullptr;
+  } else {
+    return static_cast<Result>(-1);
+  }
+}
+
 // A call of a kind without a short form: counted, failed when its turn has come, else made.
 template <typename Call>
 auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(call()) {
@@ -235,7 +247,7 @@ auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(cal
   }
   if (fail) {
     errno = config.failErrno;
-    return static_cast<decltype(call())>(-1);
+    return failedResult<decltype(call())>();
   }
   auto result = call();
   sendPendingSignal();
@@ -592,44 +604,19 @@ ssize_t readlink(const char* path, char* buffer, size_t size) {
 
 DIR* opendir(const char* path) {
   static OpendirFn realOpendir = nullptr;
-  unsigned long n = 0;
-  bool fail = strike(kindOpendir, n) && !shortOnly();
-  note(kindOpendir, n, path, 0, fail);
-  if (fail) {
-    errno = config.failErrno;
-    return nullptr;
-  }
-  DIR* result = real(realOpendir, "opendir")(path);
-  sendPendingSignal();
-  return result;
+  return simpleCall(kindOpendir, path, -1, [&] { return real(realOpendir, "opendir")(path); });
 }
 
 struct dirent* readdir(DIR* listing) {
   static ReaddirFn realReaddir = nullptr;
-  unsigned long n = 0;
-  bool fail = strike(kindReaddir, n) && !shortOnly();
-  noteDescriptor(kindReaddir, n, dirfd(listing), 0, fail);
-  if (fail) {
-    errno = config.failErrno;
-    return nullptr;
-  }
-  struct dirent* result = real(realReaddir, "readdir")(listing);
-  sendPendingSignal();
-  return result;
+  return simpleCall(kindReaddir, nullptr, dirfd(listing),
+                    [&] { return real(realReaddir, "readdir")(listing); });
 }
 
 struct dirent64* readdir64(DIR* listing) {
   static Readdir64Fn realReaddir64 = nullptr;
-  unsigned long n = 0;
-  bool fail = strike(kindReaddir, n) && !shortOnly();
-  noteDescriptor(kindReaddir, n, dirfd(listing), 0, fail);
-  if (fail) {
-    errno = config.failErrno;
-    return nullptr;
-  }
-  struct dirent64* result = real(realReaddir64, "readdir64")(listing);
-  sendPendingSignal();
-  return result;
+  return simpleCall(kindReaddir, nullptr, dirfd(listing),
+                    [&] { return real(realReaddir64, "readdir64")(listing); });
 }
 
 int access(const char* path, int mode) {
