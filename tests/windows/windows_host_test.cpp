@@ -212,7 +212,7 @@ TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
   EXPECT_EQ(hostSameFile(handle, dir / "missing", same), 0);
   EXPECT_FALSE(same);
 
-  ASSERT_EQ(hostLockExclusive(handle), 0);
+  ASSERT_EQ(hostLockExclusive(handle, nullptr), 0);
   HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
