@@ -147,8 +147,8 @@ std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLi
     if (errno != EWOULDBLOCK && errno != EINTR) return fail(errno, HostStep::query);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long waited = (now.tv_sec - start.tv_sec) * 1000LL +
-                             (now.tv_nsec - start.tv_nsec) / 1000000LL;
+    const long long waited =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
     if (waited >= 1000) break;
     const timespec pause{0, 40 * 1000 * 1000};
     nanosleep(&pause, nullptr);

@@ -51,8 +51,7 @@ void writeText(DWORD which, const char* text) {
 
 // Copies up to capacity - 1 bytes of text into area and ends it; a text that does not fit is
 // cut in front of the UTF-8 character that would not fit whole. Gives the length copied.
-std::uint32_t copyText(char* area, std::uint32_t capacity, const char* text,
-                       std::uint32_t length) {
+std::uint32_t copyText(char* area, std::uint32_t capacity, const char* text, std::uint32_t length) {
   if (length >= capacity) {
     length = capacity - 1;
     while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
