@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/host.h"
 #include "tests/reliability/sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
@@ -451,6 +452,45 @@ TEST(StopPaths, AStopWhileWaitingForTheLockEndsTheRunCleanly) {
     return std::string();
   });
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
+}
+
+// Ends the process as a stop by SIGTERM does, with note as the stop note and standard error on
+// the file errorPath.
+void stopWithNote(const std::string& note, const std::string& errorPath) {
+  const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (error < 0 || dup2(error, STDERR_FILENO) < 0) _exit(1);
+  HostEvents events{};
+  events.toolName = "tool";
+  hostInstallEventHandlers(events);
+  hostSetStopCleanup(nullptr, note.c_str());
+  raise(SIGTERM);
+}
+
+// The stop note is kept in a fixed area of 16383 bytes: a longer note is cut there, in front of
+// a UTF-8 character that would not fit whole.
+TEST(StopPathsDeathTest, ALongNoteIsCutInFrontOfTheCharacterThatDoesNotFit) {
+  const std::string e = "\xC3\xA9";  // one character in two bytes
+  struct Case {
+    const char* what;
+    std::string note;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"16383 bytes", std::string(16383, 'a'), std::string(16383, 'a')},
+      {"16384 bytes", std::string(16384, 'a'), std::string(16383, 'a')},
+      {"a character ending at byte 16383", std::string(16381, 'a') + e,
+       std::string(16381, 'a') + e},
+      {"a character across the end", std::string(16382, 'a') + e, std::string(16382, 'a')},
+      {"empty", std::string(), std::string()}};
+  TempDir dir;
+  const std::string errorPath = dir / "err";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(stopWithNote(c.note, errorPath), ::testing::KilledBySignal(SIGTERM), "");
+    const std::string line = "tool: the run was stopped by SIGTERM" +
+                             (c.shown.empty() ? std::string() : "; " + c.shown) + "\n";
+    EXPECT_TRUE(readFile(errorPath) == line) << shown(readFile(errorPath));
+  }
 }
 
 }  // namespace
