@@ -1,7 +1,8 @@
 // Stops in the places a run seldom meets them: a signal the tool was started to ignore (nohup, a
 // shell's background job), a signal in the last step of the process's exit, behind the
-// destructors of the tool's storage (the sanitizer build fails a case on any report there), and
-// a stop while the run waits for the lock of its data file, which it tells after about a second.
+// destructors of the tool's storage (the sanitizer build fails a case on any report there), a
+// stop while the run waits for the lock of its data file, which it tells after about a second,
+// and a stop note too long for the host's fixed area.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
