@@ -18,7 +18,8 @@ constexpr HostHandle noHostHandle = -1;
 enum class PathKind : std::uint8_t { missing, regular, directory, other };
 
 // What the host does on its events for the whole run, made by the tool before the run starts.
-// The texts are kept by the caller until the process ends.
+// The host copies the texts into storage of its own that outlasts every step of the process's
+// end, so the caller need not keep them.
 struct HostEvents {
   const char* toolName;  // the tool's name, which the line of a stop begins with
   bool echoBreak;        // a user break shows "^C" and a line end on the console
@@ -89,8 +90,10 @@ class Host {
   virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
   // Takes the exclusive lock of the open file, waiting while another process holds it. The
   // lock keeps out only another taker of the lock, never a reader or writer of the file, and
-  // goes with the close of the handle or the end of the process.
-  virtual std::uint16_t lockExclusive(HostHandle handle) = 0;
+  // goes with the close of the handle or the end of the process. Once the wait has lasted about
+  // a second, waitingLine (unless null) is written to standard error, once. Every stop ends the
+  // wait as it ends any other step.
+  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) = 0;
 
   // What kind of file path names, with the letter-case rule above; a missing path is no error.
   virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
@@ -141,12 +144,15 @@ class Host {
   // shut-down) is a clean stop: the host call in progress completes, the stop cleanup runs, a
   // line on standard error tells what stopped the run and what the stop note says of the
   // files, and the process ends as that stop ends it by default, so its parent sees what
-  // stopped it. A user break and a divide fault run the stop cleanup too.
+  // stopped it. A user break and a divide fault run the stop cleanup too. A break or stop that
+  // the process was started to ignore (nohup, a shell's background job) stays ignored.
   virtual void installEventHandlers(const HostEvents& events) = 0;
 
   // The cleanup of a run that ends early (fatal stop, user break or stop), and what the stop
   // line says of the files ("npc.dat was left as it was"). Either may be null. The cleanup runs
-  // at most once and must be safe inside a signal handler.
+  // at most once and must be safe inside a signal handler. The note is copied at once into
+  // storage of the host's own, which a stop reads even during the steps of the process's end,
+  // so the caller need not keep it; a very long note is cut.
   virtual void setStopCleanup(void (*cleanup)(), const char* stopNote) = 0;
   // Runs the stop cleanup, if one is set and has not run yet.
   virtual void runStopCleanup() = 0;
@@ -215,7 +221,9 @@ class HostWrapper : public Host {
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
     return inner_.sameFile(handle, path, same);
   }
-  std::uint16_t lockExclusive(HostHandle handle) override { return inner_.lockExclusive(handle); }
+  std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override {
+    return inner_.lockExclusive(handle, waitingLine);
+  }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     return inner_.pathKind(path, kind);
   }
@@ -330,8 +338,8 @@ inline std::uint16_t hostRemove(const char* path) {
 inline std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
   return currentHost().sameFile(handle, path, same);
 }
-inline std::uint16_t hostLockExclusive(HostHandle handle) {
-  return currentHost().lockExclusive(handle);
+inline std::uint16_t hostLockExclusive(HostHandle handle, const char* waitingLine) {
+  return currentHost().lockExclusive(handle, waitingLine);
 }
 inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
   return currentHost().pathKind(path, kind);

@@ -107,13 +107,14 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
     // run with 103 at the first step on it, which says why. Runs on the file take turns.
     dump.shownName = dumpedFileName(dump.dataPath);
     openNamedDataFile(dump.dataPath, readSharedMode);
-    lockDataFile();
+    lockDataFile(dump.shownName);
   } else if (fileName.empty()) {
     // The file the updater would update; a search that fails stops the run with 103 at the
-    // first step on the file, which says why.
+    // first step on the file, which says why. Runs on the file take turns.
     const std::string directory = programDirectory();
     dump.shownName = dumpedFileName(directory + shopDataName);
     openDataFile(directory, shopDataName, readSharedMode);
+    lockDataFile(dump.shownName);
   } else {
     dump.shownName = dumpedFileName(fileName);
     const std::uint8_t earlierMode = openMode;

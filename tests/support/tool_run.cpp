@@ -94,7 +94,8 @@ pid_t spawnTool(const std::string& program, char* const* argv, char* const* envp
   return pid;
 }
 
-// Starts the tool the fork way, for a run with resource limits, which posix_spawn cannot set.
+// Starts the tool the fork way, for a run with resource limits or signals ignored, which
+// posix_spawn cannot set.
 pid_t forkTool(const std::string& program, char* const* argv, char* const* envp,
                const RunOptions& options, const ChildSetup& child) {
   pid_t pid = fork();
@@ -118,6 +119,7 @@ pid_t forkTool(const std::string& program, char* const* argv, char* const* envp,
   }
   signal(SIGINT, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
+  for (int ignored : options.ignoredSignals) signal(ignored, SIG_IGN);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
   for (const auto& [resource, value] : options.limits) {
     struct rlimit limit {
@@ -172,7 +174,7 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     errPipe[0] = -1;
   }
   const ChildSetup child{outPipe[1], errPipe[1], slave, slaveName};
-  const pid_t pid = options.limits.empty()
+  const pid_t pid = options.limits.empty() && options.ignoredSignals.empty()
                         ? spawnTool(program, argv.data(), envp.data(), options, child)
                         : forkTool(program, argv.data(), envp.data(), options, child);
   if (pid < 0) throw std::runtime_error(std::string("cannot start the tool: ") + strerror(errno));
