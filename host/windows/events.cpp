@@ -102,6 +102,12 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
+void endIfReaderGone(DWORD error) {
+  if (!events.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  runCleanup();
+  ExitProcess(readerGoneStatus);
+}
+
 void SystemHost::installEventHandlers(const HostEvents& wanted) {
   events = wanted;
   // A device fault fails the step; the system never asks the user about it.
