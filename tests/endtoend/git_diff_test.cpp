@@ -49,8 +49,10 @@ TEST(GitDiff, TheDumpersShowTheDataFilesAsText) {
   writeFile(game / "npc.dat", npcRecord("Bob"));
   writeFile(game / "wepshop.dat", shopRecord(6916, "Dagger"));
   writeFile(game / "armshop.dat", shopRecord(6889, "Leather cap"));
+  // The lines the pages give, both spellings of each name.
   writeFile(game / ".gitattributes",
-            "npc.dat diff=npcdat\nwepshop.dat diff=wepshop\narmshop.dat diff=armshop\n");
+            "npc.dat diff=npcdat\nNPC.DAT diff=npcdat\nwepshop.dat diff=wepshop\n"
+            "WEPSHOP.DAT diff=wepshop\narmshop.dat diff=armshop\nARMSHOP.DAT diff=armshop\n");
   const std::string setUp = std::string("git init -q . && ") +
                             "git config diff.npcdat.textconv '" NPCDUMP_PATH "' && " +
                             "git config diff.wepshop.textconv '" WEPDUMP_PATH "' && " +
