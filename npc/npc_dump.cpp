@@ -256,9 +256,12 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
                            std::to_string(npcRecordSize) + " bytes into it; it is left out");
   }
   writeTextLine("EOF", false);
-  finishTextOutput();
+  flushTextOutput();
   checkIo();
   closeRecords(dump.data);
+  checkIo();
+  // The last step that can fail: from here on the text is in place.
+  finishTextOutput();
   checkIo();
   if (dump.strayBytes) {
     warnUser(dump.fileName, 0,

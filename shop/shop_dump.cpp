@@ -161,9 +161,12 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
 
   writeHeading();
   for (const ShopItem& item : dump.record.items) writeItem(item);
-  finishTextOutput();
+  flushTextOutput();
   checkIo();
   closeDataFile();
+  // The last step that can fail: from here on the text is in place.
+  finishTextOutput();
+  checkIo();
   reportHiddenProblems();
   programEnd(dump.problems == 0 ? 0 : 1);
 }
