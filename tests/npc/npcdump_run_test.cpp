@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -487,5 +488,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "npcdump: unexpected second FILE \"other.dat\"\nUsage: npcdump "
                   "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --output naming the data file by another name: a symbolic or a hard link to it is refused
+// before anything is written, and both names keep their bytes.
+TEST(NpcdumpRun, OutputThroughALinkToTheDataFileIsRefused) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    TempDir dir;
+    writeFile(dir / "npc.dat", sampleRecord());
+    const int made = hard ? link((dir / "npc.dat").c_str(), (dir / "npc.txt").c_str())
+                          : symlink("npc.dat", (dir / "npc.txt").c_str());
+    ASSERT_EQ(made, 0);
+    ToolRun dump = runIn(dir, NPCDUMP_PATH, {"-o", "npc.txt"});
+    EXPECT_EQ(dump.exitStatus, 5);
+    EXPECT_EQ(dump.out, "");
+    EXPECT_NE(dump.err.find("npcdump: npc.txt: the output file is the data file being dumped (or "
+                            "a link to it), and writing the text there would destroy the data "
+                            "(access denied)\n"),
+              std::string::npos)
+        << dump.err;
+    EXPECT_EQ(readFile(dir / "npc.dat"), sampleRecord());
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
 
 }  // namespace
