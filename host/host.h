@@ -30,7 +30,15 @@ struct HostEvents {
   const char* divideFaultError;
   std::uint32_t divideFaultErrorLength;
   int divideFaultStatus;
+  // Standard output carries the tool's text: a reader of it that has gone ends the run at once,
+  // silently, after the stop cleanup (on POSIX by the default action of SIGPIPE, on Windows with
+  // readerGoneStatus), instead of failing the write.
+  bool endOnReaderGone;
 };
+
+// How a run ends on Windows when the reader of its text has gone: the status a POSIX shell shows
+// for a program that SIGPIPE ended.
+constexpr int readerGoneStatus = 141;
 
 class Host {
  public:
@@ -137,7 +145,7 @@ class Host {
   // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
   // message; a divide fault ends it as events says; a device fault never asks the user but
   // fails the step; an oversize write, and a write to a pipe whose reader has gone, fail as
-  // writes instead of killing the tool.
+  // writes instead of killing the tool (unless events.endOnReaderGone).
   //
   // Every other way the system stops a process (on POSIX the hangup, quit, terminate, the two
   // user signals and the alarm; on Windows the closing of the console, a log-off and a

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dump_problems.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/record_size_mismatch.h"
 #include "common/text_output.h"
 #include "host/host.h"
 #include "shop/data_file.h"
@@ -27,12 +29,13 @@ const char* const captions[] = {
 };
 static_assert(sizeof captions / sizeof captions[0] == commentLines);
 
-// One thing the text cannot hold: a line on standard error now, a heading line of the text.
-void report(const std::string& what) {
+// One thing the text cannot hold: a line on standard error now, a heading line of the text. A
+// problem of the file as a whole names no record.
+void report(const std::string& what, bool ofTheFile = false) {
   ShopDump& dump = shopDump;
-  const std::string line = std::string(toolName) + ": " + dump.shownName + ": record " +
-                           std::to_string(dump.recordNumber) + ": " + what + "\n";
-  hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
+  const std::string record =
+      ofTheFile ? std::string() : "record " + std::to_string(dump.recordNumber) + ": ";
+  tellProblem(std::string(toolName) + ": " + dump.shownName + ": " + record + what);
   if (dump.problems < commentLines) dump.comments[dump.problems] = "problem: " + what;
   ++dump.problems;
 }
@@ -102,6 +105,7 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   dump.utf8 = utf8;
   dump.recordNumber = recordNumber;
   dump.problems = 0;
+  resetProblems();
   if (!dump.dataPath.empty()) {
     // As the updater takes a data file named with --data; a file that cannot be taken stops the
     // run with 103 at the first step on it, which says why. Runs on the file take turns.
@@ -123,6 +127,8 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
     openMode = earlierMode;
     checkIo();
   }
+  // The text and the messages name the file read, as the letter-case rule found it.
+  if (dataFile.open) dump.shownName = dumpedFileName(dataFile.name);
   if (!seekRecord(recordNumber)) {
     const std::int32_t count = recordCount(dataFile);
     checkIo();
@@ -135,7 +141,14 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   readRecord(dump.record);
   const std::int64_t size = byteCount(dataFile);
   checkIo();
+  if (!dump.outputName.empty()) {
+    sendTextToFile(dump.outputName, dataFile);
+    checkIo();
+  }
 
+  // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
+  const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+  if (!mismatch.empty()) report(mismatch, true);
   checkItems();
   const std::int64_t whole = size / shopRecordSize;
   const std::int64_t partial = size - whole * shopRecordSize;
@@ -152,5 +165,9 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   flushTextOutput();
   checkIo();
   closeDataFile();
+  // The last step that can fail: from here on the text is in place.
+  finishTextOutput();
+  checkIo();
+  reportHiddenProblems();
   programEnd(dump.problems == 0 ? 0 : 1);
 }

@@ -5,6 +5,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/record_size_mismatch.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
 #include "host/host.h"
@@ -153,6 +154,14 @@ void updateShopStock() {
   const std::string rewritten = shownName + " holds the new records";
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile(shownName);
+  // A file of other records (the other shop's, npc.dat) is never rewritten with these.
+  if (dataFile.open) {
+    const std::int64_t size = byteCount(dataFile);
+    checkIo();
+    const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+    if (!mismatch.empty()) failStep(errorNumber::fileNotOpen, dataFile.name, 0, mismatch);
+    checkIo();
+  }
   readRecordAt(run.record, 0);
 
   openText(run.source, shopSourceName);

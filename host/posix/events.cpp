@@ -101,6 +101,18 @@ void onStopSignal(int signalNumber) {
   _exit(128 + signalNumber);
 }
 
+// The reader of the text has gone: the run ends as SIGPIPE ends a process by default, silently.
+void onReaderGone(int signalNumber) {
+  runCleanup();
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
 void onDivideFault(int) {
   // Only async-signal-safe calls from here on: the texts were made before the run.
   runCleanup();
@@ -161,8 +173,9 @@ void SystemHost::installEventHandlers(const HostEvents& wanted) {
   }
   handle(SIGFPE, onDivideFault);
   handle(SIGXFSZ, SIG_IGN);
-  // A reader that has gone makes the write fail, and the run stop with its number.
-  handle(SIGPIPE, SIG_IGN);
+  // A reader that has gone makes the write fail, and the run stop with its number; a tool whose
+  // standard output carries its text ends there instead.
+  handle(SIGPIPE, wanted.endOnReaderGone ? onReaderGone : SIG_IGN);
 }
 
 void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {

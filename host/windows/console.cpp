@@ -51,6 +51,7 @@ std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;
   if (DWORD error = writeAll(out, bytes, count)) {
+    endIfReaderGone(error);
     noteHostFailure(systemErrorText(error));
     return dosErrorOf(error);
   }

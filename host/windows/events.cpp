@@ -127,6 +127,12 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
 
 }  // namespace
 
+void endIfReaderGone(DWORD error) {
+  if (!events.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  runCleanup();
+  ExitProcess(readerGoneStatus);
+}
+
 void SystemHost::installEventHandlers(const HostEvents& wanted) {
   if (wanted.toolName != nullptr) {
     copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, lengthOf(wanted.toolName));

@@ -173,6 +173,10 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     close(errPipe[0]);
     errPipe[0] = -1;
   }
+  if (options.outputReaderGone) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   const ChildSetup child{outPipe[1], errPipe[1], slave, slaveName};
   const pid_t pid = options.limits.empty() && options.ignoredSignals.empty()
                         ? spawnTool(program, argv.data(), envp.data(), options, child)
@@ -185,7 +189,8 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   // are read: closing its last descriptor hangs the terminal up, and the hang-up can overtake
   // bytes the tool wrote just before it ended, which are then lost.
   ToolRun run;
-  std::vector<int> open{outPipe[0]};
+  std::vector<int> open;
+  if (outPipe[0] >= 0) open.push_back(outPipe[0]);
   if (errPipe[0] >= 0) open.push_back(errPipe[0]);
   if (master >= 0) open.push_back(master);
   for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -19,6 +19,7 @@ struct RunOptions {
   std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
   int breakSignal = 2;                         // SIGINT
   bool errorReaderGone = false;                // standard error a pipe nobody reads any more
+  bool outputReaderGone = false;               // standard output the same
   int timeLimitSeconds = 120;                  // then the tool is killed (SIGKILL)
   std::vector<int> closedHandles;              // standard handles the tool starts without
   std::vector<int> ignoredSignals;  // started with these ignored, as nohup or a shell's & does
