@@ -50,7 +50,7 @@ std::string recordOf(const std::string& name, const std::vector<std::string>& hu
 const std::string ann = recordOf("Ann", {}, {});
 const std::string cp437Note =
     "; the game shows its texts in code page 437, where each such character shows as other "
-    "characters";
+    "characters; give --utf8 to store it in code page 437";
 
 struct Row {
   const char* name;

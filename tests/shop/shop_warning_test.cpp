@@ -123,7 +123,7 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"UTF-8 in a name, told once", with(13, "\xC3\x89p\xC3\xA9"), 0,
        "wepmake: wep.txt:13: warning: the name of item 2 '\xC3\x89p\xC3\xA9' holds UTF-8 text "
        "(\"\xC3\x89\"); the game shows its texts in code page 437, where each such character "
-       "shows as other characters\n",
+       "shows as other characters; give --utf8 to store it in code page 437\n",
        dataOf(itemsWith(1, {"\xC3\x89p\xC3\xA9", 20, 2, 2}))},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + clean, 0,
        "wepmake: wep.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is "
