@@ -385,6 +385,8 @@ struct BlockTail {
   std::uint8_t keywordCount;
 };
 BlockTail blockTail{};
+// A count that drew lines into the block is the likelier cause of keywords left behind it.
+std::string tailCause;
 
 bool isEmptyLine(const ShortString& line) {
   for (std::uint8_t i = 0; i < line.length; ++i) {
@@ -401,6 +403,11 @@ void beginTail(const CountPlace& keywordCount) {
   std::memcpy(tail.name, npcRun.record.name, sizeof tail.name);
   tail.countLine = keywordCount.line;
   tail.keywordCount = keywordCount.count;
+  if (drawingCountKnown) {
+    tailCause = drawnInCause();
+  } else {
+    tailCause.clear();
+  }
 }
 
 // A line behind the block that is neither "#@" nor "EOF".
@@ -461,12 +468,14 @@ void endTail() {
   text += tail.keywords == 1 ? "keyword " + keyword + " with its lines"
                              : std::to_string(tail.keywords) + " keywords with their lines (" +
                                    keyword + " first)";
-  text += ", but they stand behind the block of " + npc + " and are ignored; ";
-  if (tail.keywordCount < 5) {
-    text += "the keyword count " + std::to_string(tail.keywordCount) + " of " + npc + " on line " +
-            std::to_string(tail.countLine) + " is probably too low";
+  text += ", but they stand behind the block of " + npc + " and are ignored";
+  if (!tailCause.empty()) {
+    text += tailCause;
+  } else if (tail.keywordCount < 5) {
+    text += "; the keyword count " + std::to_string(tail.keywordCount) + " of " + npc +
+            " on line " + std::to_string(tail.countLine) + " is probably too low";
   } else {
-    text += "an NPC holds at most 5 keywords";
+    text += "; an NPC holds at most 5 keywords";
   }
   warnUser(npcRun.source.name, tail.firstLine, text);
 }
