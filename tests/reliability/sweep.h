@@ -32,6 +32,8 @@ std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault faul
                                                 const std::string& secondKind);
 // The environment of a run in which signalNumber is sent to the tool right behind call.
 std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumber);
+// The environment of a run on a read-only file system: every change to a file fails with EROFS.
+std::vector<std::string> readOnlyEnvironment();
 // The environment of a run that only counts its host calls into countFile.
 std::vector<std::string> countEnvironment(const std::string& countFile);
 
