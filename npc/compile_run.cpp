@@ -251,6 +251,16 @@ void noteEndLine(TextField field, int index, const unsigned char* stored, const 
       countPlaceText(drawingCountKnown ? drawingCount : count) + " is probably too high";
 }
 
+// A text line of at most 3 characters: a Huh line or an answer line that reads as a count line
+// was probably drawn in by its count; an "EOF" line read as text is named at the end.
+void checkShortLine(TextField field, int index, const unsigned char* stored,
+                    const CountPlace& count) {
+  if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(count);
+  if (stored[0] == 3 && endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
+    noteEndLine(field, index, stored, count);
+  }
+}
+
 // The text of a block line as stored, looked at for what warnUser would tell: most lines are
 // passed at a glance.
 inline void checkTextLine(TextField field, int index, const unsigned char* stored,
@@ -264,11 +274,8 @@ inline void checkTextLine(TextField field, int index, const unsigned char* store
       (!source.utf8 && source.mayHoldHighBytes)) {
     warnAboutTextLine(field, index, stored, limit, count);
   }
-  // A Huh line or an answer line that reads as a count line was probably drawn in by its count.
-  if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(count);
-  if (stored[0] == 3 && endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
-    noteEndLine(field, index, stored, count);
-  }
+  // Only a short line can be a count line or an "EOF" line read as text.
+  if (stored[0] <= 3) checkShortLine(field, index, stored, count);
 }
 
 // What a problem at the count line in the line buffer adds about its cause: the count that drew
