@@ -170,6 +170,12 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "\"E\" counts as the digit 14; the Huh count 3 of 'Anna' on line 2 is probably too high "
        "(range check error)\n",
        "old"},
+      {"blanks around a keyword that a Huh count drew in", "npc.txt",
+       "#@Anna\r\n3\r\nEh?\r\n1\r\njob\r\n1\r\n hello\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:7: warning: keyword 1 ' hello' of 'Anna' starts with a blank, which is "
+       "stored as part of the keyword (blanks are never trimmed); the Huh count 3 of 'Anna' on "
+       "line 2 is probably too high\n",
+       recordOf("Anna", {"Eh?", "1", "job"}, {{" hello", {}}})},
       {"a line count too high, shown by a keyword that reads as a count", "npc.txt",
        "#@Anna\r\n0\r\n2\r\njob\r\n2\r\nI bake.\r\nbread\r\n1\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\n"
        "EOF\r\n",

@@ -105,6 +105,9 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
   std::vector<std::string> emptyThen300 = linesOf(items);
   emptyThen300[8] = "";
   emptyThen300[10] = "300";
+  std::vector<std::string> emptyThenLong = linesOf(items);
+  emptyThenLong[8] = "";
+  emptyThenLong[9] = std::string(32, '0') + "005";
   std::vector<std::string> noSeparator = linesOf(items);
   noSeparator.erase(noSeparator.begin() + 11);
   std::vector<std::string> sixHeadings = linesOf(items);
@@ -169,6 +172,15 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "300 is stored as 44; line 9, the first number line of item 1 'Blade 1' (line 8), holds "
        "no number, so the number was taken from line 10 and the lines from there on are read in "
        "shifted roles\n"
+       "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a long token behind the shift", textOf(emptyThenLong), 106,
+       "wepmake: wep.txt:10: warning: the first number of item 1 'Blade 1' is a token of more "
+       "than 32 characters; only its first 32 are read; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles\n"
        "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
        "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
        "from there on are read in shifted roles (invalid numeric format)\n",
