@@ -305,6 +305,20 @@ void readBlock() {
   checkIo();
 }
 
+// A text without an NPC block would replace the records of npc.dat with nothing, as a failed
+// dump or an emptied file does: unless that is asked for, npc.dat stays as it is.
+void refuseEmptyRebuild() {
+  const NpcRun& run = npcRun;
+  if (run.allowEmpty) return;
+  const std::int64_t records = wholeRecordsIn(npcDataName, npcRecordSize);
+  if (records == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no NPC block (a line starting with \"#@\"); " +
+                  run.data.name + " (" + std::to_string(records) +
+                  (records == 1 ? " NPC" : " NPCs") +
+                  ") was left as it was; give --allow-empty to write an empty " + run.data.name);
+}
+
 }  // namespace
 
 void compileNpcText() {
@@ -350,6 +364,7 @@ void compileNpcText() {
     }
   } while (!run.endFlag);
   if (npcBlocksFound == 0) {
+    refuseEmptyRebuild();
     warnUser(
         run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");

@@ -94,6 +94,21 @@ void warnEmptied(const ShopItem& item) {
   warnUser(shopRun.source.name, shopRun.source.line, text);
 }
 
+// A text that ends before its first item (an emptied file, a failed dump) would wipe every
+// item of record 0: unless that is asked for, or record 0 names no item, nothing is written.
+void refuseEmptyUpdate() {
+  const ShopRun& run = shopRun;
+  int named = 0;
+  for (const ShopItem& item : run.record.items) named += item.itemName[0] != 0 ? 1 : 0;
+  if (run.allowEmpty || named == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no item (it ends before line " +
+                  std::to_string(headingLines + 1) + ", the first item's name); " + run.dataName +
+                  " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
+                  " with a name in record 0) was left as it was; give --allow-empty to write "
+                  "empty items");
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
@@ -139,6 +154,7 @@ void updateShopStock() {
     const std::string shownName = !run.dataPath.empty() || slash == std::string::npos
                                       ? dataFile.name
                                       : dataFile.name.substr(slash + 1);
+    run.dataName = shownName;
     untouched = shownName + " was left as it was";
     rewritten = shownName + " holds the new records";
     hostSetStopCleanup(nullptr, untouched.c_str());
@@ -163,6 +179,7 @@ void updateShopStock() {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
       checkIo();
+      if (run.item == 1) refuseEmptyUpdate();
       warnEmptied(item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
       for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);
