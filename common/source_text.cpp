@@ -8,6 +8,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/number_token.h"
+#include "common/other_spellings.h"
 #include "common/warnings.h"
 
 namespace {
@@ -424,6 +425,10 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
+  if (std::uint16_t error = warnOtherSpellings(name, 0, "read")) {
+    failStep(error, name, 0, hostFailureText());
+    return;
+  }
   checkStartOfText(text);
 }
 

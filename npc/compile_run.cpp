@@ -6,6 +6,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "common/replacement_file.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
@@ -339,6 +340,10 @@ void compileNpcText() {
   checkIo();
   // The records go into a new file, which takes npc.dat's place only when the run ends well.
   createReplacement(run.data, npcDataName, npcRecordSize);
+  checkIo();
+  if (std::uint16_t error = warnOtherSpellings(npcDataName, 0, "rebuilt")) {
+    failStep(error, npcDataName, 0, hostFailureText());
+  }
   checkIo();
   run.endFlag = false;
 

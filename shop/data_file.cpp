@@ -2,6 +2,7 @@
 
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "host/host.h"
 
 RecordFile dataFile;
@@ -38,6 +39,8 @@ std::string whyNotFound(const std::string& fullName) {
   switch (kind) {
     case PathKind::directory:
       return "that name is a directory there, not a file";
+    case PathKind::device:
+      return "that name is a device there, not a file";
     case PathKind::other:
       return "that name is not a regular file there";
     default:
@@ -70,6 +73,8 @@ std::string whyNotTaken(PathKind kind) {
   switch (kind) {
     case PathKind::directory:
       return "it is a directory, not a file";
+    case PathKind::device:
+      return "it is a device";
     case PathKind::other:
       return "it is not a regular file";
     default:
@@ -90,6 +95,11 @@ std::uint16_t openAsDataFile(const std::string& fullName, std::uint8_t mode) {
     openMode = savedOpenMode;
   }
   return error;
+}
+
+// What the run does with its data file, as the warning about other spellings says it.
+const char* useOf(std::uint8_t mode) {
+  return (mode & 7) == 0 ? "read" : "updated";
 }
 
 // A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
@@ -146,6 +156,8 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   const std::string shownName = inUse.substr(directory.size());
+  // Only a warning: a directory that cannot be looked at hides no other spelling from the open.
+  warnOtherSpellings(fullName, directory.size(), useOf(mode));
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
     dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
@@ -157,7 +169,7 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
     return false;
   }
-  if (besideProgram == PathKind::other) {
+  if (besideProgram == PathKind::device || besideProgram == PathKind::other) {
     dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
     return false;
   }
@@ -176,6 +188,7 @@ bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
     dataFileFailure = namedOpeningFailed(path) + hostFailureText();
     return false;
   }
+  warnOtherSpellings(path, 0, useOf(mode));
   PathKind kind = PathKind::missing;
   if (hostPathKind(path, kind) != 0) {
     dataFileFailure = namedOpeningFailed(inUse) + hostFailureText();

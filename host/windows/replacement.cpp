@@ -117,7 +117,7 @@ std::uint16_t SystemHost::flush(HostHandle handle) {
 std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
   if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(GetLastError());
+    return failOnFile(GetLastError(), to);
   }
   return 0;
 }
