@@ -102,6 +102,15 @@ const char* useOf(std::uint8_t mode) {
   return (mode & 7) == 0 ? "read" : "updated";
 }
 
+// The end of the 103 message when the data file beside the program could not be taken: a file of
+// its name in the current directory can be named with --data, and so can any other.
+std::string dataOptionHint(const std::string& fileName) {
+  if (!accepted(fileName)) return "; give --data FILE to name the data file";
+  std::string inUse;
+  if (hostNameInUse(fileName, inUse) != 0) inUse = fileName;
+  return "; give --data " + inUse + " to use it";
+}
+
 // A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
 void explainClosedDataFile() {
   if (pendingError == errorNumber::fileNotOpen && !dataFile.open && !dataFileFailure.empty()) {
@@ -160,7 +169,8 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   warnOtherSpellings(fullName, directory.size(), useOf(mode));
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
+    dataFileFailure =
+        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
@@ -170,7 +180,8 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   if (besideProgram == PathKind::device || besideProgram == PathKind::other) {
-    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
+    dataFileFailure =
+        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
     return false;
   }
   // The search only proves that the file exists; the file opened is always the one beside the
@@ -178,6 +189,8 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   const std::uint16_t error = openAsDataFile(fullName, mode);
   if (error == 0) return true;
   dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
+  // Beside the program there is no file of the name at all, or only one that is no file.
+  if (besideProgram != PathKind::regular) dataFileFailure += dataOptionHint(fileName);
   return false;
 }
 

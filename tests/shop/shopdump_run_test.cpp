@@ -229,7 +229,8 @@ TEST_P(ShopdumpRun, FileFailuresEndWithTheirNumbers) {
   EXPECT_TRUE(isFatalMessage(run.out, 103)) << run.out;
   EXPECT_EQ(run.err, dumper + ": the data file \"" + tools.dataName +
                          "\" could not be opened in the program directory \"" + root.path() +
-                         "/bin/\": it is neither there nor in the current directory (file not "
+                         "/bin/\": it is neither there nor in the current directory; give --data "
+                         "FILE to name the data file (file not "
                          "open)\n");
 
   run = dump({"missing.dat"});
