@@ -154,7 +154,9 @@ void updateShopStock() {
     const std::string shownName = !run.dataPath.empty() || slash == std::string::npos
                                       ? dataFile.name
                                       : dataFile.name.substr(slash + 1);
-    run.dataName = shownName;
+    // Beside the program the file is named without the program's directory.
+    run.dataName =
+        run.dataPath.empty() ? dataFile.name.substr(run.directory.size()) : dataFile.name;
     untouched = shownName + " was left as it was";
     rewritten = shownName + " holds the new records";
     hostSetStopCleanup(nullptr, untouched.c_str());
