@@ -154,7 +154,8 @@ std::string findFileInDirectory(const std::string& fileName, const std::string& 
 bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode) {
   if (directory.empty()) {
     dataFileFailure = "the data file \"" + fileName +
-                      "\" could not be opened: the directory of the program could not be found";
+                      "\" could not be opened: the directory of the program could not be found" +
+                      dataOptionHint(fileName);
     return false;
   }
   const std::string fullName = directory + fileName;
