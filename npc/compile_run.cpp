@@ -6,6 +6,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "common/replacement_file.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
@@ -559,6 +560,20 @@ void readBlock() {
   beginTail(keywordCount);
 }
 
+// A text without an NPC block would replace the records of npc.dat with nothing, as a failed
+// dump or an emptied file does: unless that is asked for, npc.dat stays as it is.
+void refuseEmptyRebuild() {
+  const NpcRun& run = npcRun;
+  if (run.allowEmpty) return;
+  const std::int64_t records = wholeRecordsIn(npcDataName, npcRecordSize);
+  if (records == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no NPC block (a line starting with \"#@\"); " +
+                  run.data.name + " (" + std::to_string(records) +
+                  (records == 1 ? " NPC" : " NPCs") +
+                  ") was left as it was; give --allow-empty to write an empty " + run.data.name);
+}
+
 }  // namespace
 
 void compileNpcText() {
@@ -581,6 +596,10 @@ void compileNpcText() {
   checkIo();
   // The records go into a new file, which takes npc.dat's place only when the run ends well.
   createReplacement(run.data, npcDataName, npcRecordSize);
+  checkIo();
+  if (std::uint16_t error = warnOtherSpellings(npcDataName, 0, "rebuilt")) {
+    failStep(error, npcDataName, 0, hostFailureText());
+  }
   checkIo();
   run.endFlag = false;
 
@@ -612,6 +631,7 @@ void compileNpcText() {
     }
   } while (!run.endFlag);
   if (npcBlocksFound == 0) {
+    refuseEmptyRebuild();
     warnUser(
         run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");

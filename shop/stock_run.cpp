@@ -167,6 +167,21 @@ std::string heldRecords(int written) {
   }
 }
 
+// A text that ends before its first item (an emptied file, a failed dump) would wipe every
+// item of record 0: unless that is asked for, or record 0 names no item, nothing is written.
+void refuseEmptyUpdate() {
+  const ShopRun& run = shopRun;
+  int named = 0;
+  for (const ShopItem& item : run.record.items) named += item.itemName[0] != 0 ? 1 : 0;
+  if (run.allowEmpty || named == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no item (it ends before line " +
+                  std::to_string(headingLines + 1) + ", the first item's name); " + run.dataName +
+                  " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
+                  " with a name in record 0) was left as it was; give --allow-empty to write "
+                  "empty items");
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
@@ -212,6 +227,9 @@ void updateShopStock() {
                     ? dataFile.name
                     : dataFile.name.substr(slash + 1);
     hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
+    // Beside the program the file is named without the program's directory.
+    run.dataName =
+        run.dataPath.empty() ? dataFile.name.substr(run.directory.size()) : dataFile.name;
   }
   const std::string rewritten = shownName + " holds the new records";
   lineShift = LineShift{};
@@ -243,6 +261,7 @@ void updateShopStock() {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
       checkIo();
+      if (run.item == 1) refuseEmptyUpdate();
       warnEmptied(item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
       for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);
