@@ -765,7 +765,7 @@ TEST(EndToEnd, AnInstalledShopToolNamesDataForTheFileWhereTheUserStands) {
     for (const auto& [name, bytes] : c.work) writeFile(dir / ("work/" + name), bytes);
     ProcessRun run = runProgram(program, dir / "work");
     EXPECT_EQ(run.exitStatus, 103) << run.err;
-    EXPECT_TRUE(isFatalMessage(run.out, 103)) << run.out;
+    EXPECT_TRUE(stoppedWithMessage(run, 103, c.tool == std::string(WEPDUMP_PATH))) << run.out;
     ASSERT_GE(run.err.size(), c.tail.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - c.tail.size()), c.tail) << run.err;
     EXPECT_EQ(filesIn(dir / "work"), c.work);
@@ -786,7 +786,7 @@ TEST(EndToEnd, ADeviceAsTheDataFileIsRefusedWith103) {
       writeFile(dir / "wep.txt", shopSource());
       ProcessRun run = runProgram(tool, dir.path(), {"--data", device});
       EXPECT_EQ(run.exitStatus, 103) << run.err;
-      EXPECT_TRUE(isFatalMessage(run.out, 103)) << run.out;
+      EXPECT_TRUE(stoppedWithMessage(run, 103, tool == std::string(WEPDUMP_PATH))) << run.out;
       EXPECT_NE(run.err.find(": the data file \"" + device +
                              "\" could not be opened: it is a device (file not open)\n"),
                 std::string::npos)
