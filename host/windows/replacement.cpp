@@ -61,8 +61,8 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 }  // namespace
 
-std::uint16_t SystemHost::createReplacement(const std::string& name, std::string& target,
-                                            std::string& created, HostHandle& handle) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  std::string& target = replacement.target;
   target = name;
   DWORD attributes = GetFileAttributesW(filePath(target).c_str());
   const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
@@ -102,8 +102,8 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, std::string
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return fail(error);
     }
-    created = candidate;
-    handle = reinterpret_cast<HostHandle>(file);
+    replacement.created = candidate;
+    replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;
   }
   return fail(ERROR_FILE_EXISTS);
@@ -114,11 +114,34 @@ std::uint16_t SystemHost::flush(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(GetLastError());
+// An existing file is replaced by ReplaceFileW, which gives the new file the old one's access
+// control list, attributes and streams; a file that is not there yet takes the new file's name.
+// The old file is kept under a name of its own until the new one is in its place, so that no
+// failure on the way loses it.
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
+  const std::wstring from = filePath(replacement.created);
+  const std::wstring to = filePath(replacement.target);
+  if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return fail(GetLastError());
+    }
+    return 0;
   }
+  const std::size_t separator = replacement.target.find_last_of("\\/");
+  const std::string base = separator == std::string::npos
+                               ? replacement.target
+                               : replacement.target.substr(separator + 1);
+  const std::wstring kept =
+      filePath(directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old");
+  if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr)) {
+    DWORD error = GetLastError();
+    // The old file went to the kept name and the new one could not follow: it goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(kept.c_str(), to.c_str(), 0);
+    return fail(error);
+  }
+  DeleteFileW(kept.c_str());
   return 0;
 }
 

@@ -150,8 +150,23 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     if (before.kind == "write" && isConsole(before.target)) consoleBytes += before.count;
   }
 
-  bool harmless = (fault == Fault::shortCount && call.kind == "read") ||
-                  (fault == Fault::shortCount && isConsole(call.target));
+  bool created = false;
+  for (std::size_t i = 0; i < position; ++i) {
+    created =
+        created || (clean.calls[i].kind == "open" && isNewFile(scenario, clean.calls[i].target));
+  }
+  bool harmless =
+      (fault == Fault::shortCount && call.kind == "read") ||
+      (fault == Fault::shortCount && isConsole(call.target)) ||
+      // The lock of the new file, and the look for new files that earlier runs
+      // left, are no step of the run: what they cannot do is left undone.
+      (call.kind == "flock" && isNewFile(scenario, call.target)) ||
+      (created && (call.kind == "opendir" || call.kind == "readdir")) ||
+      // A new file that cannot be made beside npc.dat, cannot take its permission
+      // bits or its place waits elsewhere, and its records are copied over
+      // npc.dat in place.
+      (fault == Fault::accessDenied && call.kind == "open" && isNewFile(scenario, call.target)) ||
+      call.kind == "fchmod" || (fault == Fault::accessDenied && call.kind == "rename");
   if (harmless) {
     // hostRead is one read and every reader above it goes on after a short one; the console
     // goes on writing after a partial write.

@@ -157,45 +157,54 @@ TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
 // npc.dat is rebuilt in a new file beside it that takes its place in one step.
 TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
   writeFile(dir / "npc.dat", "old");
-  std::string target;
-  std::string created;
-  HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
-  EXPECT_EQ(target, dir / "npc.dat");
-  EXPECT_EQ(created.rfind(dir / ".npc.dat.", 0), 0u) << created;
-  EXPECT_EQ(created.substr(created.size() - 4), ".new");
+  HostReplacement replacement;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
+  EXPECT_EQ(replacement.target, dir / "npc.dat");
+  EXPECT_EQ(replacement.created.rfind(dir / ".npc.dat.", 0), 0u) << replacement.created;
+  EXPECT_EQ(replacement.created.substr(replacement.created.size() - 4), ".new");
+  EXPECT_FALSE(replacement.inPlace);
   std::uint32_t written = 0;
-  ASSERT_EQ(hostWrite(handle, "new", 3, written), 0);
-  ASSERT_EQ(hostFlush(handle), 0);
+  ASSERT_EQ(hostWrite(replacement.handle, "new", 3, written), 0);
+  ASSERT_EQ(hostFlush(replacement.handle), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "old");
-  ASSERT_EQ(hostClose(handle), 0);
-  ASSERT_EQ(hostReplace(created, target), 0);
+  ASSERT_EQ(hostClose(replacement.handle), 0);
+  ASSERT_EQ(hostReplace(replacement), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "new");
   EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
 
   // A target that may not be written is refused before any new file is made.
   ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 5);
+  replacement = HostReplacement{};
+  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 5);
   EXPECT_EQ(hostFailureText(), "the file is read-only");
   SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
   makeDirectory(dir / "folder");
-  EXPECT_EQ(hostCreateReplacement(dir / "folder", target, created, handle), 5);
+  replacement = HostReplacement{};
+  EXPECT_EQ(hostCreateReplacement(dir / "folder", replacement), 5);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 
-  // The rebuilt file keeps the letter case of the name it replaces.
+  // The rebuilt file keeps the letter case of the name it replaces, and a file that was not
+  // there takes the new file's name.
   writeFile(dir / "SHOP.DAT", "x");
-  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", target, created, handle), 0);
-  EXPECT_EQ(target, dir / "SHOP.DAT");
-  hostClose(handle);
-  ASSERT_EQ(hostReplace(created, target), 0);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", replacement), 0);
+  EXPECT_EQ(replacement.target, dir / "SHOP.DAT");
+  hostClose(replacement.handle);
+  ASSERT_EQ(hostReplace(replacement), 0);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "fresh.dat", replacement), 0);
+  hostClose(replacement.handle);
+  ASSERT_EQ(hostReplace(replacement), 0);
   EXPECT_EQ(directoryEntries(dir.path()),
-            (std::vector<std::string>{"SHOP.DAT", "folder", "npc.dat"}));
+            (std::vector<std::string>{"SHOP.DAT", "folder", "fresh.dat", "npc.dat"}));
   fs::remove(dir / "SHOP.DAT");
+  fs::remove(dir / "fresh.dat");
 
   // A stop removes the new file even while it is open.
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
-  EXPECT_EQ(hostRemove(created.c_str()), 0);
-  hostClose(handle);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
+  EXPECT_EQ(hostRemove(replacement.created.c_str()), 0);
+  hostClose(replacement.handle);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 }
 
