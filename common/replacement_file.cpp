@@ -88,11 +88,12 @@ void commitReplacement(RecordFile& file) {
       fail(file, error, "cannot put the new file in the place of the old one");
     } else if (replacement.restored) {
       fail(file, error, "cannot copy the new records over the file");
-      failureReport.detail += "; its old records were put back";
+      failureReport.detail += "; the file holds its old records";
     } else {
       fail(file, error, "cannot copy the new records over the file");
       failureReport.detail +=
-          "; it holds part of them, and its old records are kept in " + replacement.backup;
+          "; the file holds part of the new records, and its old records are kept in " +
+          replacement.backup;
       setNote(file.name, " holds part of the new records; its old records are kept in ",
               replacement.backup);
     }
