@@ -248,7 +248,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
 
       EXPECT_EQ(run.exitStatus, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      EXPECT_EQ(readFile(dir / "npc.dat"), expected);
+      EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
       const Identity after = identityOf(dir / "npc.dat");
       const Way expectedWay = row.renameKept && !secondLink ? Way::rename : Way::inPlace;
       const Way way = after.inode == before.inode ? Way::inPlace : Way::rename;
@@ -260,7 +260,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
       EXPECT_EQ(after.acl, before.acl);
       EXPECT_EQ(after.note, before.note);
       if (secondLink) {
-        EXPECT_EQ(readFile(dir / "npc.lnk"), expected);
+        EXPECT_TRUE(readFile(dir / "npc.lnk") == expected) << shown(readFile(dir / "npc.lnk"));
       }
       EXPECT_EQ(directoryEntries(dir.path()), entries);
       EXPECT_EQ(directoryEntries(temporary.path()), std::vector<std::string>{});
@@ -334,7 +334,7 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
     std::vector<std::string> left = directoryEntries(dir.path());
     if (!c.restoreFails) {
       EXPECT_EQ(run.err, head + c.outcome + tail);
-      EXPECT_EQ(readFile(dir / "npc.dat"), old);
+      EXPECT_TRUE(readFile(dir / "npc.dat") == old) << shown(readFile(dir / "npc.dat"));
       EXPECT_EQ(left, (std::vector<std::string>{"npc.dat", "npc.lnk", "npc.txt"}));
       continue;
     }
@@ -342,8 +342,8 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
     ASSERT_EQ(left.size(), 4u);
     EXPECT_EQ(left[0].rfind(".npc.dat.", 0), 0u) << left[0];
     EXPECT_EQ(run.err, head + c.outcome + left[0] + tail);
-    EXPECT_EQ(readFile(dir / left[0]), old);
-    EXPECT_NE(readFile(dir / "npc.dat"), old);
+    EXPECT_TRUE(readFile(dir / left[0]) == old);
+    EXPECT_TRUE(readFile(dir / "npc.dat") != old);
   }
 }
 
@@ -399,7 +399,7 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
   const std::vector<std::string> liveFiles = newFiles();
   ASSERT_EQ(liveFiles.size(), 1u) << "the live run's new file, and no other";
   const std::string liveFile = liveFiles[0];
-  EXPECT_EQ(readFile(dir / liveFile), expected);
+  EXPECT_TRUE(readFile(dir / liveFile) == expected) << liveFile;
 
   // A run killed at the same point leaves its new file behind.
   std::vector<std::string> killed = countEnvironment(counts / "calls");
@@ -411,13 +411,13 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
   run = runNpcmake(tool, dir.path(), Runner::root, counts.path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(newFiles(), std::vector<std::string>{liveFile});
-  EXPECT_EQ(readFile(dir / liveFile), expected);
+  EXPECT_TRUE(readFile(dir / liveFile) == expected) << liveFile;
   for (const std::string& name : strangers) EXPECT_TRUE(fileExists(dir / name)) << name;
 
   kill(live, SIGCONT);
   ASSERT_EQ(waitpid(live, &status, 0), live);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_EQ(readFile(dir / "npc.dat"), expected);
+  EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
   EXPECT_FALSE(fileExists(dir / liveFile));
 }
 
