@@ -26,6 +26,9 @@ struct HostReplacement {
   bool inPlace = false;
   // The host's hold on the new file while it exists (another run leaves it alone).
   HostHandle keeper = noHostHandle;
+  // target itself, held open from the choice of a copy in place, so that the records go into
+  // the very file that was chosen, whatever its name comes to stand for meanwhile.
+  HostHandle original = noHostHandle;
   // After a failed copy in place: true when target holds its old bytes again; otherwise they
   // are kept in backup.
   bool restored = false;

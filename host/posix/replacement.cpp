@@ -282,17 +282,26 @@ int copyWhole(int from, int to, off_t size, HostStep& step) {
   return 0;
 }
 
+// Opens target for the copy in place; a name that has become a symbolic link is refused.
+std::uint16_t openOriginal(const std::string& path, int& target) {
+  do {
+    target = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  } while (target < 0 && errno == EINTR);
+  if (target < 0) return fail(errno, HostStep::open);
+  return 0;
+}
+
 // The records of the new file copied over target, which stays the same file. A copy of
 // target's bytes is made first, beside the new file; should the copy fail, those bytes are put
 // back, and where even that fails the copy is kept and named in backup.
 std::uint16_t copyInPlace(HostReplacement& replacement) {
   replacement.restored = true;
   const int records = static_cast<int>(replacement.keeper);
-  int target;
-  do {
-    target = open(replacement.target.c_str(), O_RDWR | O_CLOEXEC);
-  } while (target < 0 && errno == EINTR);
-  if (target < 0) return fail(errno, HostStep::open);
+  int target = static_cast<int>(replacement.original);
+  replacement.original = noHostHandle;
+  if (target < 0) {
+    if (std::uint16_t error = openOriginal(replacement.target, target)) return error;
+  }
   struct stat old {};
   struct stat fresh {};
   if (fstat(target, &old) != 0 || fstat(records, &fresh) != 0) {
@@ -385,6 +394,23 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
     unlink(replacement.created.c_str());
     ::close(fd);
     return fail(error, HostStep::create);
+  }
+  if (inPlace) {
+    int original = -1;
+    std::uint16_t failed = openOriginal(target, original);
+    struct stat opened {};
+    if (failed == 0 && fstat(original, &opened) != 0) failed = fail(errno, HostStep::size);
+    if (failed == 0 && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+      failed = refuse(errorNumber::accessDenied, "another file took its name meanwhile");
+    }
+    if (failed != 0) {
+      if (original >= 0) ::close(original);
+      unlink(replacement.created.c_str());
+      ::close(keeper);
+      ::close(fd);
+      return failed;
+    }
+    replacement.original = original;
   }
   replacement.handle = fd;
   replacement.keeper = keeper;
