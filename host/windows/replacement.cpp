@@ -56,6 +56,81 @@ std::string uniqueTag() {
   return tag;
 }
 
+constexpr int tagLength = 6;
+
+// True when entry is a new file of base: "." base "." six letters and digits ".new".
+bool isNewFileOf(const std::string& entry, const std::string& base) {
+  const std::size_t tag = 1 + base.size() + 1;
+  if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
+      entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
+      entry.compare(tag + tagLength, 4, ".new") != 0) {
+    return false;
+  }
+  for (int i = 0; i < tagLength; ++i) {
+    const char c = entry[tag + i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Windows locks keep every other handle out of the bytes they cover: the lock of a new file is
+// taken on one byte far behind its end.
+bool lockHeld(HANDLE file) {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;  // byte 2^62
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool deletePending(HANDLE file) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
+}
+
+constexpr int recentSeconds = 10;
+
+bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER current;
+  current.LowPart = now.dwLowDateTime;
+  current.HighPart = now.dwHighDateTime;
+  ULARGE_INTEGER written;
+  written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+  written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+  return written.QuadPart + static_cast<ULONGLONG>(seconds) * 10000000ull < current.QuadPart;
+}
+
+// A run holds the lock of its new file for as long as the file exists, so a new file whose lock
+// can be taken was left by a run that ended without removing it. Such files of base in
+// directory are removed; every file a running tool holds stays. Nothing here stops the run.
+void clearLeftNewFiles(const std::string& directory, const std::string& base) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.new").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = utf8Of(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isNewFileOf(name, base)) {
+      continue;
+    }
+    HANDLE file = CreateFileW(filePath(directory + name).c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    // Under the lock: a run that created the file a moment ago and has not locked it yet finds
+    // it marked for removal and takes another name. A file written in the last few seconds
+    // stays too: its run lets go of the lock when it closes the file to put it in the place of
+    // the old one.
+    if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
+      FILE_DISPOSITION_INFO remove{};
+      remove.DeleteFile = TRUE;
+      SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+    }
+    CloseHandle(file);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 // The attributes a rebuilt file takes over from the one it replaces.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -102,6 +177,15 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return fail(error);
     }
+    // Locked at once. A run that came upon the file in the moment before holds the lock, or
+    // has marked it for removal: another name is taken. (Where the file system has no locks,
+    // the file goes unlocked; no run can remove it then, since removing takes the lock.)
+    const bool taken = !lockHeld(file) && GetLastError() == ERROR_LOCK_VIOLATION;
+    if (taken || deletePending(file)) {
+      CloseHandle(file);
+      continue;
+    }
+    clearLeftNewFiles(directoryPart(target), base);
     replacement.created = candidate;
     replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;

@@ -208,6 +208,52 @@ TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 }
 
+void setWrittenSecondsAgo(const std::string& path, int seconds) {
+  HANDLE file = CreateFileW(filePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER at;
+  at.LowPart = now.dwLowDateTime;
+  at.HighPart = now.dwHighDateTime;
+  at.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000ull;
+  FILETIME then{at.LowPart, at.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+  CloseHandle(file);
+}
+
+// A run holds its new file locked while it lives: the next run removes the new files no run
+// holds, and only those.
+TEST_F(WindowsFilesTest, ANewFileNoRunHoldsIsRemovedByTheNextRun) {
+  writeFile(dir / "npc.dat", "old");
+  const std::vector<std::string> strangers{".npc.dat.abc12.new", ".npc.dat.abc1234.new",
+                                           ".npc.dat.abc123.old", ".wep.dat.abc123.new"};
+  for (const std::string& name : strangers) writeFile(dir / name, "x");
+  // Files written a minute ago: the one left by a killed run, and one that a run left a moment
+  // ago (it may still be about to put it in place).
+  writeFile(dir / ".npc.dat.abc123.new", "left by a killed run");
+  writeFile(dir / ".npc.dat.xyz789.new", "left a moment ago");
+  setWrittenSecondsAgo(dir / ".npc.dat.abc123.new", 60);
+  for (const std::string& name : strangers) setWrittenSecondsAgo(dir / name, 60);
+  HostReplacement live;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", live), 0);
+  EXPECT_FALSE(fileExists(dir / ".npc.dat.abc123.new"));
+  EXPECT_TRUE(fileExists(dir / ".npc.dat.xyz789.new"));
+  // The live run's file, older now, stays for its lock.
+  setWrittenSecondsAgo(live.created, 60);
+  HostReplacement next;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", next), 0);
+  EXPECT_TRUE(fileExists(live.created)) << live.created;
+  for (const std::string& name : strangers) EXPECT_TRUE(fileExists(dir / name)) << name;
+  EXPECT_EQ(directoryEntries(dir.path()).size(), strangers.size() + 4);
+  hostClose(live.handle);
+  hostClose(next.handle);
+  EXPECT_EQ(hostRemove(live.created.c_str()), 0);
+  EXPECT_EQ(hostRemove(next.created.c_str()), 0);
+}
+
 TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
   writeFile(dir / "wepshop.dat", std::string(100, 'r'));
   writeFile(dir / "wep.txt", "text");
