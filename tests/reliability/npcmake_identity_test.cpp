@@ -112,6 +112,7 @@ bool attributesKept(const TempDir& dir) {
   return kept;
 }
 
+// Who makes the run: root (this user, when the tests do not run as root), or the ordinary user.
 enum class Runner { root, otherUser };
 
 // One run of npcmake in directory, as root or as the ordinary user (as this user when the
@@ -176,12 +177,14 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
   const Row rows[] = {
       {"another user's file, run by root", true, Runner::root, 0755, false, true, 0664, false, true,
        0},
-      {"an access control list and a user attribute, run by root", true, Runner::root, 0755, false,
-       false, 0600, true, true, 0},
+      {"an access control list and a user attribute, run by the owner", false, Runner::root, 0755,
+       false, false, 0600, true, true, 0},
       {"the user's own file in the user's directory", false, Runner::otherUser, 0755, true, true,
        0640, false, true, 0},
       {"another user's file in a directory all may write", true, Runner::otherUser, 0777, false,
        false, 0666, false, false, 0},
+      {"another user's file in a sticky directory all may write", true, Runner::otherUser, 01777,
+       false, false, 0666, false, false, 0},
       {"the user's file in a directory the user may not write", false, Runner::otherUser, 0555,
        true, true, 0644, false, false, 0},
       // A file system that has no permission calls (FAT through FUSE): the new file keeps its
@@ -203,6 +206,10 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
         continue;
       }
       if (row.fchmodErrno != 0 && secondLink) continue;  // no fchmod: npc.dat stays itself
+      if (row.runner == Runner::otherUser && isRoot() && access("/usr/bin/setpriv", X_OK) != 0) {
+        std::printf("skipped (no /usr/bin/setpriv to run as user %u): %s\n", otherUser, row.name);
+        continue;
+      }
       TempDir dir;
       TempDir temporary;
       chmod(temporary.path().c_str(), 01777);
