@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -243,7 +244,7 @@ bool takeIdentity(int fd, const std::string& target, const struct stat& info) {
 // Where the records wait when target's directory may not be written.
 std::string temporaryDirectory() {
   const char* named = std::getenv("TMPDIR");
-  std::string directory = named != nullptr && named[0] != '\0' ? named : "/tmp";
+  std::string directory = named != nullptr && named[0] != '\0' ? named : P_tmpdir;
   if (directory.back() != '/') directory += '/';
   return directory;
 }
