@@ -3,7 +3,8 @@
 // case is run on a plain npc.dat, which the new file replaces by a rename, and on one with a
 // second link, which is rewritten in place; a case that can only be done in place (another
 // user's file, a directory the user may not write) says so. A failure while the records are
-// copied in place puts the old bytes back, or keeps them in a named file where even that fails.
+// copied in place puts the old bytes back, or keeps them in a named file where even that fails,
+// and no stop cuts the copy short.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -351,6 +352,51 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
     EXPECT_EQ(run.err, head + c.outcome + left[0] + tail);
     EXPECT_TRUE(readFile(dir / left[0]) == old);
     EXPECT_TRUE(readFile(dir / "npc.dat") != old);
+  }
+}
+
+// Every stop is held off while the records are copied in place: a signal that comes during the
+// copy ends the run once it is done, and the stop line says that npc.dat holds the new records.
+TEST_F(NpcmakeIdentity, ACopyInPlaceIsNeverCutShortByASignal) {
+  const std::string old = std::string(5000, 'o');
+  struct Point {
+    const char* name;
+    const char* kind;
+    const char* tail;  // of the file the call is on
+  };
+  const Point points[] = {{"the copy of the old bytes", "write", ".old"},
+                          {"the first record write over npc.dat", "write", "/npc.dat"},
+                          {"the cut of npc.dat to its new size", "ftruncate", "/npc.dat"}};
+  std::vector<HostCall> calls;
+  {
+    TempDir dir;
+    TempDir counts;
+    writeFile(dir / "npc.txt", text);
+    writeFile(dir / "npc.dat", old);
+    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, counts.path(),
+                             countEnvironment(counts / "calls"));
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    calls = readHostCalls(counts / "calls");
+  }
+  for (const Point& point : points) {
+    SCOPED_TRACE(point.name);
+    TempDir dir;
+    TempDir temporary;
+    writeFile(dir / "npc.txt", text);
+    writeFile(dir / "npc.dat", old);
+    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+    HostCall call;
+    call.kind = point.kind;
+    call.nth = firstCall(calls, point.kind, point.tail);
+    ASSERT_NE(call.nth, 0u);
+    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, temporary.path(),
+                             signalEnvironment(call, SIGTERM));
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.err, "npcmake: the run was stopped by SIGTERM; npc.dat holds the new records\n");
+    EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
+    EXPECT_EQ(directoryEntries(dir.path()),
+              (std::vector<std::string>{"npc.dat", "npc.lnk", "npc.txt"}));
   }
 }
 
