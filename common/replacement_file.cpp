@@ -7,6 +7,8 @@
 
 namespace {
 
+// The replacement of the run, filled anew by every createReplacement (the host lets go of what
+// it held for the one before).
 HostReplacement replacement;
 // The new file's name for the stop cleanup, which may run inside a signal handler: a fixed
 // area, empty when there is nothing to remove.
@@ -49,7 +51,6 @@ void createReplacement(RecordFile& file, const std::string& name, std::uint16_t 
     fail(file, error, "cannot create the file");
     return;
   }
-  replacement = HostReplacement{};
   setNote(file.name, " was left as it was");
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
   hostHoldSignals();

@@ -24,7 +24,8 @@ struct HostReplacement {
   HostHandle handle = noHostHandle;  // created, open for reading and writing
   // The records are copied over target in place instead of the new file taking its place.
   bool inPlace = false;
-  // The host's hold on the new file while it exists (another run leaves it alone).
+  // The host's hold on the new file while it exists (another run leaves it alone), kept until
+  // the process ends or the structure is used for the next replacement.
   HostHandle keeper = noHostHandle;
   // target itself, held open from the choice of a copy in place, so that the records go into
   // the very file that was chosen, whatever its name comes to stand for meanwhile.
@@ -100,6 +101,9 @@ class Host {
   // puts it in target's place. Where it cannot (target has other links, the directory may not
   // be written, or something of target's cannot be given to the new file), inPlace is set:
   // replace then copies the records over target, which stays the same file.
+  //
+  // replacement is filled anew; when it was used for a replacement before, the host first lets
+  // go of what it held for that one.
   virtual std::uint16_t createReplacement(const std::string& name,
                                           HostReplacement& replacement) = 0;
   // Flushes what was written through handle to stable storage.

@@ -351,6 +351,9 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
 }  // namespace
 
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
+  if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
+  replacement = HostReplacement{};
   std::string& target = replacement.target;
   if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};

@@ -137,6 +137,7 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 }  // namespace
 
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  replacement = HostReplacement{};
   std::string& target = replacement.target;
   target = name;
   DWORD attributes = GetFileAttributesW(filePath(target).c_str());
