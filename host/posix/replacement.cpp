@@ -351,6 +351,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
 }  // namespace
 
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  // What was held for the replacement made before is let go: that one is over.
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
   replacement = HostReplacement{};
@@ -391,7 +392,7 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
   clearLeftNewFiles(directory, base, replacement.created);
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
-  // before the replacement; it goes with the process.
+  // before the replacement; it goes with the process, or with the next replacement made.
   int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (keeper < 0) {
     error = errno;
