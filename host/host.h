@@ -19,6 +19,25 @@ constexpr HostHandle noHostHandle = -1;
 // other: a FIFO, a socket or anything else that is neither a file nor a directory.
 enum class PathKind : std::uint8_t { missing, regular, directory, device, other };
 
+// A rebuilt file on its way into the place of the old one (Host::createReplacement, replace).
+struct HostReplacement {
+  std::string target;                // the file rebuilt: the name given, its links followed
+  std::string created;               // the new file that takes the records meanwhile
+  HostHandle handle = noHostHandle;  // created, open for reading and writing
+  // The records are copied over target in place instead of the new file taking its place.
+  bool inPlace = false;
+  // The host's hold on the new file while it exists (another run leaves it alone), kept until
+  // the process ends or the structure is used for the next replacement.
+  HostHandle keeper = noHostHandle;
+  // target itself, held open from the choice of a copy in place, so that the records go into
+  // the very file that was chosen, whatever its name comes to stand for meanwhile.
+  HostHandle original = noHostHandle;
+  // After a failed copy in place: true when target holds its old bytes again; otherwise they
+  // are kept in backup.
+  bool restored = false;
+  std::string backup;
+};
+
 // What the host does on its events for the whole run, made by the tool before the run starts.
 // The host copies the texts into storage of its own that outlasts every step of the process's
 // end, so the caller need not keep them.
@@ -80,19 +99,31 @@ class Host {
   // all.
   virtual void makeStandardHandlesSafe() = 0;
 
-  // The file that a rebuilt file will replace, and its new file beside it. name is resolved by
-  // the letter-case rule and its symbolic links are followed, so target is the file itself (a
-  // link stays a link; its target is replaced). A target that exists must be a regular file the
-  // tool may write (5, with the reason in failureText(), otherwise). The new file is created
-  // exclusively under a name of its own in target's directory, never a name the tools look
-  // for, open for reading and writing, with target's permissions when target exists.
-  virtual std::uint16_t createReplacement(const std::string& name, std::string& target,
-                                          std::string& created, HostHandle& handle) = 0;
+  // The file that a rebuilt file will replace, and the new file that takes the records
+  // meanwhile. name is resolved by the letter-case rule and its symbolic links are followed, so
+  // target is the file itself (a link stays a link; its target is replaced). A target that
+  // exists must be a regular file the tool may write (5, with the reason in failureText(),
+  // otherwise). The new file is created exclusively under a hidden name of its own, never a
+  // name the tools look for, open for reading and writing. The new files that earlier runs left
+  // behind and no running tool holds are removed first.
+  //
+  // Where the new file can become the same file as target (same owner, group, permissions,
+  // access control list and extended attributes), it is made in target's directory and replace
+  // puts it in target's place. Where it cannot (target has other links, the directory may not
+  // be written, or something of target's cannot be given to the new file), inPlace is set:
+  // replace then copies the records over target, which stays the same file.
+  //
+  // replacement is filled anew; when it was used for a replacement before, the host first lets
+  // go of what it held for that one.
+  virtual std::uint16_t createReplacement(const std::string& name,
+                                          HostReplacement& replacement) = 0;
   // Flushes what was written through handle to stable storage.
   virtual std::uint16_t flush(HostHandle handle) = 0;
-  // Puts from in the place of to in one step: to names the whole old file or the whole new
-  // one, never anything between.
-  virtual std::uint16_t replace(const std::string& from, const std::string& to) = 0;
+  // Puts the records of the closed new file in target: by renaming it in one step (target names
+  // the whole old file or the whole new one, never anything between), or, in place, by copying
+  // them over target after a copy of target's own bytes was made; a failure of that copy puts
+  // the old bytes back (restored tells whether that worked).
+  virtual std::uint16_t replace(HostReplacement& replacement) = 0;
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
   virtual std::uint16_t remove(const char* path) = 0;
   // True in same when path (its links followed) is the file open through handle. A missing
@@ -225,13 +256,12 @@ class HostWrapper : public Host {
   }
   std::uint16_t close(HostHandle handle) override { return inner_.close(handle); }
   void makeStandardHandlesSafe() override { inner_.makeStandardHandlesSafe(); }
-  std::uint16_t createReplacement(const std::string& name, std::string& target,
-                                  std::string& created, HostHandle& handle) override {
-    return inner_.createReplacement(name, target, created, handle);
+  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
+    return inner_.createReplacement(name, replacement);
   }
   std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
-  std::uint16_t replace(const std::string& from, const std::string& to) override {
-    return inner_.replace(from, to);
+  std::uint16_t replace(HostReplacement& replacement) override {
+    return inner_.replace(replacement);
   }
   std::uint16_t remove(const char* path) override { return inner_.remove(path); }
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
@@ -341,15 +371,14 @@ inline std::uint16_t hostClose(HostHandle handle) {
 inline void hostMakeStandardHandlesSafe() {
   currentHost().makeStandardHandlesSafe();
 }
-inline std::uint16_t hostCreateReplacement(const std::string& name, std::string& target,
-                                           std::string& created, HostHandle& handle) {
-  return currentHost().createReplacement(name, target, created, handle);
+inline std::uint16_t hostCreateReplacement(const std::string& name, HostReplacement& replacement) {
+  return currentHost().createReplacement(name, replacement);
 }
 inline std::uint16_t hostFlush(HostHandle handle) {
   return currentHost().flush(handle);
 }
-inline std::uint16_t hostReplace(const std::string& from, const std::string& to) {
-  return currentHost().replace(from, to);
+inline std::uint16_t hostReplace(HostReplacement& replacement) {
+  return currentHost().replace(replacement);
 }
 inline std::uint16_t hostRemove(const char* path) {
   return currentHost().remove(path);

@@ -36,10 +36,9 @@ class SystemHost final : public Host {
   void standardError(const void* bytes, std::uint32_t count) override;
   void installEventHandlers(const HostEvents& events) override;
   void makeStandardHandlesSafe() override;
-  std::uint16_t createReplacement(const std::string& name, std::string& target,
-                                  std::string& created, HostHandle& handle) override;
+  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
-  std::uint16_t replace(const std::string& from, const std::string& to) override;
+  std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t remove(const char* path) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;

@@ -1,9 +1,14 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/posix/host_posix.h"
@@ -12,6 +17,7 @@
 namespace {
 
 constexpr int linkHopsMaximum = 40;
+constexpr int tagLength = 6;
 
 std::uint16_t fail(int error, HostStep step) {
   noteHostFailure(std::strerror(error));
@@ -26,6 +32,11 @@ std::uint16_t refuse(std::uint16_t number, const char* text) {
 std::string directoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string basePart(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Follows the symbolic links of path to the file they end at; info is that file's, and missing
@@ -50,6 +61,8 @@ std::uint16_t followLinks(std::string& path, struct stat& info, bool& missing) {
   return fail(ELOOP, HostStep::query);
 }
 
+const char tagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 // Six letters and digits that differ from run to run and from call to call.
 std::string uniqueTag() {
   static unsigned long calls = 0;
@@ -58,19 +71,291 @@ std::string uniqueTag() {
   unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) ^
                              (static_cast<unsigned long long>(now.tv_sec) << 20) ^
                              (static_cast<unsigned long long>(getpid()) << 32) ^ (++calls * 7919);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string tag;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < tagLength; ++i) {
     mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    tag += alphabet[(mixed >> 33) % 36];
+    tag += tagAlphabet[(mixed >> 33) % 36];
   }
   return tag;
 }
 
+// The hidden names of the files a run makes for base: "." base "." tag suffix.
+std::string hiddenName(const std::string& directory, const std::string& base, const char* suffix) {
+  return directory + "." + base + "." + uniqueTag() + suffix;
+}
+
+// True when entry is a new file of base, as hiddenName makes them with ".new".
+bool isNewFileOf(const char* entry, const std::string& base) {
+  const std::size_t length = std::strlen(entry);
+  if (length != 1 + base.size() + 1 + tagLength + 4) return false;
+  if (entry[0] != '.' || base.compare(0, base.size(), entry + 1, base.size()) != 0) return false;
+  const char* tag = entry + 1 + base.size();
+  if (tag[0] != '.') return false;
+  for (int i = 1; i <= tagLength; ++i) {
+    if (tag[i] == '\0' || std::strchr(tagAlphabet, tag[i]) == nullptr) return false;
+  }
+  return std::strcmp(tag + 1 + tagLength, ".new") == 0;
+}
+
+int flockRetrying(int fd, int operation) {
+  int result;
+  do {
+    result = flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// A run holds the lock of its new file for as long as the file exists, so a new file whose lock
+// can be taken was left by a run that ended without removing it (killed, or the power gone).
+// Such files of base in directory are removed; ours is passed over, and so is every file a
+// running tool holds. Nothing here stops the run: what cannot be looked at stays.
+void clearLeftNewFiles(const std::string& directory, const std::string& base,
+                       const std::string& ours) {
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return;
+  for (;;) {
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    if (!isNewFileOf(entry->d_name, base)) continue;
+    const std::string path = directory + entry->d_name;
+    if (path == ours) continue;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    // Under the lock, and only while the name is still the file locked: a run that created it
+    // a moment ago and has not locked it yet finds it gone and takes another name.
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(listing);
+}
+
+// Creates a new file of base in directory exclusively and takes its lock; gives 0, or the errno
+// of the failure, with refused set when the directory may not be written. created is the name
+// tried last.
+int createNewFile(const std::string& directory, const std::string& base, mode_t mode,
+                  std::string& created, int& result, bool& refused) {
+  refused = false;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = hiddenName(directory, base, ".new");
+    int fd;
+    do {
+      fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      refused = errno == EACCES || errno == EPERM;
+      return errno;
+    }
+    // Locked at once. A run that came upon the file in the moment before holds the lock and
+    // removes it: another name is taken. (Where the file system has no locks, the file goes
+    // unlocked; no run can remove it then, since removing takes the lock.)
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      continue;
+    }
+    struct stat named {};
+    if (lstat(created.c_str(), &named) != 0) {
+      int error = errno;
+      if (error != ENOENT) unlink(created.c_str());
+      close(fd);
+      if (error == ENOENT) continue;
+      return error;
+    }
+    result = fd;
+    return 0;
+  }
+  return EEXIST;
+}
+
+// After a permission call failed: true when the new file has what it was to get all the same
+// (a file system without owners or permission bits, such as FAT, gives every file the same).
+bool alreadyHas(int fd, const struct stat& wanted, bool owner) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  if (owner) return now.st_uid == wanted.st_uid && now.st_gid == wanted.st_gid;
+  return (now.st_mode & 07777) == (wanted.st_mode & 07777);
+}
+
+bool noAttributes(int error) {
+  return error == ENOTSUP || error == ENOSYS;
+}
+
+bool listed(const std::string& list, const char* name) {
+  for (std::size_t at = 0; at < list.size(); at += std::strlen(list.c_str() + at) + 1) {
+    if (std::strcmp(list.c_str() + at, name) == 0) return true;
+  }
+  return false;
+}
+
+// Gives the new file every extended attribute of target, its access control list
+// (system.posix_acl_access) and user.* attributes alike, and takes away those the new file got
+// by itself (a default access control list of the directory) that target has not.
+bool copyAttributes(int fd, const std::string& target) {
+  std::string names;
+  ssize_t size = listxattr(target.c_str(), nullptr, 0);
+  if (size < 0 && !noAttributes(errno)) return false;
+  if (size > 0) {
+    names.resize(static_cast<std::size_t>(size));
+    size = listxattr(target.c_str(), names.data(), names.size());
+    if (size < 0) return false;
+    names.resize(static_cast<std::size_t>(size));
+  }
+  std::string value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(names.c_str() + at) + 1) {
+    const char* name = names.c_str() + at;
+    ssize_t length = getxattr(target.c_str(), name, nullptr, 0);
+    if (length < 0 && errno == ENODATA) continue;
+    if (length < 0) return false;
+    value.resize(static_cast<std::size_t>(length));
+    length = getxattr(target.c_str(), name, value.data(), value.size());
+    if (length < 0) return false;
+    if (fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0) != 0) return false;
+  }
+  std::string own;
+  size = flistxattr(fd, nullptr, 0);
+  if (size < 0) return noAttributes(errno);
+  own.resize(static_cast<std::size_t>(size));
+  size = flistxattr(fd, own.data(), own.size());
+  if (size < 0) return false;
+  own.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < own.size(); at += std::strlen(own.c_str() + at) + 1) {
+    const char* name = own.c_str() + at;
+    if (!listed(names, name) && fremovexattr(fd, name) != 0 && errno != ENODATA) return false;
+  }
+  return true;
+}
+
+// Gives the new file target's owner and group, permission bits and extended attributes; false
+// when any of them cannot be given (another user's file, a group the user is not in, an
+// attribute the user may not set). The owner goes first: a change of owner clears the set-user
+// and set-group bits.
+bool takeIdentity(int fd, const std::string& target, const struct stat& info) {
+  if (fchown(fd, info.st_uid, info.st_gid) != 0 && !alreadyHas(fd, info, true)) return false;
+  if (fchmod(fd, info.st_mode & 07777) != 0 && !alreadyHas(fd, info, false)) return false;
+  return copyAttributes(fd, target);
+}
+
+// Where the records wait when target's directory may not be written.
+std::string temporaryDirectory() {
+  const char* named = std::getenv("TMPDIR");
+  std::string directory = named != nullptr && named[0] != '\0' ? named : P_tmpdir;
+  if (directory.back() != '/') directory += '/';
+  return directory;
+}
+
+// One piece of a copy at a time, in fixed storage: nothing is allocated for it.
+char copyBuffer[65536];
+
+// Copies everything of from, from its start, over to from its start; 0 or the errno, with step
+// the kind of step that failed.
+int copyBytes(int from, int to, HostStep& step) {
+  step = HostStep::seek;
+  if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return errno;
+  for (;;) {
+    step = HostStep::read;
+    ssize_t got = read(from, copyBuffer, sizeof copyBuffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    step = HostStep::write;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t n = write(to, copyBuffer + done, static_cast<std::size_t>(got - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return errno;
+      if (n == 0) return ENOSPC;
+      done += n;
+    }
+  }
+}
+
+// Makes to a copy of from, of size bytes, on stable storage.
+int copyWhole(int from, int to, off_t size, HostStep& step) {
+  if (int error = copyBytes(from, to, step)) return error;
+  step = HostStep::write;
+  if (ftruncate(to, size) != 0) return errno;
+  if (fsync(to) != 0) return errno;
+  return 0;
+}
+
+// Opens target for the copy in place; a name that has become a symbolic link is refused.
+std::uint16_t openOriginal(const std::string& path, int& target) {
+  do {
+    target = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  } while (target < 0 && errno == EINTR);
+  if (target < 0) return fail(errno, HostStep::open);
+  return 0;
+}
+
+// The records of the new file copied over target, which stays the same file. A copy of
+// target's bytes is made first, beside the new file; should the copy fail, those bytes are put
+// back, and where even that fails the copy is kept and named in backup.
+std::uint16_t copyInPlace(HostReplacement& replacement) {
+  replacement.restored = true;
+  const int records = static_cast<int>(replacement.keeper);
+  int target = static_cast<int>(replacement.original);
+  replacement.original = noHostHandle;
+  if (target < 0) {
+    if (std::uint16_t error = openOriginal(replacement.target, target)) return error;
+  }
+  struct stat old {};
+  struct stat fresh {};
+  if (fstat(target, &old) != 0 || fstat(records, &fresh) != 0) {
+    int error = errno;
+    close(target);
+    return fail(error, HostStep::size);
+  }
+  std::string backupName;
+  int backup = -1;
+  int error = 0;
+  HostStep step = HostStep::create;
+  const std::string base = basePart(replacement.target);
+  for (int attempt = 0; attempt < 100 && backup < 0; ++attempt) {
+    backupName = hiddenName(directoryPart(replacement.created), base, ".old");
+    backup = open(backupName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (backup < 0 && errno != EEXIST && errno != EINTR) break;
+  }
+  if (backup < 0) error = errno;
+  if (error == 0) error = copyWhole(target, backup, old.st_size, step);
+  if (error != 0) {
+    // target is untouched.
+    if (backup >= 0) {
+      close(backup);
+      unlink(backupName.c_str());
+    }
+    close(target);
+    return fail(error, step);
+  }
+  error = copyWhole(records, target, fresh.st_size, step);
+  if (error != 0) {
+    HostStep ignored = HostStep::write;
+    replacement.restored = copyWhole(backup, target, old.st_size, ignored) == 0;
+  }
+  close(target);
+  close(backup);
+  if (error == 0 || replacement.restored) {
+    unlink(backupName.c_str());
+  } else {
+    replacement.backup = backupName;
+  }
+  if (error != 0) return fail(error, step);
+  unlink(replacement.created.c_str());
+  return 0;
+}
+
 }  // namespace
 
-std::uint16_t SystemHost::createReplacement(const std::string& name, std::string& target,
-                                            std::string& created, HostHandle& handle) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  // What was held for the replacement made before is let go: that one is over.
+  if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
+  if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
+  replacement = HostReplacement{};
+  std::string& target = replacement.target;
   if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};
   bool missing = false;
@@ -84,39 +369,69 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, std::string
       return fail(errno, HostStep::create);
     }
   }
-  // A hidden name with a tag behind the file's own name: no tool takes it for the file.
-  const std::size_t slash = target.rfind('/');
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
-    int fd;
-    do {
-      fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      if (errno == ENOENT) {
-        noteHostFailure(std::strerror(errno));
-        return missingPathError(candidate);
-      }
-      return fail(errno, HostStep::create);
-    }
-    if (!missing && fchmod(fd, info.st_mode & 07777) != 0) {
-      int error = errno;
-      unlink(candidate.c_str());
-      ::close(fd);
-      return fail(error, HostStep::create);
-    }
-    created = candidate;
-    handle = fd;
-    return 0;
+  const std::string base = basePart(target);
+  // A file with other links stays the file that all of them name.
+  bool inPlace = !missing && info.st_nlink > 1;
+  std::string directory = directoryPart(target);
+  int fd = -1;
+  bool refused = false;
+  int error =
+      createNewFile(directory, base, inPlace ? 0600 : 0666, replacement.created, fd, refused);
+  if (refused && !missing) {
+    // A directory the user may not write, in which the file itself may be written: the records
+    // wait in the temporary directory and are copied over the file.
+    inPlace = true;
+    directory = temporaryDirectory();
+    error = createNewFile(directory, base, 0600, replacement.created, fd, refused);
   }
-  return fail(EEXIST, HostStep::create);
+  if (error == ENOENT) {
+    noteHostFailure(std::strerror(error));
+    return missingPathError(replacement.created);
+  }
+  if (error != 0) return fail(error, HostStep::create);
+  clearLeftNewFiles(directory, base, replacement.created);
+  if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
+  // The hold on the new file (its lock) outlives the handle of the records, which is closed
+  // before the replacement; it goes with the process, or with the next replacement made.
+  int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (keeper < 0) {
+    error = errno;
+    unlink(replacement.created.c_str());
+    ::close(fd);
+    return fail(error, HostStep::create);
+  }
+  if (inPlace) {
+    int original = -1;
+    std::uint16_t failed = openOriginal(target, original);
+    struct stat opened {};
+    if (failed == 0 && fstat(original, &opened) != 0) failed = fail(errno, HostStep::size);
+    if (failed == 0 && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+      failed = refuse(errorNumber::accessDenied, "another file took its name meanwhile");
+    }
+    if (failed != 0) {
+      if (original >= 0) ::close(original);
+      unlink(replacement.created.c_str());
+      ::close(keeper);
+      ::close(fd);
+      return failed;
+    }
+    replacement.original = original;
+  }
+  replacement.handle = fd;
+  replacement.keeper = keeper;
+  replacement.inPlace = inPlace;
+  return 0;
 }
 
-std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return fail(errno, HostStep::create);
-  return 0;
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
+  if (!replacement.inPlace) {
+    if (rename(replacement.created.c_str(), replacement.target.c_str()) == 0) return 0;
+    // A sticky directory, or a rule of the file system, keeps the new file from the old one's
+    // place: its records are copied over the old file instead.
+    if (errno != EPERM && errno != EACCES) return fail(errno, HostStep::create);
+    replacement.inPlace = true;
+  }
+  return copyInPlace(replacement);
 }
 
 std::uint16_t SystemHost::remove(const char* path) {

@@ -56,13 +56,89 @@ std::string uniqueTag() {
   return tag;
 }
 
+constexpr int tagLength = 6;
+
+// True when entry is a new file of base: "." base "." six letters and digits ".new".
+bool isNewFileOf(const std::string& entry, const std::string& base) {
+  const std::size_t tag = 1 + base.size() + 1;
+  if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
+      entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
+      entry.compare(tag + tagLength, 4, ".new") != 0) {
+    return false;
+  }
+  for (int i = 0; i < tagLength; ++i) {
+    const char c = entry[tag + i];
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Windows locks keep every other handle out of the bytes they cover: the lock of a new file is
+// taken on one byte far behind its end.
+bool lockHeld(HANDLE file) {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;  // byte 2^62
+  return LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+bool deletePending(HANDLE file) {
+  FILE_STANDARD_INFO info{};
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+         info.DeletePending;
+}
+
+constexpr int recentSeconds = 10;
+
+bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER current;
+  current.LowPart = now.dwLowDateTime;
+  current.HighPart = now.dwHighDateTime;
+  ULARGE_INTEGER written;
+  written.LowPart = found.ftLastWriteTime.dwLowDateTime;
+  written.HighPart = found.ftLastWriteTime.dwHighDateTime;
+  return written.QuadPart + static_cast<ULONGLONG>(seconds) * 10000000ull < current.QuadPart;
+}
+
+// A run holds the lock of its new file for as long as the file exists, so a new file whose lock
+// can be taken was left by a run that ended without removing it. Such files of base in
+// directory are removed; every file a running tool holds stays. Nothing here stops the run.
+void clearLeftNewFiles(const std::string& directory, const std::string& base) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.new").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = utf8Of(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isNewFileOf(name, base)) {
+      continue;
+    }
+    HANDLE file = CreateFileW(filePath(directory + name).c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    // Under the lock: a run that created the file a moment ago and has not locked it yet finds
+    // it marked for removal and takes another name. A file written in the last few seconds
+    // stays too: its run lets go of the lock when it closes the file to put it in the place of
+    // the old one.
+    if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
+      FILE_DISPOSITION_INFO remove{};
+      remove.DeleteFile = TRUE;
+      SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+    }
+    CloseHandle(file);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 // The attributes a rebuilt file takes over from the one it replaces.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 }  // namespace
 
-std::uint16_t SystemHost::createReplacement(const std::string& name, std::string& target,
-                                            std::string& created, HostHandle& handle) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  replacement = HostReplacement{};
+  std::string& target = replacement.target;
   target = name;
   DWORD attributes = GetFileAttributesW(filePath(target).c_str());
   const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
@@ -105,8 +181,17 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, std::string
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
       return fail(error);
     }
-    created = candidate;
-    handle = reinterpret_cast<HostHandle>(file);
+    // Locked at once. A run that came upon the file in the moment before holds the lock, or
+    // has marked it for removal: another name is taken. (Where the file system has no locks,
+    // the file goes unlocked; no run can remove it then, since removing takes the lock.)
+    const bool taken = !lockHeld(file) && GetLastError() == ERROR_LOCK_VIOLATION;
+    if (taken || deletePending(file)) {
+      CloseHandle(file);
+      continue;
+    }
+    clearLeftNewFiles(directoryPart(target), base);
+    replacement.created = candidate;
+    replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;
   }
   return fail(ERROR_FILE_EXISTS);
@@ -117,11 +202,34 @@ std::uint16_t SystemHost::flush(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return failOnFile(GetLastError(), to);
+// An existing file is replaced by ReplaceFileW, which gives the new file the old one's access
+// control list, attributes and streams; a file that is not there yet takes the new file's name.
+// The old file is kept under a name of its own until the new one is in its place, so that no
+// failure on the way loses it.
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
+  const std::wstring from = filePath(replacement.created);
+  const std::wstring to = filePath(replacement.target);
+  if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return failOnFile(GetLastError(), replacement.target);
+    }
+    return 0;
   }
+  const std::size_t separator = replacement.target.find_last_of("\\/");
+  const std::string base = separator == std::string::npos
+                               ? replacement.target
+                               : replacement.target.substr(separator + 1);
+  const std::wstring kept =
+      filePath(directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old");
+  if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr)) {
+    DWORD error = GetLastError();
+    // The old file went to the kept name and the new one could not follow: it goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(kept.c_str(), to.c_str(), 0);
+    return failOnFile(error, replacement.target);
+  }
+  DeleteFileW(kept.c_str());
   return 0;
 }
 

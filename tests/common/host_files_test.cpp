@@ -1,4 +1,5 @@
-// The POSIX host layer: its error numbers, the letter-case rule and the read-only rule.
+// The POSIX host layer: its error numbers, the letter-case rule, the read-only rule and the
+// rebuilding of a file.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_path.h"
+#include "common/record_file.h"
+#include "common/replacement_file.h"
 #include "host/host.h"
 #include "host/posix/host_posix.h"
 #include "tests/support/temp_dir.h"
@@ -168,3 +172,35 @@ TEST_F(HostFilesTest, LongNamesAreUsedWhole) {
 }
 
 }  // namespace
+
+std::size_t openDescriptors() {
+  return directoryEntries("/proc/self/fd").size();
+}
+
+// A file rebuilt many times in one process: each replacement's hold on its new file goes with
+// the next one, so no descriptor piles up; a file with a second link is rebuilt in place.
+TEST_F(HostFilesTest, ReplacementsInOneProcessHoldOneFileAtMost) {
+  writeFile(dir / "npc.dat", "old");
+  const std::size_t before = openDescriptors();
+  for (bool secondLink : {false, true}) {
+    SCOPED_TRACE(secondLink ? "with a second link" : "a plain file");
+    if (secondLink) {
+      ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+    }
+    for (int run = 0; run < 40; ++run) {
+      RecordFile file{};
+      createReplacement(file, dir / "npc.dat", 4);
+      ASSERT_EQ(pendingError, 0) << failureReport.detail;
+      const std::string record = "r" + std::to_string(run % 10) + "..";
+      writeNext(file, record.data());
+      commitReplacement(file);
+      ASSERT_EQ(pendingError, 0) << failureReport.detail;
+      EXPECT_EQ(readFile(dir / "npc.dat"), record);
+      if (secondLink) {
+        EXPECT_EQ(readFile(dir / "npc.lnk"), record);
+      }
+    }
+    EXPECT_LE(openDescriptors(), before + 2);
+  }
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.lnk"}));
+}

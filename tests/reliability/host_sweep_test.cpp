@@ -156,18 +156,17 @@ class FaultHost final : public HostWrapper {
     if (fails(Call::close)) return fault_.number;
     return error;
   }
-  std::uint16_t createReplacement(const std::string& name, std::string& target,
-                                  std::string& created, HostHandle& handle) override {
+  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     if (fails(Call::createReplacement)) return fault_.number;
-    return HostWrapper::createReplacement(name, target, created, handle);
+    return HostWrapper::createReplacement(name, replacement);
   }
   std::uint16_t flush(HostHandle handle) override {
     if (fails(Call::flush)) return fault_.number;
     return HostWrapper::flush(handle);
   }
-  std::uint16_t replace(const std::string& from, const std::string& to) override {
+  std::uint16_t replace(HostReplacement& replacement) override {
     if (fails(Call::replace)) return fault_.number;
-    return HostWrapper::replace(from, to);
+    return HostWrapper::replace(replacement);
   }
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
     same = false;

@@ -1,7 +1,8 @@
 // npcmake with each of its host calls failing in turn: every failure ends the run with the number
 // of the host layer's error mapping, the fatal message, one diagnostic line, the old npc.dat
 // byte for byte as it was and no new file left behind; a short count that the host layer takes
-// in its stride changes nothing.
+// in its stride changes nothing. npc.dat is rebuilt by a rename, and, with a second link to it,
+// in place: a failure while its records are copied over it puts its old bytes back.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -63,6 +64,7 @@ struct Scenario {
   const char* sourceName;  // as written in the directory
   const char* dataName;
   const char* linkTarget;  // npc.dat a symbolic link to this file beside it, or null
+  const char* secondLink;  // a second name of npc.dat beside it, or null: rebuilt in place
 };
 
 // The file that the run rebuilds: npc.dat itself, or the file its link names.
@@ -78,11 +80,16 @@ void lay(const TempDir& dir, const Scenario& scenario, const std::string& oldDat
       symlink(scenario.linkTarget, (dir / scenario.dataName).c_str()) != 0) {
     throw std::runtime_error("cannot link npc.dat");
   }
+  if (scenario.secondLink != nullptr &&
+      link((dir / scenario.dataName).c_str(), (dir / scenario.secondLink).c_str()) != 0) {
+    throw std::runtime_error("cannot link npc.dat");
+  }
 }
 
 std::vector<std::string> namesOf(const Scenario& scenario) {
   std::vector<std::string> names{scenario.sourceName, scenario.dataName};
   if (scenario.linkTarget != nullptr) names.push_back(scenario.linkTarget);
+  if (scenario.secondLink != nullptr) names.push_back(scenario.secondLink);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -102,12 +109,17 @@ std::string baseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The new file that takes npc.dat's place: a hidden name that no tool takes for npc.dat.
-bool isNewFile(const Scenario& scenario, const std::string& target) {
+// The hidden files of a run beside npc.dat: ending is ".new" for the new file that takes
+// npc.dat's place, ".old" for the copy of npc.dat's bytes made before a copy in place.
+bool isRunFile(const Scenario& scenario, const std::string& target, const char* ending) {
   const std::string base = baseName(target);
   const std::string head = std::string(".") + rebuiltName(scenario) + ".";
   return base.rfind(head, 0) == 0 && base.size() > head.size() + 4 &&
-         base.compare(base.size() - 4, 4, ".new") == 0;
+         base.compare(base.size() - 4, 4, ending) == 0;
+}
+
+bool isNewFile(const Scenario& scenario, const std::string& target) {
+  return isRunFile(scenario, target, ".new");
 }
 
 std::string describe(const Scenario& scenario, const HostCall& call, Fault fault) {
@@ -115,12 +127,19 @@ std::string describe(const Scenario& scenario, const HostCall& call, Fault fault
          call.target + ") " + faultName(fault) + ": ";
 }
 
-// The directory after the run: the two files and, where removal itself failed, new files.
-std::string checkEntries(const Scenario& scenario, const std::vector<std::string>& names,
-                         bool leftoverAllowed) {
+// The directory after the run: the two files and, where removal itself failed, new files (and
+// a copy of npc.dat's old bytes).
+std::string checkEntries(const Scenario& scenario, const TempDir& dir, bool leftoverAllowed) {
+  const std::vector<std::string> names = directoryEntries(dir.path());
+  // The copy holds npc.dat's old bytes, or the first of them where it was being made.
+  auto oldDataIn = [&](const std::string& name) {
+    const std::string bytes = readFile(dir / name);
+    return oldData.compare(0, bytes.size(), bytes) == 0;
+  };
   std::size_t leftovers = 0;
   std::vector<std::string> kept;
   for (const std::string& name : names) {
+    if (leftoverAllowed && isRunFile(scenario, name, ".old") && oldDataIn(name)) continue;
     if (leftoverAllowed && isNewFile(scenario, name)) {
       ++leftovers;
     } else {
@@ -150,8 +169,39 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     if (before.kind == "write" && isConsole(before.target)) consoleBytes += before.count;
   }
 
-  bool harmless = (fault == Fault::shortCount && call.kind == "read") ||
-                  (fault == Fault::shortCount && isConsole(call.target));
+  bool created = false;
+  for (std::size_t i = 0; i < position; ++i) {
+    created =
+        created || (clean.calls[i].kind == "open" && isNewFile(scenario, clean.calls[i].target));
+  }
+  bool harmless =
+      (fault == Fault::shortCount && call.kind == "read") ||
+      (fault == Fault::shortCount && isConsole(call.target)) ||
+      // The lock of the new file, and the look for new files that earlier runs
+      // left, are no step of the run: what they cannot do is left undone.
+      (call.kind == "flock" && isNewFile(scenario, call.target)) ||
+      (created && (call.kind == "opendir" || call.kind == "readdir")) ||
+      // A new file that cannot be made beside npc.dat, cannot take its permission
+      // bits or its place waits elsewhere, and its records are copied over
+      // npc.dat in place.
+      (fault == Fault::accessDenied && call.kind == "open" && isNewFile(scenario, call.target)) ||
+      call.kind == "fchmod" || (fault == Fault::accessDenied && call.kind == "rename");
+  // A copy in place goes on after a short write, and has nothing to lose at the close of
+  // npc.dat or of the copy of its old bytes once both are on the disk.
+  const bool ownFile =
+      baseName(call.target) == rebuiltName(scenario) || isRunFile(scenario, call.target, ".old");
+  const bool inPlace = scenario.secondLink != nullptr;
+  harmless = harmless || (inPlace && ownFile && call.kind == "close") ||
+             (inPlace && ownFile && call.kind == "write" && fault == Fault::shortCount);
+  if (inPlace && call.kind == "unlink") {
+    // The removal of the new file or of the copy of npc.dat's old bytes after the copy in
+    // place: the run has ended well, and the file is left.
+    expect(run.exitStatus == 0, "exit status " + std::to_string(run.exitStatus) + ", not 0");
+    expect(data == clean.data, "npc.dat differs from the clean run's");
+    std::string entries = checkEntries(scenario, dir, true);
+    if (isNewFile(scenario, call.target)) expect(entries.empty(), entries);
+    return failure;
+  }
   if (harmless) {
     // hostRead is one read and every reader above it goes on after a short one; the console
     // goes on writing after a partial write.
@@ -187,7 +237,7 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
   // Whatever failed, the old npc.dat is exactly as it was, and the new file is gone (unless
   // its removal failed too; then it is left under its own name).
   expect(data == oldData, "old npc.dat changed: " + shown(data));
-  std::string entries = checkEntries(scenario, directoryEntries(dir.path()), removalFails);
+  std::string entries = checkEntries(scenario, dir, removalFails);
   expect(entries.empty(), entries);
   return failure;
 }
@@ -200,10 +250,12 @@ struct Case {
 
 TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
   const std::vector<Scenario> scenarios{
-      {"CR LF source", longSource(), "npc.txt", "npc.dat", nullptr},
-      {"LF source", lfSource(), "npc.txt", "npc.dat", nullptr},
-      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr},
-      {"npc.dat a symbolic link", longSource(), "npc.txt", "npc.dat", "real.dat"}};
+      {"CR LF source", longSource(), "npc.txt", "npc.dat", nullptr, nullptr},
+      {"LF source", lfSource(), "npc.txt", "npc.dat", nullptr, nullptr},
+      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr, nullptr},
+      {"npc.dat a symbolic link", longSource(), "npc.txt", "npc.dat", "real.dat", nullptr},
+      {"npc.dat with a second link, rebuilt in place", longSource(), "npc.txt", "npc.dat", nullptr,
+       "npc.lnk"}};
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
@@ -227,8 +279,15 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
       // The sweep reaches every kind the run makes: the source opened and read in several
       // pieces, the new file created with npc.dat's permission bits, sized, positioned,
       // written, flushed, closed and put in npc.dat's place; the names looked at.
-      std::vector<const char*> kinds{"open", "read",   "write",  "lseek", "fstat", "close",
-                                     "stat", "access", "fchmod", "fsync", "rename"};
+      std::vector<const char*> kinds{"open",  "read", "write",  "lseek", "fstat",
+                                     "close", "stat", "access", "fsync"};
+      // Renamed over npc.dat with its permission bits, or copied over it and cut to size.
+      if (scenario.secondLink == nullptr) {
+        kinds.push_back("fchmod");
+        kinds.push_back("rename");
+      } else {
+        kinds.push_back("ftruncate");
+      }
       if (std::string(scenario.sourceName) != "npc.txt") {
         kinds.push_back("opendir");
         kinds.push_back("readdir");

@@ -138,7 +138,8 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
     ToolRun run = runTool(NPCMAKE_PATH, options);
     if (const std::string ended = endedBy(run, *c.stop); !ended.empty()) return label + ended;
     const std::string expectedLine = stopLine(
-        "npcmake", *c.stop, c.point->afterReplace ? nullptr : "npc.dat was left as it was");
+        "npcmake", *c.stop,
+        c.point->afterReplace ? "npc.dat holds the new records" : "npc.dat was left as it was");
     if (run.err != expectedLine) return label + "standard error " + shown(run.err);
     if (!run.out.empty()) return label + "standard output " + shown(run.out);
     const std::string data = readFile(dir / "npc.dat");

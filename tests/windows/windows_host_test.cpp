@@ -158,46 +158,101 @@ TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
 // npc.dat is rebuilt in a new file beside it that takes its place in one step.
 TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
   writeFile(dir / "npc.dat", "old");
-  std::string target;
-  std::string created;
-  HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
-  EXPECT_EQ(target, dir / "npc.dat");
-  EXPECT_EQ(created.rfind(dir / ".npc.dat.", 0), 0u) << created;
-  EXPECT_EQ(created.substr(created.size() - 4), ".new");
+  HostReplacement replacement;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
+  EXPECT_EQ(replacement.target, dir / "npc.dat");
+  EXPECT_EQ(replacement.created.rfind(dir / ".npc.dat.", 0), 0u) << replacement.created;
+  EXPECT_EQ(replacement.created.substr(replacement.created.size() - 4), ".new");
+  EXPECT_FALSE(replacement.inPlace);
   std::uint32_t written = 0;
-  ASSERT_EQ(hostWrite(handle, "new", 3, written), 0);
-  ASSERT_EQ(hostFlush(handle), 0);
+  ASSERT_EQ(hostWrite(replacement.handle, "new", 3, written), 0);
+  ASSERT_EQ(hostFlush(replacement.handle), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "old");
-  ASSERT_EQ(hostClose(handle), 0);
-  ASSERT_EQ(hostReplace(created, target), 0);
+  ASSERT_EQ(hostClose(replacement.handle), 0);
+  ASSERT_EQ(hostReplace(replacement), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "new");
   EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
 
   // A target that may not be written is refused before any new file is made.
   ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 5);
+  replacement = HostReplacement{};
+  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 5);
   EXPECT_EQ(hostFailureText(), "the file is read-only");
   SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
   makeDirectory(dir / "folder");
-  EXPECT_EQ(hostCreateReplacement(dir / "folder", target, created, handle), 5);
+  replacement = HostReplacement{};
+  EXPECT_EQ(hostCreateReplacement(dir / "folder", replacement), 5);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 
-  // The rebuilt file keeps the letter case of the name it replaces.
+  // The rebuilt file keeps the letter case of the name it replaces, and a file that was not
+  // there takes the new file's name.
   writeFile(dir / "SHOP.DAT", "x");
-  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", target, created, handle), 0);
-  EXPECT_EQ(target, dir / "SHOP.DAT");
-  hostClose(handle);
-  ASSERT_EQ(hostReplace(created, target), 0);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", replacement), 0);
+  EXPECT_EQ(replacement.target, dir / "SHOP.DAT");
+  hostClose(replacement.handle);
+  ASSERT_EQ(hostReplace(replacement), 0);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "fresh.dat", replacement), 0);
+  hostClose(replacement.handle);
+  ASSERT_EQ(hostReplace(replacement), 0);
   EXPECT_EQ(directoryEntries(dir.path()),
-            (std::vector<std::string>{"SHOP.DAT", "folder", "npc.dat"}));
+            (std::vector<std::string>{"SHOP.DAT", "folder", "fresh.dat", "npc.dat"}));
   fs::remove(dir / "SHOP.DAT");
+  fs::remove(dir / "fresh.dat");
 
   // A stop removes the new file even while it is open.
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", target, created, handle), 0);
-  EXPECT_EQ(hostRemove(created.c_str()), 0);
-  hostClose(handle);
+  replacement = HostReplacement{};
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
+  EXPECT_EQ(hostRemove(replacement.created.c_str()), 0);
+  hostClose(replacement.handle);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
+}
+
+void setWrittenSecondsAgo(const std::string& path, int seconds) {
+  HANDLE file = CreateFileW(filePath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER at;
+  at.LowPart = now.dwLowDateTime;
+  at.HighPart = now.dwHighDateTime;
+  at.QuadPart -= static_cast<ULONGLONG>(seconds) * 10000000ull;
+  FILETIME then{at.LowPart, at.HighPart};
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &then));
+  CloseHandle(file);
+}
+
+// A run holds its new file locked while it lives: the next run removes the new files no run
+// holds, and only those.
+TEST_F(WindowsFilesTest, ANewFileNoRunHoldsIsRemovedByTheNextRun) {
+  writeFile(dir / "npc.dat", "old");
+  const std::vector<std::string> strangers{".npc.dat.abc12.new", ".npc.dat.abc1234.new",
+                                           ".npc.dat.abc123.old", ".wep.dat.abc123.new"};
+  for (const std::string& name : strangers) writeFile(dir / name, "x");
+  // Files written a minute ago: the one left by a killed run, and one that a run left a moment
+  // ago (it may still be about to put it in place).
+  writeFile(dir / ".npc.dat.abc123.new", "left by a killed run");
+  writeFile(dir / ".npc.dat.xyz789.new", "left a moment ago");
+  setWrittenSecondsAgo(dir / ".npc.dat.abc123.new", 60);
+  for (const std::string& name : strangers) setWrittenSecondsAgo(dir / name, 60);
+  HostReplacement live;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", live), 0);
+  EXPECT_FALSE(fileExists(dir / ".npc.dat.abc123.new"));
+  EXPECT_TRUE(fileExists(dir / ".npc.dat.xyz789.new"));
+  // The live run's file, older now, stays for its lock.
+  setWrittenSecondsAgo(live.created, 60);
+  HostReplacement next;
+  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", next), 0);
+  EXPECT_TRUE(fileExists(live.created)) << live.created;
+  for (const std::string& name : strangers) EXPECT_TRUE(fileExists(dir / name)) << name;
+  EXPECT_EQ(directoryEntries(dir.path()).size(), strangers.size() + 4);
+  hostClose(live.handle);
+  hostClose(next.handle);
+  EXPECT_EQ(hostRemove(live.created.c_str()), 0);
+  EXPECT_EQ(hostRemove(next.created.c_str()), 0);
 }
 
 TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
