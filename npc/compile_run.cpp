@@ -594,12 +594,12 @@ void compileNpcText() {
              "npc.dat is npc.txt itself (a link to it), and writing it would destroy the source");
   }
   checkIo();
-  // The records go into a new file, which takes npc.dat's place only when the run ends well.
-  createReplacement(run.data, npcDataName, npcRecordSize);
-  checkIo();
   if (std::uint16_t error = warnOtherSpellings(npcDataName, 0, "rebuilt")) {
     failStep(error, npcDataName, 0, hostFailureText());
   }
+  checkIo();
+  // The records go into a new file, which takes npc.dat's place only when the run ends well.
+  createReplacement(run.data, npcDataName, npcRecordSize);
   checkIo();
   run.endFlag = false;
 
