@@ -6,6 +6,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/replacement_file.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
@@ -34,8 +35,9 @@ const KeywordEntry* entryBeingRead = nullptr;
 bool tableGivenUp = false;
 
 // One console line, written with its CR LF in one piece; for a UTF-8 source each character in
-// its UTF-8 form. A terminal that fails stops the run; standard error, which stands in when there
-// is no terminal, only stops the table.
+// its UTF-8 form. A control character of a name shows as "?", so that no name drives the
+// terminal. A terminal that fails stops the run; standard error, which stands in when there is no
+// terminal, only stops the table.
 void printLine(const ShortString& text) {
   if (tableGivenUp) return;
   unsigned char bytes[4 * 255 + 2];
@@ -48,6 +50,7 @@ void printLine(const ShortString& text) {
     std::memcpy(bytes, text.chars, text.length);
     count = text.length;
   }
+  maskControls(bytes, count);
   bytes[count++] = '\r';
   bytes[count++] = '\n';
   if (std::uint16_t error = hostConsoleWrite(bytes, count)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
@@ -51,8 +52,10 @@ void report(const FieldName& field, const std::string& what) {
   ++dump.problems;
   const std::string words = wordsOf(field);
   const std::string about = words.empty() ? what : words + ": " + what;
-  const std::string line = std::string(toolName) + ": " + dump.fileName + ": record " +
-                           std::to_string(dump.recordNumber) + ": " + about + "\n";
+  const std::string line = printableText(std::string(toolName) + ": " + dump.fileName +
+                                         ": record " + std::to_string(dump.recordNumber) + ": " +
+                                         about) +
+                           "\n";
   hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
   writeTextLine(("problem: " + about).c_str(), false);
   checkIo();
