@@ -52,10 +52,10 @@ void report(const FieldName& field, const std::string& what) {
   ++dump.problems;
   const std::string words = wordsOf(field);
   const std::string about = words.empty() ? what : words + ": " + what;
-  const std::string line = printableText(std::string(toolName) + ": " + dump.fileName +
-                                         ": record " + std::to_string(dump.recordNumber) + ": " +
-                                         about) +
-                           "\n";
+  const std::string line =
+      printableText(std::string(toolName) + ": " + dump.fileName + ": record " +
+                    std::to_string(dump.recordNumber) + ": " + about) +
+      "\n";
   hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
   writeTextLine(("problem: " + about).c_str(), false);
   checkIo();

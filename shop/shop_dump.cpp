@@ -31,10 +31,10 @@ static_assert(sizeof captions / sizeof captions[0] == commentLines);
 // One thing the text cannot hold: a line on standard error now, a heading line of the text.
 void report(const std::string& what) {
   ShopDump& dump = shopDump;
-  const std::string line = printableText(std::string(toolName) + ": " + dump.shownName +
-                                         ": record " + std::to_string(dump.recordNumber) + ": " +
-                                         what) +
-                           "\n";
+  const std::string line =
+      printableText(std::string(toolName) + ": " + dump.shownName + ": record " +
+                    std::to_string(dump.recordNumber) + ": " + what) +
+      "\n";
   hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
   if (dump.problems < commentLines) dump.comments[dump.problems] = "problem: " + what;
   ++dump.problems;
