@@ -254,7 +254,7 @@ void printSummary(const NpcRecord& record) {
 void readBlock() {
   NpcRun& run = npcRun;
   SourceText& source = run.source;
-  const std::uint32_t nameLength = source.lineLength - 2u;
+  const std::uint64_t nameLength = source.lineLength - 2u;
   storeShortString(run.record.name, 15, run.line.chars + 2, run.line.length - 2u);
   if (nameLength > 15) {
     std::string text = "the name of NPC " + npcName() + " is cut to 15 of its " +
@@ -300,7 +300,7 @@ void readBlock() {
   printSummary(run.record);
   checkIo();
 
-  std::int32_t n = recordCount(run.data);
+  const std::int64_t n = recordCount(run.data);
   checkIo();
   seekTo(run.data, n);
   checkIo();

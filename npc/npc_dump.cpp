@@ -209,7 +209,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   checkIo();
   const std::int64_t size = byteCount(dump.data);
   checkIo();
-  const std::int32_t count = recordCount(dump.data);
+  const std::int64_t count = recordCount(dump.data);
   checkIo();
 
   writeTextLine((std::string(npcSourceName) + " written by " + toolName + " from " +
@@ -224,14 +224,15 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
     readNext(dump.data, &dump.record);
     checkIo();
     char heading[24];
-    std::snprintf(heading, sizeof heading, "record %d", static_cast<int>(dump.recordNumber));
+    std::snprintf(heading, sizeof heading, "record %lld",
+                  static_cast<long long>(dump.recordNumber));
     writeTextLine(heading, false);
     checkIo();
     checkRecord();
     writeBlock();
     checkIo();
   }
-  const std::int64_t partial = size - std::int64_t{count} * npcRecordSize;
+  const std::int64_t partial = size - count * npcRecordSize;
   if (partial > 0) {
     dump.recordNumber = count;
     report({"", 0, 0}, "the file ends " + std::to_string(partial) + " of its " +

@@ -12,7 +12,7 @@ struct NpcDump {
   RecordFile data;
   std::string fileName;  // as the user named it
   bool utf8;             // the text is written as UTF-8
-  std::int32_t recordNumber;
+  std::int64_t recordNumber;
   std::uint32_t problems;       // what the text could not hold, over the whole run
   bool strayBytes;              // a byte behind a string length is not zero
   unsigned char line[2 + 255];  // the line being written

@@ -200,7 +200,7 @@ void lockDataFile() {
 }
 
 bool seekRecord(std::uint16_t recordNumber) {
-  const std::int32_t count = recordCount(dataFile);
+  const std::int64_t count = recordCount(dataFile);
   explainClosedDataFile();
   checkIo();
   if (count <= recordNumber) return false;

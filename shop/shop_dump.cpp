@@ -126,7 +126,7 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
     checkIo();
   }
   if (!seekRecord(recordNumber)) {
-    const std::int32_t count = recordCount(dataFile);
+    const std::int64_t count = recordCount(dataFile);
     checkIo();
     failStep(errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
@@ -142,8 +142,8 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   const std::int64_t whole = size / shopRecordSize;
   const std::int64_t partial = size - whole * shopRecordSize;
   if (partial > 0) {
-    const std::uint16_t dumped = dump.recordNumber;
-    dump.recordNumber = static_cast<std::uint16_t>(whole);
+    const std::int64_t dumped = dump.recordNumber;
+    dump.recordNumber = whole;
     report("the file ends " + std::to_string(partial) + " of its " +
            std::to_string(shopRecordSize) + " bytes into it; it is left out");
     dump.recordNumber = dumped;
