@@ -199,6 +199,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   NpcDump& dump = npcDump;
   dump.fileName = fileName;
   dump.utf8 = utf8;
+  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.problems = 0;
   dump.strayBytes = false;
 

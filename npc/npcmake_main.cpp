@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       break;
   }
   npcRun.source.utf8 = arguments.given[utf8Row];
+  hostSetTextEncoding(npcRun.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   answerHostEvents(true);
   hostConsoleOpen();
   runStartupProbe();

@@ -103,6 +103,7 @@ void writeItem(const ShopItem& item) {
 void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8) {
   ShopDump& dump = shopDump;
   dump.utf8 = utf8;
+  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.recordNumber = recordNumber;
   dump.problems = 0;
   if (!dump.dataPath.empty()) {
