@@ -541,6 +541,11 @@ TEST_F(ShopRun, AProgramDirectoryLongerThanOneSystemNameFindsItsDataFile) {
     chmod("wepshop.dat", 0444);
     result = runTool("./wepmake", options);
     EXPECT_EQ(result.exitStatus, 103);
+    // The sanitizer build's runtime notes that it cannot read so long a name of the program.
+    const std::size_t note = result.err.find("WARNING: reading executable name failed");
+    if (result.err.rfind("==", 0) == 0 && note != std::string::npos) {
+      result.err.erase(0, result.err.find('\n', note) + 1);
+    }
     EXPECT_EQ(result.err,
               "wepmake: the data file \"wepshop.dat\" could not be opened in the program "
               "directory \"" +
