@@ -11,6 +11,15 @@
 std::uint16_t pendingError = 0;
 FailureReport failureReport;
 
+namespace {
+// Standard output carries the tool's text and nothing else.
+bool textOnStandardOutput = false;
+}  // namespace
+
+void keepStandardOutputForText() {
+  textOnStandardOutput = true;
+}
+
 void failStep(std::uint16_t number, const std::string& file, std::uint32_t line,
               const std::string& detail) {
   pendingError = number;
@@ -102,7 +111,11 @@ void fatalStop(std::uint16_t number, CallSite where) {
   char message[40];
   int length = formatFatalMessage(number, where, message);
   reportHiddenWarnings();
-  hostStandardOutput(message, static_cast<std::uint32_t>(length));
+  if (textOnStandardOutput) {
+    hostStandardError(message, static_cast<std::uint32_t>(length));
+  } else {
+    hostStandardOutput(message, static_cast<std::uint32_t>(length));
+  }
 
   std::string diagnostic;
   if (failureReport.number == number) {
@@ -131,13 +144,15 @@ void answerHostEvents(bool echoBreak, SourcePlace where) {
   const int length = formatFatalMessage(errorNumber::divisionByZero, callSiteOf(where), output);
   error = placeOf(std::string(), 0) + "a division by zero stopped the run (" +
           errorMeaning(errorNumber::divisionByZero) + ")\n";
+  if (textOnStandardOutput) error.insert(0, output, static_cast<std::size_t>(length));
   HostEvents events{};
   events.toolName = toolName;
   events.echoBreak = echoBreak;
-  events.divideFaultOutput = output;
-  events.divideFaultOutputLength = static_cast<std::uint32_t>(length);
+  events.divideFaultOutput = textOnStandardOutput ? nullptr : output;
+  events.divideFaultOutputLength = textOnStandardOutput ? 0 : static_cast<std::uint32_t>(length);
   events.divideFaultError = error.data();
   events.divideFaultErrorLength = static_cast<std::uint32_t>(error.size());
   events.divideFaultStatus = errorNumber::divisionByZero;
+  events.endOnReaderGone = textOnStandardOutput;
   hostInstallEventHandlers(events);
 }

@@ -55,13 +55,18 @@ std::uint16_t takeError();
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 
 // Ends the run after a failure: what is held back for standard output written out, then the
-// fatal message on standard output, one diagnostic line on standard error, the number as exit
-// status.
+// fatal message on standard output (standard error for a text tool), one diagnostic line on
+// standard error, the number as exit status.
 [[noreturn]] void fatalStop(std::uint16_t number, CallSite where);
 
 // Ends a complete run: what is held back for standard output written out, no message, exit
 // status 0 (1 for a dumper that reported what its text could not hold).
 [[noreturn]] void programEnd(std::uint8_t status = 0);
+
+// Keeps standard output for the tool's text alone (the dumpers): the fatal message then goes to
+// standard error, in front of its diagnostic line, and a reader of standard output that goes
+// away ends the run at once and silently. Called before answerHostEvents.
+void keepStandardOutputForText();
 
 // Has the host answer its events for the whole run: a user break ends it with 255 (after "^C"
 // and a line end on the console when echoBreak is set), a divide fault with the fatal stop of

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "common/record_file.h"
+
 // The text a tool writes to standard output (the dumpers' source texts), held back in one buffer
 // and written in large pieces. The fatal stop writes out what is held back before its message.
+// The text may go into a file instead, which is then rebuilt as npc.dat is: written as a new
+// file beside it, which takes its place only when the text is finished.
 
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
 // page 437 character; without it the bytes go out as they are. A failed write is recorded in
@@ -19,6 +23,17 @@ std::string dumpedFileName(const std::string& name);
 
 // Writes out what is held back; a failure is recorded in pendingError.
 void flushTextOutput();
+
+// Sends the text into a new file that will replace name (found by the letter-case rule; a link
+// stays a link), instead of standard output. name must be another file than the one open as
+// dumped: that one is refused with 5, as is a name that is not a regular file or is read-only.
+// A failure is recorded in pendingError and leaves name as it was.
+void sendTextToFile(const std::string& name, const RecordFile& dumped);
+
+// Ends the text: writes out what is held back and, when the text goes into a file, flushes that
+// file to the disk and puts it in the place of the old one. A failure is recorded in
+// pendingError; until this has succeeded, any stop leaves the old file as it was.
+void finishTextOutput();
 
 // Writes out what is held back and gives 0 or the host's error number, recording nothing.
 std::uint16_t writeHeldOutput();

@@ -21,7 +21,8 @@ enum class PathKind : std::uint8_t { missing, regular, directory, other };
 enum class TextEncoding : std::uint8_t { codePage437, utf8 };
 
 // What the host does on its events for the whole run, made by the tool before the run starts.
-// The texts are kept by the caller until the process ends.
+// The host copies the texts into storage of its own that outlasts every step of the process's
+// end, so the caller need not keep them.
 struct HostEvents {
   const char* toolName;  // the tool's name, which the line of a stop begins with
   bool echoBreak;        // a user break shows "^C" and a line end on the console
@@ -32,7 +33,15 @@ struct HostEvents {
   const char* divideFaultError;
   std::uint32_t divideFaultErrorLength;
   int divideFaultStatus;
+  // Standard output carries the tool's text: a reader of it that has gone ends the run at once,
+  // silently, after the stop cleanup (on POSIX by the default action of SIGPIPE, on Windows with
+  // readerGoneStatus), instead of failing the write.
+  bool endOnReaderGone;
 };
+
+// How a run ends on Windows when the reader of its text has gone: the status a POSIX shell shows
+// for a program that SIGPIPE ended.
+constexpr int readerGoneStatus = 141;
 
 class Host {
  public:
@@ -92,8 +101,10 @@ class Host {
   virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
   // Takes the exclusive lock of the open file, waiting while another process holds it. The
   // lock keeps out only another taker of the lock, never a reader or writer of the file, and
-  // goes with the close of the handle or the end of the process.
-  virtual std::uint16_t lockExclusive(HostHandle handle) = 0;
+  // goes with the close of the handle or the end of the process. Once the wait has lasted about
+  // a second, waitingLine (unless null) is written to standard error, once. Every stop ends the
+  // wait as it ends any other step.
+  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) = 0;
 
   // What kind of file path names, with the letter-case rule above; a missing path is no error.
   virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
@@ -144,19 +155,22 @@ class Host {
   // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
   // message; a divide fault ends it as events says; a device fault never asks the user but
   // fails the step; an oversize write, and a write to a pipe whose reader has gone, fail as
-  // writes instead of killing the tool.
+  // writes instead of killing the tool (unless events.endOnReaderGone).
   //
   // Every other way the system stops a process (on POSIX the hangup, quit, terminate, the two
   // user signals and the alarm; on Windows the closing of the console, a log-off and a
   // shut-down) is a clean stop: the host call in progress completes, the stop cleanup runs, a
   // line on standard error tells what stopped the run and what the stop note says of the
   // files, and the process ends as that stop ends it by default, so its parent sees what
-  // stopped it. A user break and a divide fault run the stop cleanup too.
+  // stopped it. A user break and a divide fault run the stop cleanup too. A break or stop that
+  // the process was started to ignore (nohup, a shell's background job) stays ignored.
   virtual void installEventHandlers(const HostEvents& events) = 0;
 
   // The cleanup of a run that ends early (fatal stop, user break or stop), and what the stop
   // line says of the files ("npc.dat was left as it was"). Either may be null. The cleanup runs
-  // at most once and must be safe inside a signal handler.
+  // at most once and must be safe inside a signal handler. The note is copied at once into
+  // storage of the host's own, which a stop reads even during the steps of the process's end,
+  // so the caller need not keep it; a very long note is cut.
   virtual void setStopCleanup(void (*cleanup)(), const char* stopNote) = 0;
   // Runs the stop cleanup, if one is set and has not run yet.
   virtual void runStopCleanup() = 0;
@@ -225,7 +239,9 @@ class HostWrapper : public Host {
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
     return inner_.sameFile(handle, path, same);
   }
-  std::uint16_t lockExclusive(HostHandle handle) override { return inner_.lockExclusive(handle); }
+  std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override {
+    return inner_.lockExclusive(handle, waitingLine);
+  }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     return inner_.pathKind(path, kind);
   }
@@ -341,8 +357,8 @@ inline std::uint16_t hostRemove(const char* path) {
 inline std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
   return currentHost().sameFile(handle, path, same);
 }
-inline std::uint16_t hostLockExclusive(HostHandle handle) {
-  return currentHost().lockExclusive(handle);
+inline std::uint16_t hostLockExclusive(HostHandle handle, const char* waitingLine) {
+  return currentHost().lockExclusive(handle, waitingLine);
 }
 inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
   return currentHost().pathKind(path, kind);

@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dump_problems.h"
 #include "common/failure_path.h"
-#include "common/printable_text.h"
+#include "common/record_size_mismatch.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
@@ -52,12 +53,19 @@ void report(const FieldName& field, const std::string& what) {
   ++dump.problems;
   const std::string words = wordsOf(field);
   const std::string about = words.empty() ? what : words + ": " + what;
-  const std::string line =
-      printableText(std::string(toolName) + ": " + dump.fileName + ": record " +
-                    std::to_string(dump.recordNumber) + ": " + about) +
-      "\n";
-  hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
+  tellProblem(std::string(toolName) + ": " + dump.fileName + ": record " +
+              std::to_string(dump.recordNumber) + ": " + about);
   writeTextLine(("problem: " + about).c_str(), false);
+  checkIo();
+}
+
+// Something the text cannot hold about the file as a whole, told as a comment line where it
+// stands.
+void reportFile(const std::string& what) {
+  NpcDump& dump = npcDump;
+  ++dump.problems;
+  tellProblem(std::string(toolName) + ": " + dump.fileName + ": " + what);
+  writeTextLine(("problem: " + what).c_str(), false);
   checkIo();
 }
 
@@ -202,23 +210,33 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.problems = 0;
   dump.strayBytes = false;
+  resetProblems();
 
   const std::uint8_t earlierMode = openMode;
   openMode = readSharedMode;
   openRecords(dump.data, fileName, npcRecordSize);
   openMode = earlierMode;
   checkIo();
+  // The text and the messages name the file read ("NPC.DAT" for npc.dat).
+  dump.fileName = dump.data.name;
   const std::int64_t size = byteCount(dump.data);
   checkIo();
   const std::int64_t count = recordCount(dump.data);
   checkIo();
+  if (!dump.outputName.empty()) {
+    sendTextToFile(dump.outputName, dump.data);
+    checkIo();
+  }
 
   writeTextLine((std::string(npcSourceName) + " written by " + toolName + " from " +
-                 dumpedFileName(fileName) + ": " + std::to_string(count) +
+                 dumpedFileName(dump.fileName) + ": " + std::to_string(count) +
                  (count == 1 ? " record" : " records"))
                     .c_str(),
                 false);
   checkIo();
+  // A file of other records (a shop's) says so before anything it seems to hold.
+  const std::string mismatch = recordSizeMismatch(size, npcRecordSize);
+  if (!mismatch.empty()) reportFile(mismatch);
   seekTo(dump.data, 0);
   checkIo();
   for (dump.recordNumber = 0; dump.recordNumber < count; ++dump.recordNumber) {
@@ -244,10 +262,14 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   checkIo();
   closeRecords(dump.data);
   checkIo();
+  // The last step that can fail: from here on the text is in place.
+  finishTextOutput();
+  checkIo();
   if (dump.strayBytes) {
-    warnUser(fileName, 0,
+    warnUser(dump.fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "
              "npcmake writes zeros there, and the game reads none of them");
   }
+  reportHiddenProblems();
   programEnd(dump.problems == 0 ? 0 : 1);
 }

@@ -10,8 +10,9 @@
 struct NpcDump {
   NpcRecord record;
   RecordFile data;
-  std::string fileName;  // as the user named it
-  bool utf8;             // the text is written as UTF-8
+  std::string fileName;    // as the letter-case rule found it ("NPC.DAT")
+  std::string outputName;  // the file the text goes into, or empty for standard output
+  bool utf8;               // the text is written as UTF-8
   std::int64_t recordNumber;
   std::uint32_t problems;       // what the text could not hold, over the whole run
   bool strayBytes;              // a byte behind a string length is not zero
@@ -19,8 +20,9 @@ struct NpcDump {
 };
 extern NpcDump npcDump;
 
-// Writes to standard output the npc.txt from which npcmake rebuilds the file fileName, with CR LF
-// line ends. Ends the program: 0 when the text holds every record whole; 1 when it could not
-// (each thing it could not hold is said on standard error and in a comment line above its
-// record); through fatalStop when a file step fails.
+// Writes to standard output (or into the file outputName, put in place only when the text is
+// complete) the npc.txt from which npcmake rebuilds the file fileName, with CR LF line ends.
+// Ends the program: 0 when the text holds every record whole; 1 when it could not (each thing it
+// could not hold is said on standard error and in a comment line above its record, a size that
+// is no whole number of records first of all); through fatalStop when a file step fails.
 [[noreturn]] void dumpNpcData(const std::string& fileName, bool utf8);

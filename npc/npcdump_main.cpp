@@ -12,8 +12,11 @@ const OptionRow npcdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
-     "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"}};
+     "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"},
+    {"-o", "--output", OptionMeaning::value, "FILE",
+     "write the text into FILE, replacing it only when the dump is complete"}};
 constexpr std::size_t utf8Row = 2;
+constexpr std::size_t outputRow = 3;
 const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions,
                                      sizeof npcdumpOptions / sizeof npcdumpOptions[0], "FILE"};
 
@@ -23,15 +26,21 @@ int main(int argc, char** argv) {
   hostMakeStandardHandlesSafe();
   hostCommandLine(argc, argv);
   toolName = "npcdump";
-  const ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
+  ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
+  if (arguments.outcome == ArgumentOutcome::run && arguments.given[outputRow] &&
+      arguments.values[outputRow][0] == '\0') {
+    arguments.outcome = ArgumentOutcome::usageError;
+    arguments.problem = "option \"--output\" needs a file name (FILE)";
+  }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(
           npcdumpArguments,
-          "Writes to standard output the npc.txt from which npcmake rebuilds FILE (npc.dat in\n"
-          "the current directory when none is named), byte for byte. Lines end with CR LF.\n"
-          "Exit status 1 when a record holds what a text cannot (each one is said on standard\n"
-          "error); the numbered runtime error when the file cannot be read.\n");
+          "Writes to standard output (or into the file of --output) the npc.txt from which\n"
+          "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
+          "for byte. Lines end with CR LF. Exit status 1 when a record holds what a text cannot\n"
+          "(each one is said on standard error); the numbered runtime error on standard error\n"
+          "when the file cannot be read.\n");
     case ArgumentOutcome::version:
       return answerVersion(npcdumpArguments);
     case ArgumentOutcome::usageError:
@@ -39,6 +48,8 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  if (arguments.given[outputRow]) npcDump.outputName = arguments.values[outputRow];
+  keepStandardOutputForText();
   answerHostEvents(false);
   dumpNpcData(arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);

@@ -3,8 +3,9 @@
 # and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the lint of the manual
 # pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
 # libFuzzer), one valgrind memcheck pass of each tool, and the Windows build (MinGW-w64) with its
-# tests under Wine and its .zip package. Installs the build tools with apt-get
-# where they are missing (ccache among them, for the package build).
+# tests under Wine and its .zip package. Installs the build tools with apt-get where they are
+# missing (ccache among them, for the package build, and git for the test of the dumpers'
+# version-control recipe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,7 @@ command -v mandoc >/dev/null || need+=(mandoc)
 command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-deb >/dev/null || need+=(dpkg)
+command -v git >/dev/null || need+=(git)
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)

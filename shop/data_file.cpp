@@ -191,9 +191,12 @@ bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
   return false;
 }
 
-void lockDataFile() {
+void lockDataFile(const std::string& shownName) {
   if (!dataFile.open) return;
-  if (std::uint16_t error = hostLockExclusive(dataFile.handle)) {
+  // Told once the wait has lasted about a second, so that a run that seems to hang says why.
+  const std::string waiting =
+      std::string(toolName) + ": waiting for another run to finish with " + shownName + "\n";
+  if (std::uint16_t error = hostLockExclusive(dataFile.handle, waiting.c_str())) {
     failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
   }
   checkIo();

@@ -43,8 +43,9 @@ std::string findFileInDirectory(const std::string& fileName, const std::string& 
 // unknown) opens nothing.
 bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode);
 // Takes the advisory exclusive lock of the open dataFile, waiting for another run that holds
-// it; stops the tool when the lock fails. Does nothing when dataFile is not open.
-void lockDataFile();
+// it; after about a second of waiting, one line on standard error names the file as shownName.
+// Stops the tool when the lock fails. Does nothing when dataFile is not open.
+void lockDataFile(const std::string& shownName);
 // Opens the data file that path names (given with --data) as dataFile with mode as openMode,
 // under the rules of openDataFile without its search: the file must exist and be a regular file,
 // and the letter-case rule applies to the last part of path.

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dump_problems.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
-#include "common/printable_text.h"
+#include "common/record_size_mismatch.h"
 #include "common/text_output.h"
 #include "host/host.h"
 #include "shop/data_file.h"
@@ -28,14 +29,13 @@ const char* const captions[] = {
 };
 static_assert(sizeof captions / sizeof captions[0] == commentLines);
 
-// One thing the text cannot hold: a line on standard error now, a heading line of the text.
-void report(const std::string& what) {
+// One thing the text cannot hold: a line on standard error now, a heading line of the text. A
+// problem of the file as a whole names no record.
+void report(const std::string& what, bool ofTheFile = false) {
   ShopDump& dump = shopDump;
-  const std::string line =
-      printableText(std::string(toolName) + ": " + dump.shownName + ": record " +
-                    std::to_string(dump.recordNumber) + ": " + what) +
-      "\n";
-  hostStandardError(line.data(), static_cast<std::uint32_t>(line.size()));
+  const std::string record =
+      ofTheFile ? std::string() : "record " + std::to_string(dump.recordNumber) + ": ";
+  tellProblem(std::string(toolName) + ": " + dump.shownName + ": " + record + what);
   if (dump.problems < commentLines) dump.comments[dump.problems] = "problem: " + what;
   ++dump.problems;
 }
@@ -106,18 +106,20 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.recordNumber = recordNumber;
   dump.problems = 0;
+  resetProblems();
   if (!dump.dataPath.empty()) {
     // As the updater takes a data file named with --data; a file that cannot be taken stops the
     // run with 103 at the first step on it, which says why. Runs on the file take turns.
     dump.shownName = dumpedFileName(dump.dataPath);
     openNamedDataFile(dump.dataPath, readSharedMode);
-    lockDataFile();
+    lockDataFile(dump.shownName);
   } else if (fileName.empty()) {
     // The file the updater would update; a search that fails stops the run with 103 at the
-    // first step on the file, which says why.
+    // first step on the file, which says why. Runs on the file take turns.
     const std::string directory = programDirectory();
     dump.shownName = dumpedFileName(directory + shopDataName);
     openDataFile(directory, shopDataName, readSharedMode);
+    lockDataFile(dump.shownName);
   } else {
     dump.shownName = dumpedFileName(fileName);
     const std::uint8_t earlierMode = openMode;
@@ -126,6 +128,8 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
     openMode = earlierMode;
     checkIo();
   }
+  // The text and the messages name the file read, as the letter-case rule found it.
+  if (dataFile.open) dump.shownName = dumpedFileName(dataFile.name);
   if (!seekRecord(recordNumber)) {
     const std::int64_t count = recordCount(dataFile);
     checkIo();
@@ -138,7 +142,14 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   readRecord(dump.record);
   const std::int64_t size = byteCount(dataFile);
   checkIo();
+  if (!dump.outputName.empty()) {
+    sendTextToFile(dump.outputName, dataFile);
+    checkIo();
+  }
 
+  // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
+  const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+  if (!mismatch.empty()) report(mismatch, true);
   checkItems();
   const std::int64_t whole = size / shopRecordSize;
   const std::int64_t partial = size - whole * shopRecordSize;
@@ -155,5 +166,9 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   flushTextOutput();
   checkIo();
   closeDataFile();
+  // The last step that can fail: from here on the text is in place.
+  finishTextOutput();
+  checkIo();
+  reportHiddenProblems();
   programEnd(dump.problems == 0 ? 0 : 1);
 }

@@ -10,6 +10,7 @@ struct ShopDump {
   ShopRecord record;
   std::string shownName;      // the data file as the text and the messages name it
   std::string dataPath;       // the data file named with --data, or empty
+  std::string outputName;     // the file the text goes into, or empty for standard output
   bool utf8;                  // the text is written as UTF-8
   std::int64_t recordNumber;  // the record dumped, or the one a report is about
   std::uint32_t problems;     // what the text could not hold
@@ -18,11 +19,13 @@ struct ShopDump {
 };
 extern ShopDump shopDump;
 
-// Writes to standard output the source text from which the updater rebuilds record
-// recordNumber's fifteen slots: seven heading lines, then five lines per item, CR LF line ends.
+// Writes to standard output (or into the file outputName, put in place only when the text is
+// complete) the source text from which the updater rebuilds record recordNumber's fifteen slots:
+// seven heading lines, then five lines per item, CR LF line ends.
 // The data file is the one named with --data (dataPath, under the updater's rules for its data
 // file: a regular file, the letter-case rule on its last part, the lock), else fileName, or when
 // that is empty the one the updater would update beside the program. Ends the program: 0 when the
 // text holds the record's slots whole; 1 when it could not (each thing said on standard error and
-// in a heading line); through fatalStop when a file step fails or the file holds no such record.
+// in a heading line, a size that is no whole number of records first of all); through fatalStop
+// when a file step fails or the file holds no such record.
 [[noreturn]] void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8);

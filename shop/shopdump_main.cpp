@@ -15,10 +15,13 @@ const OptionRow shopdumpOptions[] = {
      "write the text as UTF-8 (code page 437 characters)"},
     {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"},
     {nullptr, "--data", OptionMeaning::value, "FILE",
-     "read FILE as the data file, under the rules of the data file beside the program"}};
+     "read FILE as the data file, under the rules of the data file beside the program"},
+    {"-o", "--output", OptionMeaning::value, "FILE",
+     "write the text into FILE, replacing it only when the dump is complete"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t recordRow = 3;
 constexpr std::size_t dataRow = 4;
+constexpr std::size_t outputRow = 5;
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -64,17 +67,25 @@ int main(int argc, char** argv) {
       shopDump.dataPath = arguments.values[dataRow];
     }
   }
+  if (arguments.outcome == ArgumentOutcome::run && arguments.given[outputRow]) {
+    if (arguments.values[outputRow][0] == '\0') {
+      arguments.outcome = ArgumentOutcome::usageError;
+      arguments.problem = "option \"--output\" needs a file name (FILE)";
+    } else {
+      shopDump.outputName = arguments.values[outputRow];
+    }
+  }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(
-          rules, std::string("Writes to standard output the ") + shopSourceName + " from which " +
-                     updater + " rebuilds the fifteen items\n" +
-                     "of record N (0 when not given) of FILE: by default the " + shopDataName +
-                     " that lies beside the\n" + tool + " program, as " + updater +
-                     " finds it. Lines end with CR LF.\n" +
-                     "Exit status 1 when a name holds what a text cannot (each one is said on "
-                     "standard\n" +
-                     "error); the numbered runtime error when the file cannot be read.\n");
+          rules, std::string("Writes the ") + shopSourceName + " from which " + updater +
+                     " rebuilds the fifteen items of record N (0 when not\n" +
+                     "given) of FILE, by default the " + shopDataName + " beside the " + tool +
+                     " program, to standard output\n" +
+                     "or the file of --output. Lines end with CR LF. Exit status 1 when a name "
+                     "holds what\n" +
+                     "a text cannot; the numbered runtime error of a failure goes to standard "
+                     "error.\n");
     case ArgumentOutcome::version:
       return answerVersion(rules);
     case ArgumentOutcome::usageError:
@@ -82,6 +93,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  keepStandardOutputForText();
   answerHostEvents(false);
   dumpShopData(arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);

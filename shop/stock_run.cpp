@@ -5,6 +5,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/record_size_mismatch.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
 #include "host/host.h"
@@ -94,6 +95,20 @@ void warnEmptied(const ShopItem& item) {
   warnUser(shopRun.source.name, shopRun.source.line, text);
 }
 
+// What the data file holds after a failure behind the first of the three record writes, for the
+// diagnostic line: records 0 to written - 1 hold the new image, the rest were not written (a
+// write that fails part way is taken out again).
+std::string heldRecords(int written) {
+  switch (written) {
+    case 1:
+      return "record 0 holds the new items; records 1 and 2 were not written";
+    case 2:
+      return "records 0 and 1 hold the new items; record 2 was not written";
+    default:
+      return std::string();
+  }
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
@@ -117,15 +132,10 @@ void readItem(ShopItem& item) {
 void updateShopStock() {
   ShopRun& run = shopRun;
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
-  // error; once the file is open, the note names it as the letter-case rule found it (a file
-  // named with --data by its path).
-  const std::string asGiven = run.dataPath.empty() ? std::string(shopDataName) : run.dataPath;
-  static const std::string untouchedAtFirst = asGiven + " was left as it was";
-  static std::string untouched;
-  static std::string rewritten;
-  untouched = untouchedAtFirst;
-  rewritten = asGiven + " holds the new records";
-  hostSetStopCleanup(nullptr, untouchedAtFirst.c_str());
+  // error (the host keeps a copy of the note); once the file is open, the note names it as the
+  // letter-case rule found it (a file named with --data by its path).
+  std::string shownName = run.dataPath.empty() ? std::string(shopDataName) : run.dataPath;
+  hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
   if (run.dataPath.empty()) {
@@ -136,15 +146,22 @@ void updateShopStock() {
   }
   if (dataFile.open) {
     const std::size_t slash = dataFile.name.rfind('/');
-    const std::string shownName = !run.dataPath.empty() || slash == std::string::npos
-                                      ? dataFile.name
-                                      : dataFile.name.substr(slash + 1);
-    untouched = shownName + " was left as it was";
-    rewritten = shownName + " holds the new records";
-    hostSetStopCleanup(nullptr, untouched.c_str());
+    shownName = !run.dataPath.empty() || slash == std::string::npos
+                    ? dataFile.name
+                    : dataFile.name.substr(slash + 1);
+    hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
   }
+  const std::string rewritten = shownName + " holds the new records";
   // Runs on one data file take turns: the lock is held from here to the end of the run.
-  lockDataFile();
+  lockDataFile(shownName);
+  // A file of other records (the other shop's, npc.dat) is never rewritten with these.
+  if (dataFile.open) {
+    const std::int64_t size = byteCount(dataFile);
+    checkIo();
+    const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+    if (!mismatch.empty()) failStep(errorNumber::fileNotOpen, dataFile.name, 0, mismatch);
+    checkIo();
+  }
   readRecordAt(run.record, 0);
 
   openText(run.source, shopSourceName);
@@ -179,6 +196,9 @@ void updateShopStock() {
   hostHoldSignals();
   for (int copy = 0; copy < 3; ++copy) {
     writeNext(dataFile, &run.record);
+    if (pendingError != 0 && copy > 0) {
+      failureReport.detail += "; " + heldRecords(copy);
+    }
     checkIo();
   }
   hostSetStopCleanup(nullptr, rewritten.c_str());

@@ -9,10 +9,18 @@
 namespace {
 
 volatile sig_atomic_t echoBreakOnConsole = 0;
-// What the handlers say and write, handed over by the tool when it installed them.
-HostEvents events{};
+// What the handlers say and write, copied from what the tool handed over when it installed
+// them: the handlers read only these fixed areas, which stay as they are until the process has
+// gone, through the steps of exit too.
+char toolNameArea[64] = "tool";
+char divideFaultOutputArea[64];
+std::size_t divideFaultOutputLength = 0;
+char divideFaultErrorArea[1024];
+std::size_t divideFaultErrorLength = 0;
+int divideFaultStatus = 0;
 void (*volatile stopCleanup)() = nullptr;
-const char* volatile stopNote = nullptr;
+// The stop note, copied in when it is set (with every stop held back meanwhile); empty for none.
+char stopNoteArea[16384];
 volatile sig_atomic_t cleanupDone = 0;
 
 // The signals that end a process by default and are a clean stop here, with their names.
@@ -36,6 +44,18 @@ void writeText(int fd, const char* text) {
   writeRaw(fd, text, std::strlen(text));
 }
 
+// Copies up to capacity - 1 bytes of text into area and ends it; a text that does not fit is
+// cut in front of the UTF-8 character that would not fit whole. Gives the length copied.
+std::size_t copyText(char* area, std::size_t capacity, const char* text, std::size_t length) {
+  if (length >= capacity) {
+    length = capacity - 1;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(area, text, length);
+  area[length] = '\0';
+  return length;
+}
+
 // The stop cleanup, at most once; safe inside a signal handler.
 void runCleanup() {
   if (cleanupDone) return;
@@ -47,11 +67,11 @@ void onBreak(int) {
   runCleanup();
   if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
   // One line says what stopped the run and what it left of the data file.
-  writeText(STDERR_FILENO, events.toolName != nullptr ? events.toolName : "tool");
+  writeText(STDERR_FILENO, toolNameArea);
   writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
-  if (const char* note = stopNote) {
+  if (stopNoteArea[0] != '\0') {
     writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, note);
+    writeText(STDERR_FILENO, stopNoteArea);
   }
   writeText(STDERR_FILENO, "\n");
   _exit(255);
@@ -63,12 +83,12 @@ void onStopSignal(int signalNumber) {
   for (const StopSignal& stop : stopSignals) {
     if (stop.number == signalNumber) name = stop.name;
   }
-  writeText(STDERR_FILENO, events.toolName != nullptr ? events.toolName : "tool");
+  writeText(STDERR_FILENO, toolNameArea);
   writeText(STDERR_FILENO, ": the run was stopped by ");
   writeText(STDERR_FILENO, name);
-  if (const char* note = stopNote) {
+  if (stopNoteArea[0] != '\0') {
     writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, note);
+    writeText(STDERR_FILENO, stopNoteArea);
   }
   writeText(STDERR_FILENO, "\n");
   // Ended by the signal itself, so the parent sees what stopped the run.
@@ -81,16 +101,33 @@ void onStopSignal(int signalNumber) {
   _exit(128 + signalNumber);
 }
 
+// The reader of the text has gone: the run ends as SIGPIPE ends a process by default, silently.
+void onReaderGone(int signalNumber) {
+  runCleanup();
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
 void onDivideFault(int) {
   // Only async-signal-safe calls from here on: the texts were made before the run.
   runCleanup();
-  if (events.divideFaultOutput != nullptr) {
-    writeRaw(STDOUT_FILENO, events.divideFaultOutput, events.divideFaultOutputLength);
-  }
-  if (events.divideFaultError != nullptr) {
-    writeRaw(STDERR_FILENO, events.divideFaultError, events.divideFaultErrorLength);
-  }
-  _exit(events.divideFaultStatus);
+  writeRaw(STDOUT_FILENO, divideFaultOutputArea, divideFaultOutputLength);
+  writeRaw(STDERR_FILENO, divideFaultErrorArea, divideFaultErrorLength);
+  _exit(divideFaultStatus);
+}
+
+// True when the process was started with signalNumber ignored, as nohup starts a program with
+// the hangup ignored and a shell its background jobs with the interrupt and quit ignored.
+bool ignoredAtStart(int signalNumber) {
+  struct sigaction current;
+  std::memset(&current, 0, sizeof current);
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
 }
 
 void handle(int signalNumber, void (*handler)(int)) {
@@ -114,20 +151,46 @@ sigset_t heldSignals() {
 }  // namespace
 
 void SystemHost::installEventHandlers(const HostEvents& wanted) {
-  events = wanted;
+  if (wanted.toolName != nullptr) {
+    copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, std::strlen(wanted.toolName));
+  }
+  divideFaultOutputLength = 0;
+  divideFaultErrorLength = 0;
+  if (wanted.divideFaultOutput != nullptr) {
+    divideFaultOutputLength = copyText(divideFaultOutputArea, sizeof divideFaultOutputArea,
+                                       wanted.divideFaultOutput, wanted.divideFaultOutputLength);
+  }
+  if (wanted.divideFaultError != nullptr) {
+    divideFaultErrorLength = copyText(divideFaultErrorArea, sizeof divideFaultErrorArea,
+                                      wanted.divideFaultError, wanted.divideFaultErrorLength);
+  }
+  divideFaultStatus = wanted.divideFaultStatus;
   echoBreakOnConsole = wanted.echoBreak ? 1 : 0;
-  handle(SIGINT, onBreak);
-  for (const StopSignal& stop : stopSignals) handle(stop.number, onStopSignal);
+  // A stop the tool was started to ignore stays ignored: the user asked for the run to go on.
+  if (!ignoredAtStart(SIGINT)) handle(SIGINT, onBreak);
+  for (const StopSignal& stop : stopSignals) {
+    if (!ignoredAtStart(stop.number)) handle(stop.number, onStopSignal);
+  }
   handle(SIGFPE, onDivideFault);
   handle(SIGXFSZ, SIG_IGN);
-  // A reader that has gone makes the write fail, and the run stop with its number.
-  handle(SIGPIPE, SIG_IGN);
+  // A reader that has gone makes the write fail, and the run stop with its number; a tool whose
+  // standard output carries its text ends there instead.
+  handle(SIGPIPE, wanted.endOnReaderGone ? onReaderGone : SIG_IGN);
 }
 
 void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
+  // No stop may see the cleanup and the note half set.
+  sigset_t held = heldSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
   stopCleanup = cleanup;
-  stopNote = note;
+  if (note != nullptr) {
+    copyText(stopNoteArea, sizeof stopNoteArea, note, std::strlen(note));
+  } else {
+    stopNoteArea[0] = '\0';
+  }
   cleanupDone = 0;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void SystemHost::runStopCleanup() {

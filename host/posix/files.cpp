@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -143,10 +144,29 @@ std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, b
   return 0;
 }
 
-std::uint16_t SystemHost::lockExclusive(HostHandle handle) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLine) {
+  const int fd = static_cast<int>(handle);
+  // Asked without waiting first, then again every few hundredths of a second: after about a
+  // second of this, the user is told why nothing happens, and the wait goes on in the lock.
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno != EWOULDBLOCK && errno != EINTR) return fail(errno, HostStep::query);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long waited =
+        (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
+    if (waited >= 1000) break;
+    const timespec pause{0, 40 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+  if (waitingLine != nullptr) {
+    standardError(waitingLine, static_cast<std::uint32_t>(std::strlen(waitingLine)));
+  }
   int result;
   do {
-    result = flock(static_cast<int>(handle), LOCK_EX);
+    result = flock(fd, LOCK_EX);
   } while (result != 0 && errno == EINTR);
   if (result != 0) return fail(errno, HostStep::query);
   return 0;

@@ -160,6 +160,7 @@ std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;
   if (DWORD error = writeShown(out, bytes, count, textEncoding)) {
+    endIfReaderGone(error);
     noteHostFailure(systemErrorText(error));
     return dosErrorOf(error);
   }

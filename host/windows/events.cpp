@@ -8,10 +8,19 @@
 
 namespace {
 
-// Set once before the handlers are installed, read by the handlers only.
-HostEvents events{};
+// What the handlers say and write, copied from what the tool handed over when it installed
+// them: the handlers read only these fixed areas, which stay as they are until the process has
+// gone, through the steps of exit too.
+char toolNameArea[64] = "tool";
+bool echoBreak = false;
+char divideFaultOutputArea[64];
+std::uint32_t divideFaultOutputLength = 0;
+char divideFaultErrorArea[1024];
+std::uint32_t divideFaultErrorLength = 0;
+int divideFaultStatus = 0;
 void (*volatile stopCleanup)() = nullptr;
-const char* volatile stopNote = nullptr;
+// The stop note, copied in when it is set (behind the stop gate); empty for none.
+char stopNoteArea[16384];
 volatile LONG cleanupDone = 0;
 // Held by the run across the steps that must all happen or none; a console event waits for it
 // and never gives it back. Holding it twice, or releasing it when it is not held, changes
@@ -30,10 +39,26 @@ void writeRaw(DWORD which, const char* bytes, std::uint32_t count) {
   }
 }
 
-void writeText(DWORD which, const char* text) {
+std::uint32_t lengthOf(const char* text) {
   std::uint32_t length = 0;
   while (text[length] != '\0') ++length;
-  writeRaw(which, text, length);
+  return length;
+}
+
+void writeText(DWORD which, const char* text) {
+  writeRaw(which, text, lengthOf(text));
+}
+
+// Copies up to capacity - 1 bytes of text into area and ends it; a text that does not fit is
+// cut in front of the UTF-8 character that would not fit whole. Gives the length copied.
+std::uint32_t copyText(char* area, std::uint32_t capacity, const char* text, std::uint32_t length) {
+  if (length >= capacity) {
+    length = capacity - 1;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  }
+  for (std::uint32_t i = 0; i < length; ++i) area[i] = text[i];
+  area[length] = '\0';
+  return length;
 }
 
 // The stop cleanup, at most once.
@@ -44,12 +69,12 @@ void runCleanup() {
 
 // The line that tells what stopped the run and what became of the files.
 void sayStopped(const char* what) {
-  writeText(STD_ERROR_HANDLE, events.toolName != nullptr ? events.toolName : "tool");
+  writeText(STD_ERROR_HANDLE, toolNameArea);
   writeText(STD_ERROR_HANDLE, ": the run was stopped by ");
   writeText(STD_ERROR_HANDLE, what);
-  if (const char* note = stopNote) {
+  if (stopNoteArea[0] != '\0') {
     writeText(STD_ERROR_HANDLE, "; ");
-    writeText(STD_ERROR_HANDLE, note);
+    writeText(STD_ERROR_HANDLE, stopNoteArea);
   }
   writeText(STD_ERROR_HANDLE, "\n");
 }
@@ -62,16 +87,16 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_BREAK_EVENT:
       AcquireSRWLockExclusive(&stopGate);
       runCleanup();
-      if (events.echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
+      if (echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
         writeAll(consoleHandle, "^C\r\n", 4);
       }
-      writeText(STD_ERROR_HANDLE, events.toolName != nullptr ? events.toolName : "tool");
+      writeText(STD_ERROR_HANDLE, toolNameArea);
       writeText(STD_ERROR_HANDLE, ": the run was broken off (");
       writeText(STD_ERROR_HANDLE, event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break");
       writeText(STD_ERROR_HANDLE, ")");
-      if (const char* note = stopNote) {
+      if (stopNoteArea[0] != '\0') {
         writeText(STD_ERROR_HANDLE, "; ");
-        writeText(STD_ERROR_HANDLE, note);
+        writeText(STD_ERROR_HANDLE, stopNoteArea);
       }
       writeText(STD_ERROR_HANDLE, "\n");
       ExitProcess(255);
@@ -95,28 +120,59 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
   runCleanup();
-  writeRaw(STD_OUTPUT_HANDLE, events.divideFaultOutput, events.divideFaultOutputLength);
-  writeRaw(STD_ERROR_HANDLE, events.divideFaultError, events.divideFaultErrorLength);
-  ExitProcess(static_cast<UINT>(events.divideFaultStatus));
+  writeRaw(STD_OUTPUT_HANDLE, divideFaultOutputArea, divideFaultOutputLength);
+  writeRaw(STD_ERROR_HANDLE, divideFaultErrorArea, divideFaultErrorLength);
+  ExitProcess(static_cast<UINT>(divideFaultStatus));
 }
 
 }  // namespace
 
+void endIfReaderGone(DWORD error) {
+  if (!events.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  runCleanup();
+  ExitProcess(readerGoneStatus);
+}
+
 void SystemHost::installEventHandlers(const HostEvents& wanted) {
-  events = wanted;
+  if (wanted.toolName != nullptr) {
+    copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, lengthOf(wanted.toolName));
+  }
+  echoBreak = wanted.echoBreak;
+  divideFaultOutputLength = 0;
+  divideFaultErrorLength = 0;
+  if (wanted.divideFaultOutput != nullptr) {
+    divideFaultOutputLength = copyText(divideFaultOutputArea, sizeof divideFaultOutputArea,
+                                       wanted.divideFaultOutput, wanted.divideFaultOutputLength);
+  }
+  if (wanted.divideFaultError != nullptr) {
+    divideFaultErrorLength = copyText(divideFaultErrorArea, sizeof divideFaultErrorArea,
+                                      wanted.divideFaultError, wanted.divideFaultErrorLength);
+  }
+  divideFaultStatus = wanted.divideFaultStatus;
   // A device fault fails the step; the system never asks the user about it.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // Whatever goes through the C library reaches the handles byte for byte, CR LF untranslated.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // Adding a handler leaves the ignore of Ctrl-C that the process may have been started with
+  // (a new process group, a parent that ignores it) as it is: the system then hands Ctrl-C to
+  // no handler, and the run goes on.
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
   AddVectoredExceptionHandler(1, onException);
 }
 
 void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
+  // Behind the gate, so that no console event sees the cleanup and the note half set.
+  const bool alreadyHeld = gateHeld;
+  if (!alreadyHeld) AcquireSRWLockExclusive(&stopGate);
   stopCleanup = cleanup;
-  stopNote = note;
+  if (note != nullptr) {
+    copyText(stopNoteArea, sizeof stopNoteArea, note, lengthOf(note));
+  } else {
+    stopNoteArea[0] = '\0';
+  }
   cleanupDone = 0;
+  if (!alreadyHeld) ReleaseSRWLockExclusive(&stopGate);
 }
 
 void SystemHost::runStopCleanup() {

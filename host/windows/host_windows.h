@@ -47,6 +47,10 @@ std::wstring consoleCharacters(const unsigned char* bytes, std::size_t count,
 // that stopped it.
 DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count);
 
+// Ends the run silently, after the stop cleanup, when error says that the reader of standard
+// output has gone and the tool asked for that end (HostEvents::endOnReaderGone).
+void endIfReaderGone(DWORD error);
+
 inline HANDLE handleOf(HostHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }

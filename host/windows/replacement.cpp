@@ -154,10 +154,28 @@ std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, b
 // Windows locks keep every other handle out of the bytes they cover. The lock is therefore
 // taken on one byte far behind the end of any data file: it keeps out another taker of the
 // lock, and never a reader or writer of the records.
-std::uint16_t SystemHost::lockExclusive(HostHandle handle) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLine) {
   OVERLAPPED at{};
   at.Offset = 0;
   at.OffsetHigh = 0x40000000;  // byte 2^62
+  // Asked without waiting first, then again every few hundredths of a second: after about a
+  // second of this, the user is told why nothing happens, and the wait goes on in the lock.
+  const ULONGLONG start = GetTickCount64();
+  for (;;) {
+    if (LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &at)) {
+      return 0;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return fail(error);
+    if (GetTickCount64() - start >= 1000) break;
+    Sleep(40);
+  }
+  if (waitingLine != nullptr) {
+    DWORD length = 0;
+    while (waitingLine[length] != '\0') ++length;
+    standardError(waitingLine, length);
+  }
   if (!LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
     return fail(GetLastError());
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -365,6 +366,316 @@ TEST(EndToEnd, ADivideFaultEndsWith200) {
   EXPECT_EQ(run.exitStatus, 200);
   EXPECT_TRUE(isFatalMessage(run.out, 200)) << run.out;
   EXPECT_EQ(run.err, "divider: a division by zero stopped the run (division by zero)\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The dumpers between runs: a failed dump writes no text, --output replaces a file only with a
+// finished text, a reader that goes away ends the dump, and a file of other records is named.
+
+// The first line of a text: up to its CR LF.
+std::string firstLineOf(const std::string& text) {
+  return text.substr(0, text.find("\r\n"));
+}
+
+// A game directory with the dumpers and updaters beside their data files ("program") and the
+// directory the user works in ("work").
+struct GameDirectory {
+  TempDir root;
+  GameDirectory() {
+    makeDirectory(root / "program");
+    makeDirectory(root / "work");
+    for (const char* tool : {WEPDUMP_PATH, ARMDUMP_PATH, WEPMAKE_PATH, ARMMAKE_PATH}) {
+      copyFile(tool, program(fs::path(tool).filename().string()));
+    }
+  }
+  std::string program(const std::string& name) const { return root / ("program/" + name); }
+  std::string work(const std::string& name = "") const {
+    return name.empty() ? root / "work" : root / ("work/" + name);
+  }
+  std::string tool(const char* path) const {
+    const std::string name = fs::path(path).filename().string();
+    return name.rfind("npc", 0) == 0 ? std::string(path) : program(name);
+  }
+};
+
+struct FailedDump {
+  const char* name;
+  const char* tool;
+  std::vector<std::string> arguments;
+  int status;
+  const char* why;  // in the line behind the numbered message
+};
+
+TEST(EndToEnd, AFailedDumpWritesItsNumberedMessageOnStandardErrorOnly) {
+  const FailedDump rows[] = {
+      {"npcdump: a name mistyped", NPCDUMP_PATH, {"nps.dat"}, 2, "nps.dat: cannot open the file"},
+      {"wepdump: no data file beside the program", WEPDUMP_PATH, {}, 103, "wepshop.dat"},
+      {"armdump: no such record", ARMDUMP_PATH, {"--record", "3"}, 100, "so no record 3"},
+  };
+  for (const FailedDump& row : rows) {
+    SCOPED_TRACE(row.name);
+    GameDirectory game;
+    writeFile(game.work("npc.dat"), bobRecord());
+    writeFile(game.program("armshop.dat"), oldShopRecord(armRecordSize));
+    const auto workBefore = filesIn(game.work());
+    const auto programBefore = filesIn(game.program(""));
+    ProcessRun run = runProgram(game.tool(row.tool), game.work(), row.arguments);
+    EXPECT_EQ(run.exitStatus, row.status);
+    EXPECT_EQ(run.out, "") << "standard output carries only the text";
+    const std::size_t end = run.err.find("\r\n");
+    ASSERT_NE(end, std::string::npos) << run.err;
+    EXPECT_TRUE(isFatalMessage(run.err.substr(0, end + 2), row.status)) << run.err;
+    EXPECT_NE(run.err.find(row.why, end), std::string::npos) << run.err;
+    EXPECT_EQ(filesIn(game.work()), workBefore);
+    EXPECT_EQ(filesIn(game.program("")), programBefore);
+  }
+}
+
+struct OutputCase {
+  const char* name;
+  const char* tool;
+  std::map<std::string, std::string> work;  // the current directory before the run
+  std::vector<std::string> arguments;
+  int status;
+  std::map<std::string, std::string> workAfter;  // "TEXT" stands for the dump's text
+};
+
+TEST(EndToEnd, OutputFileIsReplacedOnlyByAFinishedDump) {
+  std::string problemRecord = bobRecord();
+  problemRecord[2184] = 6;  // a keyword count above 5: exit status 1, the text is still written
+  const std::string oldText = "an old text\r\n";
+  const std::string text = "TEXT";
+  const std::vector<OutputCase> rows = {
+      {"npcdump -o replaces the old text",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}, {"npc.txt", oldText}},
+       {"-o", "npc.txt"},
+       0,
+       {{"npc.dat", bobRecord()}, {"npc.txt", text}}},
+      {"npcdump --output makes a new file",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}},
+       {"--output", "new.txt"},
+       0,
+       {{"npc.dat", bobRecord()}, {"new.txt", text}}},
+      {"npcdump --output=FILE",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}},
+       {"--output=new.txt"},
+       0,
+       {{"npc.dat", bobRecord()}, {"new.txt", text}}},
+      {"a dump that reached its end with status 1 is written",
+       NPCDUMP_PATH,
+       {{"npc.dat", problemRecord}, {"npc.txt", oldText}},
+       {"-o", "npc.txt"},
+       1,
+       {{"npc.dat", problemRecord}, {"npc.txt", text}}},
+      {"a missing data file leaves the text as it was",
+       NPCDUMP_PATH,
+       {{"npc.txt", oldText}},
+       {"-o", "npc.txt", "nps.dat"},
+       2,
+       {{"npc.txt", oldText}}},
+      {"the data file itself is refused",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}},
+       {"-o", "npc.dat"},
+       5,
+       {{"npc.dat", bobRecord()}}},
+      {"the data file in other letter case is refused too",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}},
+       {"-o", "NPC.DAT"},
+       5,
+       {{"npc.dat", bobRecord()}}},
+      {"an output file in capitals is the one replaced",
+       NPCDUMP_PATH,
+       {{"npc.dat", bobRecord()}, {"NPC.TXT", oldText}},
+       {"-o", "npc.txt"},
+       0,
+       {{"npc.dat", bobRecord()}, {"NPC.TXT", text}}},
+      {"wepdump -o",
+       WEPDUMP_PATH,
+       {{"wep.txt", oldText}},
+       {"-o", "wep.txt"},
+       0,
+       {{"wep.txt", text}}},
+      {"wepdump: a record the file does not hold leaves the text",
+       WEPDUMP_PATH,
+       {{"wep.txt", oldText}},
+       {"-o", "wep.txt", "--record", "5"},
+       100,
+       {{"wep.txt", oldText}}},
+      {"armdump --output", ARMDUMP_PATH, {}, {"--output", "arm.txt"}, 0, {{"arm.txt", text}}},
+  };
+  for (const OutputCase& row : rows) {
+    SCOPED_TRACE(row.name);
+    GameDirectory game;
+    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepRecordSize));
+    writeFile(game.program("armshop.dat"), updatedShopRecord(armRecordSize));
+    for (const auto& [name, bytes] : row.work) writeFile(game.work(name), bytes);
+    const auto programBefore = filesIn(game.program(""));
+    std::vector<std::string> plain;
+    for (std::size_t i = 0; i < row.arguments.size(); ++i) {
+      if (row.arguments[i] == "-o" || row.arguments[i] == "--output") {
+        ++i;
+      } else if (row.arguments[i].rfind("--output=", 0) != 0) {
+        plain.push_back(row.arguments[i]);
+      }
+    }
+    const ProcessRun expected = runProgram(game.tool(row.tool), game.work(), plain);
+    ProcessRun run = runProgram(game.tool(row.tool), game.work(), row.arguments);
+    EXPECT_EQ(run.exitStatus, row.status) << run.err;
+    EXPECT_EQ(run.out, "");
+    if (row.status <= 1) {
+      EXPECT_EQ(run.err, expected.err);
+    }
+    std::map<std::string, std::string> after = row.workAfter;
+    for (auto& [name, bytes] : after) {
+      if (bytes == text) bytes = expected.out;
+    }
+    // Nothing else is left behind, no new file of a failed run above all.
+    EXPECT_EQ(filesIn(game.work()), after);
+    EXPECT_EQ(filesIn(game.program("")), programBefore);
+  }
+}
+
+TEST(EndToEnd, AReaderThatGoesAwayEndsTheDumpSilently) {
+  for (const char* tool : {NPCDUMP_PATH, WEPDUMP_PATH, ARMDUMP_PATH}) {
+    SCOPED_TRACE(tool);
+    GameDirectory game;
+    writeFile(game.work("npc.dat"), bobRecord());
+    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepRecordSize));
+    writeFile(game.program("armshop.dat"), updatedShopRecord(armRecordSize));
+    const auto workBefore = filesIn(game.work());
+    const auto programBefore = filesIn(game.program(""));
+    ProcessRun run = runProgramWithoutReader(game.tool(tool), game.work());
+#ifdef _WIN32
+    EXPECT_EQ(run.exitStatus, 141);
+#else
+    EXPECT_EQ(run.signal, 13) << "ended by SIGPIPE; status " << run.exitStatus;
+#endif
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(filesIn(game.work()), workBefore);
+    EXPECT_EQ(filesIn(game.program("")), programBefore);
+  }
+}
+
+struct OtherRecords {
+  const char* name;
+  const char* tool;
+  std::size_t bytes;  // of the file named with --data (or the operand of npcdump)
+  int status;
+  std::string told;  // behind "tool: FILE: "
+};
+
+TEST(EndToEnd, AFileOfOtherRecordsIsRefusedByTheUpdatersAndToldByTheDumpers) {
+  const std::string wep = " bytes are not a whole number of 6916-byte records";
+  const std::string arm = " bytes are not a whole number of 6889-byte records";
+  const std::string npc = " bytes are not a whole number of 2186-byte records";
+  const OtherRecords rows[] = {
+      {"wepmake: the armour shop's file", WEPMAKE_PATH, 3 * armRecordSize, 103,
+       "its 20667" + wep + "; they are 3 records of 6889 bytes, so it may be armshop.dat"},
+      {"armmake: the weapon shop's file", ARMMAKE_PATH, 3 * wepRecordSize, 103,
+       "its 20748" + arm + "; they are 3 records of 6916 bytes, so it may be wepshop.dat"},
+      {"wepmake: an npc.dat", WEPMAKE_PATH, 7 * 2186, 103,
+       "its 15302" + wep + "; they are 7 records of 2186 bytes, so it may be npc.dat"},
+      {"wepmake: one record and a byte, no hint", WEPMAKE_PATH, wepRecordSize + 1, 103,
+       "its 6917" + wep},
+      {"wepmake: one record", WEPMAKE_PATH, wepRecordSize, 0, ""},
+      {"wepmake: a byte short of one record, as before", WEPMAKE_PATH, wepRecordSize - 1, 0, ""},
+      {"wepdump: the armour shop's file", WEPDUMP_PATH, 3 * armRecordSize, 1,
+       "its 20667" + wep + "; they are 3 records of 6889 bytes, so it may be armshop.dat"},
+      {"armdump: one armour record", ARMDUMP_PATH, armRecordSize, 0, ""},
+      {"armdump: one weapon record", ARMDUMP_PATH, wepRecordSize, 1,
+       "its 6916" + arm + "; they are 1 record of 6916 bytes, so it may be wepshop.dat"},
+      {"npcdump: the weapon shop's file", NPCDUMP_PATH, 3 * wepRecordSize, 1,
+       "its 20748" + npc + "; they are 3 records of 6916 bytes, so it may be wepshop.dat"},
+      {"npcdump: two records", NPCDUMP_PATH, 2 * 2186, 0, ""},
+  };
+  for (const OtherRecords& row : rows) {
+    SCOPED_TRACE(row.name);
+    GameDirectory game;
+    std::string data = std::string(row.bytes, '\0');
+    const bool npcdump = std::string(row.tool) == NPCDUMP_PATH;
+    writeFile(game.work("OTHER.DAT"), data);
+    writeFile(game.work("wep.txt"), shopSource());
+    writeFile(game.work("arm.txt"), shopSource());
+    const auto before = filesIn(game.work());
+    std::vector<std::string> arguments{"OTHER.DAT"};
+    if (!npcdump) arguments.insert(arguments.begin(), "--data");
+    ProcessRun run = runProgram(game.tool(row.tool), game.work(), arguments);
+    EXPECT_EQ(run.exitStatus, row.status) << run.err;
+    const std::string tool = fs::path(row.tool).stem().string();
+    if (row.status == 103) {
+      EXPECT_TRUE(isFatalMessage(run.out, 103)) << run.out;
+      EXPECT_EQ(run.err, tool + ": OTHER.DAT: " + row.told + " (file not open)\n");
+      EXPECT_EQ(filesIn(game.work()), before) << "nothing is written";
+    } else if (row.status == 1) {
+      // Told first on standard error and first among the problems of the text.
+      EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+                tool + ": OTHER.DAT: " + row.told + "\n");
+      const std::string text = run.out.substr(run.out.find("\r\n") + 2);
+      EXPECT_EQ(text.substr(0, text.find("\r\n")), "problem: " + row.told);
+      EXPECT_EQ(filesIn(game.work()), before);
+    } else {
+      EXPECT_EQ(run.err.find("whole number"), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(EndToEnd, DumperProblemsStopShowingAtFiftyWithACount) {
+  std::string record(2186, '\0');
+  record[2184] = 6;  // one problem: the keyword count
+  const struct {
+    int records;
+    std::string last;
+  } rows[] = {
+      {50, "npcdump: npc.dat: record 49: keyword count: 6 is above 5; 5 keywords are written\n"},
+      {51, "npcdump: 1 more problem not shown (only the first 50 are)\n"},
+      {53, "npcdump: 3 more problems not shown (only the first 50 are)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.records);
+    TempDir dir;
+    std::string data;
+    for (int i = 0; i < row.records; ++i) data += record;
+    writeFile(dir / "npc.dat", data);
+    ProcessRun run = runProgram(NPCDUMP_PATH, dir.path());
+    EXPECT_EQ(run.exitStatus, 1);
+    const auto lines = std::count(run.err.begin(), run.err.end(), '\n');
+    EXPECT_EQ(lines, row.records == 50 ? 50 : 51);
+    const std::size_t last = run.err.rfind('\n', run.err.size() - 2);
+    EXPECT_EQ(run.err.substr(last + 1), row.last);
+    // The text keeps a comment line for every problem, above its record.
+    std::size_t comments = 0;
+    for (std::size_t at = 0; (at = run.out.find("\r\nproblem: ", at)) != std::string::npos; ++at) {
+      ++comments;
+    }
+    EXPECT_EQ(comments, static_cast<std::size_t>(row.records));
+    EXPECT_EQ(readFile(dir / "npc.dat"), data);
+  }
+}
+
+TEST(EndToEnd, TheFirstLineNamesTheFileRead) {
+  GameDirectory game;
+  writeFile(game.work("NPC.DAT"), bobRecord());
+  writeFile(game.program("WEPSHOP.DAT"), updatedShopRecord(wepRecordSize));
+  ProcessRun npc = runProgram(NPCDUMP_PATH, game.work());
+  EXPECT_EQ(npc.exitStatus, 0) << npc.err;
+  EXPECT_EQ(firstLineOf(npc.out), "npc.txt written by npcdump from NPC.DAT: 1 record");
+  ProcessRun named = runProgram(NPCDUMP_PATH, game.root.path(), {"work/npc.dat"});
+  EXPECT_EQ(firstLineOf(named.out), "npc.txt written by npcdump from work/NPC.DAT: 1 record");
+  ProcessRun wep = runProgram(game.tool(WEPDUMP_PATH), game.work());
+  EXPECT_EQ(wep.exitStatus, 0) << wep.err;
+  const std::string first = firstLineOf(wep.out);
+  const std::string end = "WEPSHOP.DAT, record 0";
+  ASSERT_GE(first.size(), end.size()) << first;
+  EXPECT_EQ(first.substr(first.size() - end.size()), end) << first;
+  ProcessRun data =
+      runProgram(game.tool(WEPDUMP_PATH), game.work(), {"--data", "../program/wepshop.dat"});
+  EXPECT_EQ(firstLineOf(data.out),
+            "wep.txt written by wepdump from ../program/WEPSHOP.DAT, record 0");
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ bool reported(const std::string& err, std::size_t record) {
   return err.find("npcdump: npc.dat: record " + std::to_string(record) + ": ") != std::string::npos;
 }
 
+// The comment lines of the text tell every problem, above the record's block.
+bool toldInText(const std::string& text, std::size_t record) {
+  return text.find("\r\nrecord " + std::to_string(record) + "\r\nproblem: ") != std::string::npos;
+}
+
+std::size_t linesOf(const std::string& err, const std::string& part) {
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = err.find(part, at)) != std::string::npos; at += part.size()) {
+    ++lines;
+  }
+  return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -80,6 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
           "the text ends with its EOF line");
 
   const std::size_t whole = size / npcImageSize;
+  // Standard error shows the first 50 problems, then how many more there were.
+  const bool hidden =
+      dump.output.err.find(" not shown (only the first 50 are)") != std::string::npos;
+  const std::size_t shown = linesOf(dump.output.err, "npcdump: npc.dat: ") -
+                            linesOf(dump.output.err, "npcdump: npc.dat: warning: ");
+  require(hidden ? shown == 50 : shown <= 50, "at most 50 problems shown");
   bool anyProblem = false;
   bool anyStray = false;
   std::string forms;
@@ -88,13 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   for (std::size_t r = 0; r < whole; ++r) {
     const std::string image = data.substr(r * npcImageSize, npcImageSize);
     clean[r] = canonical(image, form);
-    require(reported(dump.output.err, r) == !clean[r], "exactly the records it cannot hold told");
+    if (!hidden) {
+      require(reported(dump.output.err, r) == !clean[r], "exactly the records it cannot hold told");
+    }
+    if (!clean[r]) require(toldInText(text, r), "a record it cannot hold told in the text");
     anyProblem = anyProblem || !clean[r];
     if (clean[r]) anyStray = anyStray || form != image;
     forms += form;
   }
   const bool partial = size % npcImageSize != 0;
-  require(reported(dump.output.err, whole) == partial, "a partial record at the end told");
+  if (!hidden)
+    require(reported(dump.output.err, whole) == partial, "a partial record at the end told");
+  require((dump.output.err.rfind("npcdump: npc.dat: its " + std::to_string(size) +
+                                     " bytes are not a whole number of 2186-byte records",
+                                 0) == 0) == (partial && whole > 0),
+          "a size of no whole number of records told first");
   anyProblem = anyProblem || partial;
   require(dump.status == (anyProblem ? 1 : 0), "status 1 exactly when something was told");
   const bool strayNoted =

@@ -1,8 +1,8 @@
 // The shop dumper on arbitrary bytes as the data file. The first byte of the input is the record
 // to dump (0 to 3), the rest the file. It must end: with 100 when the file holds no such record,
 // otherwise with 0 or 1, telling exactly the names that hold a CR or a Ctrl-Z and a partial
-// record at the end. Given to the updater, the text must rebuild every other slot of the record
-// as it was.
+// record at the end (behind the size, told first). Given to the updater over the file's whole
+// records, the text must rebuild every other slot of the record as it was.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,13 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool partial = data.size() % shopRecordSize != 0;
   require((dump.output.err.find("bytes into it; it is left out") != std::string::npos) == partial,
           "a partial record at the end told");
-  problems += partial ? 1 : 0;
+  const std::string firstLine = dump.output.err.substr(0, dump.output.err.find('\n'));
+  require((firstLine.find(": its " + std::to_string(data.size()) +
+                          " bytes are not a whole number of ") != std::string::npos) == partial,
+          "the size told first");
+  problems += partial ? 2 : 0;
   std::size_t lines = 0;
   for (char c : dump.output.err) lines += c == '\n' ? 1 : 0;
   require(lines == problems, "one line for each thing told, nothing else");
   require(dump.status == (problems == 0 ? 0 : 1), "status 1 exactly when something was told");
 
-  ShopRunResult update = runShopUpdate(data, dump.output.out, false);
+  // The updater takes no file of a partial record.
+  ShopRunResult update =
+      runShopUpdate(data.substr(0, whole * shopRecordSize), dump.output.out, false);
   require(update.status == 0, "the dumped text updates the shop");
   const std::string base = data.substr(0, shopRecordSize);
   for (int item = 1; item <= shopItemCount; ++item) {

@@ -31,6 +31,12 @@ struct Written {
 // The run as the rules of the source text give it: the status and the data file afterwards.
 int model(const std::string& oldData, const std::string& source, std::string& data,
           Written& written) {
+  // A file of at least one record whose size is no whole number of records is refused before
+  // the source is read.
+  if (oldData.size() >= shopRecordSize && oldData.size() % shopRecordSize != 0) {
+    data = oldData;
+    return 103;
+  }
   std::string image = oldData.size() >= shopRecordSize ? oldData.substr(0, shopRecordSize)
                                                        : std::string(shopRecordSize, '\0');
   std::memset(written.slotField, 0, sizeof written.slotField);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -271,10 +272,14 @@ TEST(NpcdumpRun, PartialRecordAtTheEndIsToldAndSkipped) {
   writeFile(dir / "npc.dat", data);
   ToolRun dump = runIn(dir, NPCDUMP_PATH);
   EXPECT_EQ(dump.exitStatus, 1);
+  // The size is told first, without a hint: 2286 bytes are no whole number of shop records either.
   EXPECT_EQ(dump.err,
+            "npcdump: npc.dat: its 2286 bytes are not a whole number of 2186-byte records\n"
             "npcdump: npc.dat: record 1: the file ends 100 of its 2186 bytes into it; it is "
             "left out\n");
   std::string expected = sampleText;
+  expected.insert(expected.find("record 0\r\n"),
+                  "problem: its 2286 bytes are not a whole number of 2186-byte records\r\n");
   expected.insert(expected.size() - 5,
                   "problem: the file ends 100 of its 2186 bytes into it; it is left out\r\n");
   EXPECT_EQ(dump.out, expected);
@@ -306,7 +311,8 @@ TEST(NpcdumpRun, EmptyFileGivesATextWithoutNpcs) {
   writeFile(dir / "NPC.DAT", "");
   ToolRun dump = runIn(dir, NPCDUMP_PATH);
   EXPECT_EQ(dump.exitStatus, 0);
-  EXPECT_EQ(dump.out, "npc.txt written by npcdump from npc.dat: 0 records\r\nEOF\r\n");
+  // The first line names the file read.
+  EXPECT_EQ(dump.out, "npc.txt written by npcdump from NPC.DAT: 0 records\r\nEOF\r\n");
 }
 
 TEST(NpcdumpRun, NamedFileAndLetterCase) {
@@ -316,7 +322,7 @@ TEST(NpcdumpRun, NamedFileAndLetterCase) {
   ToolRun dump = runIn(dir, NPCDUMP_PATH, {"old/npc.dat"});
   EXPECT_EQ(dump.exitStatus, 0);
   EXPECT_EQ(dump.out.substr(0, dump.out.find("\r\n")),
-            "npc.txt written by npcdump from old/npc.dat: 1 record");
+            "npc.txt written by npcdump from old/NPC.DAT: 1 record");
   // A name the first line cannot show as it is.
   writeFile(dir / "odd\nname", sampleRecord());
   dump = runIn(dir, NPCDUMP_PATH, {"odd\nname"});
@@ -360,8 +366,13 @@ TEST_P(NpcdumpFileFailure, EndsWithItsNumber) {
   row.lay(dir);
   ToolRun dump = runIn(dir, NPCDUMP_PATH, row.arguments);
   EXPECT_EQ(dump.exitStatus, row.status);
-  EXPECT_TRUE(isFatalMessage(dump.out, row.status)) << dump.out;
-  EXPECT_EQ(dump.err, row.err);
+  // Standard output carries the text alone: the numbered message goes to standard error, in
+  // front of the line that says why.
+  EXPECT_EQ(dump.out, "");
+  const std::size_t end = dump.err.find("\r\n");
+  ASSERT_NE(end, std::string::npos) << dump.err;
+  EXPECT_TRUE(isFatalMessage(dump.err.substr(0, end + 2), row.status)) << dump.err;
+  EXPECT_EQ(dump.err.substr(end + 2), row.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,8 +437,11 @@ TEST_P(NpcdumpArguments, AnswerAndTouchNoFile) {
   ToolRun run = runIn(dir, NPCDUMP_PATH, row.arguments);
   EXPECT_EQ(run.exitStatus, row.status);
   if (row.out == "Usage") {
-    EXPECT_EQ(run.out.rfind("Usage: npcdump [-h | --help] [-V | --version] [--utf8] [FILE]\n", 0),
-              0u)
+    EXPECT_EQ(
+        run.out.rfind(
+            "Usage: npcdump [-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n",
+            0),
+        0u)
         << run.out;
   } else {
     EXPECT_EQ(run.out, row.out);
@@ -446,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                   64,
                   "",
                   "npcdump: --help is given with other arguments; it stands alone\nUsage: npcdump "
-                  "[-h | --help] [-V | --version] [--utf8] [FILE]\n"},
+                  "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"},
         Arguments{"Version", {"--version"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"ShortVersion", {"-V"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"UnknownOption",
@@ -454,19 +468,58 @@ INSTANTIATE_TEST_SUITE_P(
                   64,
                   "",
                   "npcdump: unknown option \"--utf-8\"\nUsage: npcdump [-h | --help] [-V | "
-                  "--version] [--utf8] [FILE]\n"},
+                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
         Arguments{"RecordIsNoOptionOfNpcdump",
                   {"--record", "1"},
                   64,
                   "",
                   "npcdump: unknown option \"--record\"\nUsage: npcdump [-h | --help] [-V | "
-                  "--version] [--utf8] [FILE]\n"},
+                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
+        Arguments{"OutputNeedsAValue",
+                  {"-o"},
+                  64,
+                  "",
+                  "npcdump: option \"-o\" needs a value (FILE)\nUsage: npcdump [-h | --help] [-V | "
+                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
+        Arguments{"OutputNeedsAFileName",
+                  {"--output="},
+                  64,
+                  "",
+                  "npcdump: option \"--output\" needs a file name (FILE)\nUsage: npcdump [-h | "
+                  "--help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"},
         Arguments{"TwoFiles",
                   {"npc.dat", "other.dat"},
                   64,
                   "",
                   "npcdump: unexpected second FILE \"other.dat\"\nUsage: npcdump "
-                  "[-h | --help] [-V | --version] [--utf8] [FILE]\n"}),
+                  "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// --output naming the data file by another name: a symbolic or a hard link to it is refused
+// before anything is written, and both names keep their bytes.
+TEST(NpcdumpRun, OutputThroughALinkToTheDataFileIsRefused) {
+  for (bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    TempDir dir;
+    writeFile(dir / "npc.dat", sampleRecord());
+    const int made = hard ? link((dir / "npc.dat").c_str(), (dir / "npc.txt").c_str())
+                          : symlink("npc.dat", (dir / "npc.txt").c_str());
+    ASSERT_EQ(made, 0);
+    ToolRun dump = runIn(dir, NPCDUMP_PATH, {"-o", "npc.txt"});
+    EXPECT_EQ(dump.exitStatus, 5);
+    EXPECT_EQ(dump.out, "");
+    EXPECT_NE(dump.err.find("npcdump: npc.txt: the output file is the data file being dumped (or "
+                            "a link to it), and writing the text there would destroy the data "
+                            "(access denied)\n"),
+              std::string::npos)
+        << dump.err;
+    EXPECT_EQ(readFile(dir / "npc.dat"), sampleRecord());
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
 
 }  // namespace

@@ -14,6 +14,10 @@
 //                     asked for (nothing changes for a count below 2)
 //   FAULT_SIGNAL      instead of failing, the chosen call is made and then this signal is sent
 //                     to the process
+//   FAULT_SIGNAL_AT_EXIT
+//                     this signal is sent to the process in the last step of its exit, behind
+//                     the destructors of the program's storage (a process that ends with _exit
+//                     or by a signal never gets it)
 //   FAULT_COUNT_FILE  every call of the kinds above is appended to this file as one line:
 //                     "<kind> <n> <target> <count>", target being the path opened or the path
 //                     behind the descriptor; the failed call, if any, ends with " failed"
@@ -321,6 +325,13 @@ ssize_t readCall(int fd, void* buffer, size_t count) {
 alignas(16) unsigned char bootstrap[65536];
 size_t bootstrapUsed = 0;
 bool findingMalloc = false;
+
+// Runs among the destructors of the shared libraries, which exit calls after those of the
+// program itself.
+__attribute__((destructor)) void signalAtExit() {
+  const char* signalNumber = getenv("FAULT_SIGNAL_AT_EXIT");
+  if (signalNumber != nullptr && atoi(signalNumber) > 0) kill(getpid(), atoi(signalNumber));
+}
 
 }  // namespace
 

@@ -174,9 +174,9 @@ class FaultHost final : public HostWrapper {
     if (fails(Call::sameFile)) return fault_.number;
     return HostWrapper::sameFile(handle, path, same);
   }
-  std::uint16_t lockExclusive(HostHandle handle) override {
+  std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override {
     if (fails(Call::lockExclusive)) return fault_.number;
-    return HostWrapper::lockExclusive(handle);
+    return HostWrapper::lockExclusive(handle, waitingLine);
   }
   // The console of the run is the wrapper's: a terminal, never standard error.
   bool consoleIsStandardError() override { return false; }

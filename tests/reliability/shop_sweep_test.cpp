@@ -104,6 +104,19 @@ bool endsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// What the diagnostic says of the data file after a failure once written of the three records
+// have been written; empty where it says nothing of them.
+std::string heldRecordsNote(std::size_t written) {
+  switch (written) {
+    case 1:
+      return "; record 0 holds the new items; records 1 and 2 were not written";
+    case 2:
+      return "; records 0 and 1 hold the new items; record 2 was not written";
+    default:
+      return std::string();
+  }
+}
+
 std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
                   const ToolRun& run, const std::string& data, bool cutFails) {
   const HostCall& call = clean.calls[position];
@@ -159,6 +172,14 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
          "diagnostic " + shown(run.err));
   if (dataOpen) {
     expect(run.err.find("wepshop.dat") != std::string::npos, "diagnostic " + shown(run.err));
+  }
+  // A failure behind the first record write and before the third has been written says which
+  // records hold the new items; every other failure says nothing of them.
+  const std::string note = heldRecordsNote(written);
+  if (note.empty()) {
+    expect(run.err.find(" hold") == std::string::npos, "diagnostic " + shown(run.err, 400));
+  } else {
+    expect(endsWith(run.err, note + " (" + meaning + ")\n"), "diagnostic " + shown(run.err, 400));
   }
   // Records 0 to written - 1 are the new image; everything else is as before the run.
   std::string expected = scenario.data;
@@ -345,6 +366,91 @@ TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
   reportTotals("wepmake short writes over existing records: " + std::to_string(runs) + " runs, " +
                std::to_string(runs - failures.size()) + " passed");
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
+}
+
+// A data file that cannot grow behind a limit (a full disk, a file size limit) stops the run with
+// 101 in its record writes; the diagnostic says which records already hold the new items. A
+// data file of one record, with the limit on both sides of each record's end, and a full disk
+// at each of the three writes.
+TEST(ShopSweep, AFailedRecordWriteSaysWhichRecordsHoldTheNewItems) {
+  const std::string source = fullSource();
+  const std::string old = oldRecords(1);
+  const Scenario scenario{"one record", old};
+  Clean clean;
+  {
+    Layout layout;
+    lay(layout, scenario, source);
+    RunOptions options;
+    options.directory = layout.work.path();
+    options.environment = countEnvironment(layout.work / "calls");
+    ToolRun run = runTool(layout.tool, options);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    clean.calls = readHostCalls(layout.work / "calls");
+    clean.data = readFile(layout.dataPath);
+    ASSERT_EQ(clean.data.size(), 3 * recordSize);
+  }
+  std::vector<HostCall> recordWrites;
+  for (const HostCall& call : clean.calls) {
+    if (call.kind == "write" && endsWith(call.target, "/wepshop.dat")) recordWrites.push_back(call);
+  }
+  ASSERT_EQ(recordWrites.size(), 3u);
+  struct Case {
+    std::string what;
+    rlim_t sizeLimit;  // 0 for none
+    int fullAtWrite;   // the record write that finds the disk full, from 1; 0 for none
+    std::size_t held;  // records that hold the new items afterwards
+  };
+  const std::vector<Case> cases{
+      {"size limit half a record", recordSize / 2, 0, 0},
+      {"size limit one record less a byte", recordSize - 1, 0, 0},
+      {"size limit one record", recordSize, 0, 1},
+      {"size limit one and a half records", recordSize + recordSize / 2, 0, 1},
+      {"size limit two records less a byte", 2 * recordSize - 1, 0, 1},
+      {"size limit two records", 2 * recordSize, 0, 2},
+      {"size limit three records less a byte", 3 * recordSize - 1, 0, 2},
+      {"size limit three records", 3 * recordSize, 0, 3},
+      {"disk full at the write of record 0", 0, 1, 0},
+      {"disk full at the write of record 1", 0, 2, 1},
+      {"disk full at the write of record 2", 0, 3, 2}};
+  std::vector<std::string> failures;
+  for (const Case& c : cases) {
+    Layout layout;
+    lay(layout, scenario, source);
+    RunOptions options;
+    options.directory = layout.work.path();
+    if (c.sizeLimit != 0) options.limits.push_back({RLIMIT_FSIZE, c.sizeLimit});
+    if (c.fullAtWrite != 0) {
+      options.environment = faultEnvironment(recordWrites[c.fullAtWrite - 1], Fault::noSpace);
+    }
+    const ToolRun run = withoutWarnings(runTool(layout.tool, options));
+    const std::string label = c.what + ": ";
+    // Records 0 to held - 1 are new; the file is no longer than the old one or those records.
+    std::string expected = clean.data.substr(0, c.held * recordSize);
+    if (expected.size() < old.size()) expected += old.substr(expected.size());
+    if (readFile(layout.dataPath) != expected) {
+      failures.push_back(label + "the data file does not hold " + std::to_string(c.held) +
+                         " new records and the old rest");
+    }
+    if (c.held == 3) {
+      if (run.exitStatus != 0 || !run.err.empty()) {
+        failures.push_back(label + "status " + std::to_string(run.exitStatus) + ", " +
+                           shown(run.err));
+      }
+      continue;
+    }
+    if (run.exitStatus != 101 || !isFatalMessage(run.out, 101)) {
+      failures.push_back(label + "status " + std::to_string(run.exitStatus) + ", " +
+                         shown(run.out));
+    }
+    const std::string note = heldRecordsNote(c.held);
+    const bool oneLine = run.err.rfind("wepmake: ", 0) == 0 &&
+                         run.err.find('\n') == run.err.size() - 1 &&
+                         run.err.find("wepshop.dat: cannot write a record: ") != std::string::npos;
+    const bool says = note.empty() ? run.err.find(" hold") == std::string::npos
+                                   : endsWith(run.err, note + " (disk write error)\n");
+    if (!oneLine || !says) failures.push_back(label + "diagnostic " + shown(run.err, 400));
+  }
+  EXPECT_TRUE(failures.empty()) << failures.size() << " cases failed:\n" << listed(failures);
 }
 
 }  // namespace

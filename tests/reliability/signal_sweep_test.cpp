@@ -1,7 +1,9 @@
-// Terminating signals at many points of a long npcmake run and of wepmake's record writes: each
-// run ends by the signal itself, says so on standard error, and leaves whole files: the old
-// npc.dat (or, once it has been put in place, the complete new one) and no new file behind;
-// records 0 to 2 of the shop data file all old or all new.
+// Every signal that stops a run (the interrupt, which is a user break, and the six that are a
+// clean stop) at many points of a long npcmake run and of wepmake's record writes: each run ends
+// as that signal ends it (255 for the break, the signal itself for the others), says so on
+// standard error, and leaves whole files: the old npc.dat (or, once it has been put in place,
+// the complete new one) and no new file behind; records 0 to 2 of the shop data file all old or
+// all new.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,12 +24,7 @@ constexpr std::size_t npcRecordSize = 2186;
 constexpr std::size_t shopRecordSize = 6916;
 constexpr int npcCount = 3000;
 
-struct Stop {
-  int number;
-  const char* name;
-};
-const Stop stops[] = {
-    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGUSR1, "SIGUSR1"}};
+using Stop = StopSignal;
 
 std::string manyNpcs() {
   std::string text = "A long town\r\n";
@@ -57,12 +54,6 @@ struct Point {
   bool afterReplace;  // npc.dat has been put in place (or records 0 to 2 are being written)
 };
 
-std::string stopLine(const char* tool, const Stop& stop, const char* note) {
-  std::string line = std::string(tool) + ": the run was stopped by " + stop.name;
-  if (note != nullptr) line += std::string("; ") + note;
-  return line + "\n";
-}
-
 TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
   const std::string source = manyNpcs();
   const std::string oldData(5 * npcRecordSize, 'o');
@@ -81,8 +72,9 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
     cleanData = readFile(dir / "npc.dat");
     ASSERT_EQ(cleanData.size(), npcCount * npcRecordSize);
   }
-  // Behind the open of the text, the heading, records at the start, the middle and the end of
-  // the run, the last read of the text, the flush, the close of the new file and its rename.
+  // Behind the open of the text, the creation of the new file, the heading, records at the
+  // start, the middle and the end of the run, the flush, the close of the new file and its
+  // rename.
   std::vector<Point> points;
   std::vector<std::size_t> recordWrites;
   bool renamed = false;
@@ -103,9 +95,17 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
       points.push_back({"the heading", call, false});
     } else if (call.kind == "open" && endsWith(call.target, "npc.txt")) {
       points.push_back({"the open of npc.txt", call, false});
+    } else if (call.kind == "open" && endsWith(call.target, ".new")) {
+      // Right behind it the new file exists, and only the stop cleanup can remove it.
+      points.push_back({"the creation of the new file", call, false});
     }
   }
   ASSERT_GT(recordWrites.size(), 100u);
+  bool creationSeen = false;
+  for (const Point& point : points) {
+    creationSeen = creationSeen || point.what == "the creation of the new file";
+  }
+  ASSERT_TRUE(creationSeen);
   // Of the record writes, keep the first, two in the middle and the last.
   std::vector<Point> chosen;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -123,7 +123,7 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
   };
   std::vector<Case> cases;
   for (const Point& point : chosen) {
-    for (const Stop& stop : stops) cases.push_back({&point, &stop});
+    for (const Stop& stop : stopSignals()) cases.push_back({&point, &stop});
   }
   std::size_t oldLeft = 0;
   std::size_t newLeft = 0;
@@ -136,10 +136,7 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
     RunOptions options = optionsIn(dir.path());
     options.environment = signalEnvironment(c.point->call, c.stop->number);
     ToolRun run = runTool(NPCMAKE_PATH, options);
-    if (run.signal != c.stop->number) {
-      return label + "ended with status " + std::to_string(run.exitStatus) + " and signal " +
-             std::to_string(run.signal);
-    }
+    if (const std::string ended = endedBy(run, *c.stop); !ended.empty()) return label + ended;
     const std::string expectedLine = stopLine(
         "npcmake", *c.stop, c.point->afterReplace ? nullptr : "npc.dat was left as it was");
     if (run.err != expectedLine) return label + "standard error " + shown(run.err);
@@ -154,7 +151,7 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
     return std::string();
   });
   for (const Case& c : cases) (c.point->afterReplace ? newLeft : oldLeft) += 1;
-  reportTotals("npcmake signal sweep: SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 at " +
+  reportTotals("npcmake signal sweep: " + stopSignalNames() + " at " +
                std::to_string(chosen.size()) + " points of a run of " + std::to_string(npcCount) +
                " NPCs, " + std::to_string(cases.size()) + " runs (" + std::to_string(oldLeft) +
                " to leave the old npc.dat, " + std::to_string(newLeft) + " the new one), " +
@@ -251,7 +248,7 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
   };
   std::vector<Case> cases;
   for (const Point& point : points) {
-    for (const Stop& stop : stops) cases.push_back({&point, &stop});
+    for (const Stop& stop : stopSignals()) cases.push_back({&point, &stop});
   }
   std::vector<std::string> failures = runCases(cases.size(), [&](std::size_t i) {
     const Case& c = cases[i];
@@ -260,10 +257,7 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
     RunOptions options = optionsIn(layout.work.path());
     options.environment = signalEnvironment(c.point->call, c.stop->number);
     ToolRun run = runTool(layout.tool, options);
-    if (run.signal != c.stop->number) {
-      return label + "ended with status " + std::to_string(run.exitStatus) + " and signal " +
-             std::to_string(run.signal);
-    }
+    if (const std::string ended = endedBy(run, *c.stop); !ended.empty()) return label + ended;
     const std::string expectedLine =
         stopLine("wepmake", *c.stop,
                  c.point->afterReplace ? "wepshop.dat holds the new records"
@@ -275,7 +269,7 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
     }
     return std::string();
   });
-  reportTotals("wepmake signal sweep: SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 behind each of " +
+  reportTotals("wepmake signal sweep: " + stopSignalNames() + " behind each of " +
                std::to_string(points.size()) + " host calls from the read of record 0 on, " +
                std::to_string(cases.size()) + " runs, " +
                std::to_string(cases.size() - failures.size()) + " passed");

@@ -1,5 +1,7 @@
 #include "tests/reliability/sweep.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +9,8 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/tool_run.h"
 
 std::vector<HostCall> readHostCalls(const std::string& countFile) {
   std::vector<HostCall> calls;
@@ -108,6 +112,12 @@ std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumbe
           "FAULT_NTH=" + std::to_string(call.nth), "FAULT_SIGNAL=" + std::to_string(signalNumber)};
 }
 
+std::vector<std::string> exitSignalEnvironment(int signalNumber) {
+  allowPreloadOrder();
+  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH,
+          "FAULT_SIGNAL_AT_EXIT=" + std::to_string(signalNumber)};
+}
+
 int hostErrorNumber(const std::string& kind, Fault fault) {
   switch (fault) {
     case Fault::noSpace:
@@ -124,6 +134,40 @@ int hostErrorNumber(const std::string& kind, Fault fault) {
       return 203;
   }
   return -1;
+}
+
+const std::vector<StopSignal>& stopSignals() {
+  static const std::vector<StopSignal> all{{SIGHUP, "SIGHUP", false},   {SIGINT, "SIGINT", true},
+                                           {SIGQUIT, "SIGQUIT", false}, {SIGTERM, "SIGTERM", false},
+                                           {SIGUSR1, "SIGUSR1", false}, {SIGUSR2, "SIGUSR2", false},
+                                           {SIGALRM, "SIGALRM", false}};
+  return all;
+}
+
+std::string stopSignalNames() {
+  std::string names;
+  const std::vector<StopSignal>& all = stopSignals();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i > 0) names += i + 1 == all.size() ? " and " : ", ";
+    names += all[i].name;
+  }
+  return names;
+}
+
+std::string stopLine(const char* tool, const StopSignal& stop, const char* note) {
+  std::string line =
+      std::string(tool) + (stop.isBreak ? std::string(": the run was broken off (Ctrl-C)")
+                                        : std::string(": the run was stopped by ") + stop.name);
+  if (note != nullptr) line += std::string("; ") + note;
+  return line + "\n";
+}
+
+std::string endedBy(const ToolRun& run, const StopSignal& stop) {
+  if (stop.isBreak ? run.exitStatus == 255 && run.signal == 0 : run.signal == stop.number) {
+    return std::string();
+  }
+  return "ended with status " + std::to_string(run.exitStatus) + " and signal " +
+         std::to_string(run.signal);
 }
 
 std::vector<std::string> runCases(std::size_t count,

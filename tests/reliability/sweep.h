@@ -32,6 +32,9 @@ std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault faul
                                                 const std::string& secondKind);
 // The environment of a run in which signalNumber is sent to the tool right behind call.
 std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumber);
+// The environment of a run to which signalNumber is sent in the last step of its exit, behind
+// the destructors of the tool's storage.
+std::vector<std::string> exitSignalEnvironment(int signalNumber);
 // The environment of a run that only counts its host calls into countFile.
 std::vector<std::string> countEnvironment(const std::string& countFile);
 
@@ -50,6 +53,23 @@ void reportTotals(const std::string& line);
 
 // "open 5, read 4, ..." for the calls of a run.
 std::string callsByKind(const std::vector<HostCall>& calls);
+
+// The signals that stop a run: the interrupt, a user break (exit status 255), and the six that
+// are a clean stop, which end the run by the signal itself.
+struct StopSignal {
+  int number;
+  const char* name;
+  bool isBreak;
+};
+const std::vector<StopSignal>& stopSignals();
+// "SIGHUP, SIGINT, ... and SIGALRM".
+std::string stopSignalNames();
+// The line on standard error that ends a run the stop ended; note null for none.
+std::string stopLine(const char* tool, const StopSignal& stop, const char* note);
+
+struct ToolRun;
+// Empty when the run ended as the stop ends a run; else how it ended.
+std::string endedBy(const ToolRun& run, const StopSignal& stop);
 
 // Bytes in a form fit for a failure message.
 std::string shown(const std::string& bytes, std::size_t limit = 120);

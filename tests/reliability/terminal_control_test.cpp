@@ -112,7 +112,13 @@ TEST_P(TerminalControls, NeverReachTheTerminal) {
   options.arguments = row.arguments;
   ToolRun run = runTool(row.program, options);
   EXPECT_EQ(run.exitStatus, row.status) << run.err;
-  EXPECT_EQ(run.err, row.err);
+  // A dumper's numbered message stands on standard error, in front of the line saying why.
+  std::string err = run.err;
+  const std::size_t firstEnd = err.find('\n');
+  if (firstEnd != std::string::npos && isFatalMessage(err.substr(0, firstEnd + 1), row.status)) {
+    err.erase(0, firstEnd + 1);
+  }
+  EXPECT_EQ(err, row.err);
   EXPECT_EQ(run.terminal, row.terminal);
   for (const std::string& shown : {run.err, run.terminal, run.out}) {
     for (const char* control : {"\x1B", "\x07", "\x7F", "\xC2\x9B", "\xE2\x80\xAE"}) {

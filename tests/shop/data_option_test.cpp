@@ -227,7 +227,10 @@ TEST(DataOption, TheDumpersReadTheNamedFileUnderTheSameRules) {
       EXPECT_EQ(result.out.find("Beside prog"), std::string::npos);
       EXPECT_EQ(readFile(made), data) << "a dump changes no file";
     } else {
-      EXPECT_TRUE(isFatalMessage(result.out, c.status)) << result.out;
+      // The numbered message goes to standard error, never into the text.
+      EXPECT_EQ(result.out, "");
+      EXPECT_TRUE(isFatalMessage(result.err.substr(0, result.err.find('\n') + 1), c.status))
+          << result.err;
       EXPECT_NE(result.err.find(c.argument), std::string::npos) << result.err;
       EXPECT_NE(result.err.find(c.why), std::string::npos) << result.err;
       EXPECT_FALSE(c.kind == DumpCase::none && fileExists(work / c.argument))

@@ -324,13 +324,16 @@ TEST_F(ShopRun, DataFilesOfAnySizeEndWithThreeUpdatedRecordsAndTheRestAsBefore) 
   struct Case {
     const char* label;
     std::size_t bytes;
+    int status;  // 103: no whole number of records, the file is left as it was
   };
   const Case cases[] = {
-      {"0 bytes", 0},
-      {"half a record", size / 2},
-      {"one record", size},
-      {"one and a half records", size + size / 2},
-      {"five records", 5 * size},
+      {"0 bytes", 0, 0},
+      {"half a record", size / 2, 0},
+      {"one byte short of a record", size - 1, 0},
+      {"one record", size, 0},
+      {"one record and one byte", size + 1, 103},
+      {"one and a half records", size + size / 2, 103},
+      {"five records", 5 * size, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -340,7 +343,15 @@ TEST_F(ShopRun, DataFilesOfAnySizeEndWithThreeUpdatedRecordsAndTheRestAsBefore) 
     writeFile(dataPath(wepmake), old);
     writeFile(work / "wep.txt", joinLines(sourceLines(standardItems())));
 
-    ASSERT_EQ(run(wepmake).exitStatus, 0);
+    ToolRun result = run(wepmake);
+    ASSERT_EQ(result.exitStatus, c.status) << result.err;
+    if (c.status != 0) {
+      EXPECT_EQ(result.err, "wepmake: " + dataPath(wepmake) + ": its " + std::to_string(c.bytes) +
+                                " bytes are not a whole number of 6916-byte records (file not "
+                                "open)\n");
+      EXPECT_EQ(readFile(dataPath(wepmake)), old);
+      continue;
+    }
     // Record 0 is taken only when the file holds it whole.
     const std::string base = c.bytes >= size ? old.substr(0, size) : std::string(size, '\0');
     const std::string rest = c.bytes > 3 * size ? old.substr(3 * size) : std::string();

@@ -51,6 +51,14 @@ std::string recordWith(const ShopTools& tools, const std::vector<std::string>& n
   return image;
 }
 
+// The numbered message a failed dump writes first on standard error, and what follows it.
+std::string firstLine(const std::string& err) {
+  return err.substr(0, err.find('\n') + 1);
+}
+std::string withoutFirstLine(const std::string& err) {
+  return err.substr(err.find('\n') + 1);
+}
+
 class ShopdumpRun : public testing::TestWithParam<ShopTools> {
  protected:
   void SetUp() override {
@@ -190,7 +198,11 @@ TEST_P(ShopdumpRun, NamesALineCannotHoldAreTold) {
   ToolRun run = dump();
   EXPECT_EQ(run.exitStatus, 1);
   const std::string told = std::string(tools.dumper) + ": " + dataPath() + ": record ";
-  std::string err;
+  // The size comes first; no other kind of record fits it.
+  const std::string size = "its " + std::to_string(tools.recordSize + 10) +
+                           " bytes are not a whole number of " + std::to_string(tools.recordSize) +
+                           "-byte records";
+  std::string err = std::string(tools.dumper) + ": " + dataPath() + ": " + size + "\n";
   for (int item = 2; item <= 7; ++item) {
     err += told + "0: item " + std::to_string(item) +
            " name: holds a CR, which would end its line; every CR is left out\n";
@@ -202,18 +214,19 @@ TEST_P(ShopdumpRun, NamesALineCannotHoldAreTold) {
   EXPECT_EQ(run.err, err);
   // The heading lines tell the first four and how many more; the items stay in their places.
   const std::string expectedStart =
-      heading() +
+      heading() + "problem: " + size + "\r\n" +
       "problem: item 2 name: holds a CR, which would end its line; every CR is left out\r\n"
       "problem: item 3 name: holds a CR, which would end its line; every CR is left out\r\n"
       "problem: item 4 name: holds a CR, which would end its line; every CR is left out\r\n"
-      "problem: item 5 name: holds a CR, which would end its line; every CR is left out\r\n"
-      "problem: 4 more, said on standard error\r\n"
+      "problem: 5 more, said on standard error\r\n"
       "====================================\r\n"
       "Dagger\r\n";
   EXPECT_EQ(run.out.substr(0, expectedStart.size()), expectedStart);
   EXPECT_NE(run.out.find("\r\nbadname 2\r\n"), std::string::npos);
   EXPECT_NE(run.out.find("\r\nCtrl-Z\r\n"), std::string::npos);
 
+  // The updater takes no file of a partial record: the text goes back into the whole record.
+  writeFile(dataPath(), image);
   ToolRun again = update(run.out);
   EXPECT_EQ(again.exitStatus, 0);
   const std::string rebuilt = readFile(dataPath()).substr(0, tools.recordSize);
@@ -226,44 +239,51 @@ TEST_P(ShopdumpRun, FileFailuresEndWithTheirNumbers) {
   const std::string dumper = tools.dumper;
   ToolRun run = dump();
   EXPECT_EQ(run.exitStatus, 103);
-  EXPECT_TRUE(isFatalMessage(run.out, 103)) << run.out;
-  EXPECT_EQ(run.err, dumper + ": the data file \"" + tools.dataName +
-                         "\" could not be opened in the program directory \"" + root.path() +
-                         "/bin/\": it is neither there nor in the current directory (file not "
-                         "open)\n");
+  // The numbered message goes to standard error, in front of the line saying why.
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(isFatalMessage(firstLine(run.err), 103)) << run.err;
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper + ": the data file \"" + tools.dataName +
+                "\" could not be opened in the program directory \"" + root.path() +
+                "/bin/\": it is neither there nor in the current directory (file not "
+                "open)\n");
 
   run = dump({"missing.dat"});
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_TRUE(isFatalMessage(run.out, 2)) << run.out;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(isFatalMessage(firstLine(run.err), 2)) << run.err;
 
   ASSERT_EQ(mkfifo((root / "game/fifo.dat").c_str(), 0644), 0);
   run = dump({"fifo.dat"});
   EXPECT_EQ(run.exitStatus, 5);
-  EXPECT_EQ(run.err, dumper +
-                         ": fifo.dat: cannot open the file: it is a FIFO, not a regular file "
-                         "(access denied)\n");
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper +
+                ": fifo.dat: cannot open the file: it is a FIFO, not a regular file "
+                "(access denied)\n");
 
   makeSocket(root / "game/socket.dat");
   run = dump({"socket.dat"});
   EXPECT_EQ(run.exitStatus, 5);
-  EXPECT_EQ(run.err, dumper +
-                         ": socket.dat: cannot open the file: it is a socket, not a regular file "
-                         "(access denied)\n");
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper +
+                ": socket.dat: cannot open the file: it is a socket, not a regular file "
+                "(access denied)\n");
 
   writeFile(dataPath(), std::string(tools.recordSize - 1, '\0'));
   run = dump();
   EXPECT_EQ(run.exitStatus, 100);
-  EXPECT_TRUE(isFatalMessage(run.out, 100)) << run.out;
-  EXPECT_EQ(run.err, dumper + ": " + dataPath() + ": the file holds 0 records of " +
-                         std::to_string(tools.recordSize) +
-                         " bytes, so no record 0 (disk read error)\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(isFatalMessage(firstLine(run.err), 100)) << run.err;
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper + ": " + dataPath() + ": the file holds 0 records of " +
+                std::to_string(tools.recordSize) + " bytes, so no record 0 (disk read error)\n");
 
   writeFile(dataPath(), std::string(2 * tools.recordSize, '\0'));
   run = dump({"--record", "2"});
   EXPECT_EQ(run.exitStatus, 100);
-  EXPECT_EQ(run.err, dumper + ": " + dataPath() + ": the file holds 2 records of " +
-                         std::to_string(tools.recordSize) +
-                         " bytes, so no record 2 (disk read error)\n");
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper + ": " + dataPath() + ": the file holds 2 records of " +
+                std::to_string(tools.recordSize) + " bytes, so no record 2 (disk read error)\n");
   EXPECT_EQ(readFile(dataPath()), std::string(2 * tools.recordSize, '\0'));
 }
 
@@ -283,7 +303,8 @@ TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
   const std::string dumper = tools.dumper;
   const std::string usage =
       "Usage: " + dumper +
-      " [-h | --help] [-V | --version] [--utf8] [--record N] [--data FILE] [FILE]\n";
+      " [-h | --help] [-V | --version] [--utf8] [--record N] [--data FILE] [-o | --output FILE] "
+      "[FILE]\n";
   const std::string image = recordWith(tools, {"x"}, 4);
   writeFile(dataPath(), image);
   const struct {

@@ -9,12 +9,16 @@
 
 struct ProcessRun {
   int exitStatus = -1;  // -1 when the program did not end by itself
+  int signal = 0;       // the POSIX signal that ended it, or 0
   std::string out;
   std::string err;
 };
 
 ProcessRun runProgram(const std::string& program, const std::string& directory,
                       const std::vector<std::string>& arguments = {});
+// The same with standard output a pipe whose reader has gone before the program starts.
+ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
+                                   const std::vector<std::string>& arguments = {});
 
 // "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
 bool isFatalMessage(const std::string& text, int number);

@@ -48,12 +48,10 @@ void readAll(HANDLE pipe, std::string& into) {
   while (ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) && n > 0) into.append(chunk, n);
 }
 
-}  // namespace
-
 // The program is started without a console of its own (as from a service or a scheduled task),
 // so the tools show their table on standard error.
-ProcessRun runProgram(const std::string& program, const std::string& directory,
-                      const std::vector<std::string>& arguments) {
+ProcessRun startProgram(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& arguments, bool outputReaderGone) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead = nullptr;
   HANDLE outWrite = nullptr;
@@ -65,6 +63,10 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
   }
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  if (outputReaderGone) {
+    CloseHandle(outRead);
+    outRead = nullptr;
+  }
   HANDLE input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              OPEN_EXISTING, 0, nullptr);
 
@@ -88,11 +90,13 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
   if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
   ProcessRun run;
   if (!started) {
-    CloseHandle(outRead);
+    if (outRead != nullptr) CloseHandle(outRead);
     CloseHandle(errRead);
     throw std::runtime_error("CreateProcessW failed with " + std::to_string(GetLastError()));
   }
-  std::thread outReader([&] { readAll(outRead, run.out); });
+  std::thread outReader([&] {
+    if (outRead != nullptr) readAll(outRead, run.out);
+  });
   std::thread errReader([&] { readAll(errRead, run.err); });
   // A program that has not ended by itself in time is ended, which closes its pipes.
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
@@ -105,9 +109,21 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
   }
   outReader.join();
   errReader.join();
-  CloseHandle(outRead);
+  if (outRead != nullptr) CloseHandle(outRead);
   CloseHandle(errRead);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
+}
+
+}  // namespace
+
+ProcessRun runProgram(const std::string& program, const std::string& directory,
+                      const std::vector<std::string>& arguments) {
+  return startProgram(program, directory, arguments, false);
+}
+
+ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
+                                   const std::vector<std::string>& arguments) {
+  return startProgram(program, directory, arguments, true);
 }

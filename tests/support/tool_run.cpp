@@ -96,7 +96,8 @@ pid_t spawnTool(const std::string& program, char* const* argv, char* const* envp
   return pid;
 }
 
-// Starts the tool the fork way, for a run with resource limits, which posix_spawn cannot set.
+// Starts the tool the fork way, for a run with resource limits or signals ignored, which
+// posix_spawn cannot set.
 pid_t forkTool(const std::string& program, char* const* argv, char* const* envp,
                const RunOptions& options, const ChildSetup& child) {
   pid_t pid = fork();
@@ -120,6 +121,7 @@ pid_t forkTool(const std::string& program, char* const* argv, char* const* envp,
   }
   signal(SIGINT, SIG_DFL);
   signal(SIGPIPE, SIG_DFL);
+  for (int ignored : options.ignoredSignals) signal(ignored, SIG_IGN);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) childFail("chdir");
   for (const auto& [resource, value] : options.limits) {
     struct rlimit limit {
@@ -173,8 +175,12 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     close(errPipe[0]);
     errPipe[0] = -1;
   }
+  if (options.outputReaderGone) {
+    close(outPipe[0]);
+    outPipe[0] = -1;
+  }
   const ChildSetup child{outPipe[1], errPipe[1], slave, slaveName};
-  const pid_t pid = options.limits.empty()
+  const pid_t pid = options.limits.empty() && options.ignoredSignals.empty()
                         ? spawnTool(program, argv.data(), envp.data(), options, child)
                         : forkTool(program, argv.data(), envp.data(), options, child);
   if (pid < 0) throw std::runtime_error(std::string("cannot start the tool: ") + strerror(errno));
@@ -185,7 +191,8 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   // are read: closing its last descriptor hangs the terminal up, and the hang-up can overtake
   // bytes the tool wrote just before it ended, which are then lost.
   ToolRun run;
-  std::vector<int> open{outPipe[0]};
+  std::vector<int> open;
+  if (outPipe[0] >= 0) open.push_back(outPipe[0]);
   if (errPipe[0] >= 0) open.push_back(errPipe[0]);
   if (master >= 0) open.push_back(master);
   for (int fd : open) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -19,9 +19,11 @@ struct RunOptions {
   std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
   int breakSignal = 2;                         // SIGINT
   bool errorReaderGone = false;                // standard error a pipe nobody reads any more
+  bool outputReaderGone = false;               // standard output the same
   int timeLimitSeconds = 120;                  // then the tool is killed (SIGKILL)
   std::vector<int> closedHandles;              // standard handles the tool starts without
-  std::string errorFile;                       // standard error opened on this file instead
+  std::vector<int> ignoredSignals;  // started with these ignored, as nohup or a shell's & does
+  std::string errorFile;            // standard error opened on this file instead
 };
 
 // What a run left: standard output, standard error and the terminal are captured apart.

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/code_page_437.h"
@@ -213,7 +214,7 @@ TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
   EXPECT_EQ(hostSameFile(handle, dir / "missing", same), 0);
   EXPECT_FALSE(same);
 
-  ASSERT_EQ(hostLockExclusive(handle), 0);
+  ASSERT_EQ(hostLockExclusive(handle, nullptr), 0);
   HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -229,6 +230,37 @@ TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
       LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
   hostClose(handle);
   EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  CloseHandle(other);
+}
+
+// A lock that another handle holds is waited for, first by asking without waiting and then in
+// the lock itself, and taken once the other handle lets it go.
+TEST_F(WindowsFilesTest, TheLockIsWaitedForWhileAnotherHoldsIt) {
+  writeFile(dir / "wepshop.dat", std::string(100, 'r'));
+  HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(hostOpenFile(dir / "wepshop.dat", 0x42, handle), 0);
+  const ULONGLONG start = GetTickCount64();
+  std::thread releaser([&] {
+    Sleep(1500);
+    OVERLAPPED same{};
+    same.OffsetHigh = 0x40000000;
+    UnlockFileEx(other, 0, 1, 0, &same);
+  });
+  EXPECT_EQ(hostLockExclusive(handle, "test: waiting for the lock\n"), 0);
+  const ULONGLONG waited = GetTickCount64() - start;
+  releaser.join();
+  EXPECT_GE(waited, 1400u);
+  // Now this run holds it.
+  EXPECT_FALSE(
+      LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  hostClose(handle);
   CloseHandle(other);
 }
 

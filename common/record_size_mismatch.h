@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A data file of one kind given where another kind is meant (the armour shop's file to the weapon
+// shop's tool, a shop file to npcdump) shows in its size: it is no whole number of the tool's
+// records. The kinds of data file the tools know, with their record sizes.
+struct RecordFileKind {
+  const char* dataName;
+  std::uint16_t recordSize;
+};
+extern const RecordFileKind recordFileKinds[3];
+
+// Empty when size bytes are a whole number of recordSize-byte records, or fewer than one record.
+// Otherwise what is wrong with them: "its 20667 bytes are not a whole number of 6916-byte
+// records", followed by "; they are 3 records of 6889 bytes, so it may be armshop.dat" when the
+// size is a whole number of another kind's records.
+std::string recordSizeMismatch(std::int64_t size, std::uint16_t recordSize);
