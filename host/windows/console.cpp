@@ -66,48 +66,58 @@ bool isConsole(HANDLE handle) {
 // Writes bytes to handle: to a console as the characters they are, to anything else as they are.
 DWORD writeShown(HANDLE handle, const void* bytes, std::uint32_t count, TextEncoding encoding) {
   if (!isConsole(handle)) return writeAll(handle, bytes, count);
-  const std::wstring characters =
-      consoleCharacters(static_cast<const unsigned char*>(bytes), count, encoding);
-  const wchar_t* next = characters.data();
-  std::size_t left = characters.size();
+  // The characters go out a bufferful at a time, through one buffer for the whole run.
+  static wchar_t characters[4096];
+  const unsigned char* from = static_cast<const unsigned char*>(bytes);
+  std::size_t left = count;
   while (left > 0) {
-    const DWORD chunk = left < 16384 ? static_cast<DWORD>(left) : 16384;
-    DWORD written = 0;
-    if (!WriteConsoleW(handle, next, chunk, &written, nullptr)) return GetLastError();
-    if (written == 0) return ERROR_WRITE_FAULT;
-    next += written;
-    left -= written;
+    std::size_t units = 0;
+    const std::size_t taken = consoleCharacters(from, left, encoding, characters,
+                                                sizeof characters / sizeof *characters, units);
+    from += taken;
+    left -= taken;
+    const wchar_t* next = characters;
+    while (units > 0) {
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, next, static_cast<DWORD>(units), &written, nullptr)) {
+        return GetLastError();
+      }
+      if (written == 0) return ERROR_WRITE_FAULT;
+      next += written;
+      units -= written;
+    }
   }
   return ERROR_SUCCESS;
 }
 
 }  // namespace
 
-std::wstring consoleCharacters(const unsigned char* bytes, std::size_t count,
-                               TextEncoding encoding) {
+std::size_t consoleCharacters(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                              wchar_t* out, std::size_t capacity, std::size_t& units) {
   const wchar_t* codePage = codePage437Characters();
-  std::wstring characters;
-  characters.reserve(count);
-  for (std::size_t i = 0; i < count;) {
+  units = 0;
+  std::size_t i = 0;
+  // Every character takes at most two units.
+  while (i < count && units + 2 <= capacity) {
     char32_t c = 0;
     const std::size_t length = encoding == TextEncoding::utf8 && bytes[i] >= 0x80
                                    ? utf8Sequence(bytes + i, count - i, c)
                                    : 0;
     if (length == 0) {
-      characters += codePage[bytes[i]];
+      out[units++] = codePage[bytes[i]];
       ++i;
       continue;
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      characters += static_cast<wchar_t>(0xD800 + (c >> 10));
-      characters += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+      out[units++] = static_cast<wchar_t>(0xD800 + (c >> 10));
+      out[units++] = static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
     } else {
-      characters += static_cast<wchar_t>(c);
+      out[units++] = static_cast<wchar_t>(c);
     }
     i += length;
   }
-  return characters;
+  return i;
 }
 
 DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count) {

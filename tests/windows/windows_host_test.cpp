@@ -274,14 +274,32 @@ TEST(WindowsProgram, PathEndsInTheExeAndUsesBackslashes) {
   EXPECT_EQ(path[2], '\\') << path;
 }
 
-// Another program holding the data file open: wepmake opens it deny-none, so it works beside a
-// holder that shares reading and writing, and ends with 103 beside one that shares nothing.
+// What a console window shows for bytes, converted a few units at a time (capacity, at least 2)
+// as the writes to the console convert them.
+std::wstring shownOf(const std::string& bytes, TextEncoding encoding, std::size_t capacity) {
+  std::wstring shown;
+  std::vector<wchar_t> units(capacity);
+  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    std::size_t written = 0;
+    const std::size_t taken =
+        consoleCharacters(next, left, encoding, units.data(), capacity, written);
+    if (taken == 0) break;
+    shown.append(units.data(), written);
+    next += taken;
+    left -= taken;
+  }
+  return shown;
+}
+
 // What a console window shows: code page 437 bytes as their characters, whatever the console's
 // own code page, and UTF-8 as its characters when the text is UTF-8.
 TEST(WindowsConsole, ShowsEveryByteOfCodePage437AsItsCharacter) {
   for (int byte = 0; byte < 256; ++byte) {
     const unsigned char in = static_cast<unsigned char>(byte);
-    const std::wstring shown = consoleCharacters(&in, 1, TextEncoding::codePage437);
+    const std::wstring shown =
+        shownOf(std::string(1, static_cast<char>(in)), TextEncoding::codePage437, 2);
     ASSERT_EQ(shown.size(), 1u) << byte;
     EXPECT_EQ(static_cast<char32_t>(shown[0]), unicodeOfByte(in)) << byte;
   }
@@ -313,12 +331,15 @@ TEST(WindowsConsole, ShowsUtf8AsItsCharactersAndOtherBytesAsCodePage437) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(consoleCharacters(reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                                c.bytes.size(), c.encoding),
-              c.shown);
+    // Two units hold any one character; the end of a bufferful never splits one.
+    for (std::size_t capacity : {std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+      EXPECT_EQ(shownOf(c.bytes, c.encoding, capacity), c.shown) << capacity;
+    }
   }
 }
 
+// Another program holding the data file open: wepmake opens it deny-none, so it works beside a
+// holder that shares reading and writing, and ends with 103 beside one that shares nothing.
 TEST(WindowsSharing, WepmakeBesideAnotherHolderOfItsDataFile) {
   struct Case {
     const char* name;
