@@ -128,7 +128,14 @@ std::string optionLines(const ArgumentRules& rules) {
 }
 
 std::string manualPageLine(const ArgumentRules& rules) {
+#ifdef GAMEDATA_HELP_IN_PACKAGE_TEXTS
+  // The package holds no manual pages: the README and the format texts beside the programs.
+  const bool npcTool = std::strncmp(rules.tool, "npc", 3) == 0;
+  return std::string("The options, files, exit statuses and warnings: README.txt and ") +
+         (npcTool ? "npc-text-format.txt" : "shop-text-format.txt") + " in the zip\n";
+#else
   return std::string("The options, files, exit statuses and warnings: man ") + rules.tool + "\n";
+#endif
 }
 
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem) {

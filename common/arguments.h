@@ -52,7 +52,8 @@ ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char*
 std::string usageLine(const ArgumentRules& rules);
 // One line per option: its names and its summary.
 std::string optionLines(const ArgumentRules& rules);
-// The last line of every --help: the tool's manual page, where the rest is told.
+// The last line of every --help: the tool's manual page, where the rest is told; in a build whose
+// package holds no manual pages, the README and the text format beside the programs.
 std::string manualPageLine(const ArgumentRules& rules);
 // The two lines of a usage error: "tool: problem" and the usage line.
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem);

@@ -131,6 +131,14 @@ void fatalStop(std::uint16_t number, CallSite where) {
   hostExit(number & 0xFF);
 }
 
+void refusalStop(std::uint8_t status, const std::string& text) {
+  writeHeldOutput();
+  hostRunStopCleanup();
+  reportHiddenWarnings();
+  writeError(placeOf(std::string(), 0) + text + "\n");
+  hostExit(status);
+}
+
 void programEnd(std::uint8_t status) {
   writeHeldOutput();
   reportHiddenWarnings();

@@ -59,6 +59,14 @@ int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
 // standard error, the number as exit status.
 [[noreturn]] void fatalStop(std::uint16_t number, CallSite where);
 
+// Exit status of a run that refuses to replace a data file's records with nothing.
+constexpr std::uint8_t emptyTextStatus = 65;
+
+// Ends a run that refuses a step which would destroy data the user still has: what is held back
+// for standard output written out and the stop cleanup run, as at a fatal stop, but no message
+// on standard output; the line "tool: text" on standard error, and status as exit status.
+[[noreturn]] void refusalStop(std::uint8_t status, const std::string& text);
+
 // Ends a complete run: what is held back for standard output written out, no message, exit
 // status 0 (1 for a dumper that reported what its text could not hold).
 [[noreturn]] void programEnd(std::uint8_t status = 0);

@@ -47,6 +47,15 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
   file.open = true;
 }
 
+std::int64_t wholeRecordsIn(const std::string& name, std::uint16_t recordSize) {
+  HostHandle handle = noHostHandle;
+  if (hostOpenFile(name, readSharedMode, handle) != 0) return 0;
+  std::int64_t size = 0;
+  if (hostFileSize(handle, size) != 0) size = 0;
+  hostClose(handle);
+  return recordSize == 0 ? 0 : size / recordSize;
+}
+
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize) {
   closeIfOpen(file);
   file.recordSize = recordSize;

@@ -35,6 +35,9 @@ void createRecords(RecordFile& file, const std::string& name, std::uint16_t reco
 std::int64_t recordCount(RecordFile& file);
 // The size of the file in bytes, a partial record at the end included. 0 when not open.
 std::int64_t byteCount(RecordFile& file);
+// Whole records in the existing file name, looked at without changing anything and without
+// setting pendingError: 0 when there is no such file or it cannot be read.
+std::int64_t wholeRecordsIn(const std::string& name, std::uint16_t recordSize);
 // Positions at record n; a position at or behind the end of the file is allowed.
 void seekTo(RecordFile& file, std::int64_t n);
 void readNext(RecordFile& file, void* buffer);

@@ -8,6 +8,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/number_token.h"
+#include "common/other_spellings.h"
 #include "common/printable_text.h"
 #include "common/warnings.h"
 
@@ -295,11 +296,23 @@ void readUtf8Line(SourceText& text, std::uint8_t maxLength, unsigned char* field
 }
 
 // The first bytes of the text say how it was saved: a UTF-8 byte-order mark is passed over as
-// though it were not there, before any line end is looked at; UTF-16 (FF FE or FE FF) cannot be
-// read as lines of single bytes. Reads until three bytes are held or the text ends, so a pipe
-// that hands over its first bytes one at a time is judged as a file is.
+// though it were not there, before any line end is looked at; UTF-16 cannot be read as lines of
+// single bytes, whether it starts with its mark (FF FE or FE FF) or with two characters of
+// ASCII (a NUL and another byte, twice, in the same order). Reads until four bytes are held or
+// the text ends, so a pipe that hands over its first bytes one at a time is judged as a file is.
+bool startsAsUtf16(const unsigned char* start, std::uint32_t held) {
+  if (held >= 2 &&
+      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+    return true;
+  }
+  if (held < 4) return false;
+  const bool bigEndian = start[0] == 0 && start[1] != 0 && start[2] == 0 && start[3] != 0;
+  const bool littleEndian = start[0] != 0 && start[1] == 0 && start[2] != 0 && start[3] == 0;
+  return bigEndian || littleEndian;
+}
+
 void checkStartOfText(SourceText& text) {
-  while (text.fill < 3) {
+  while (text.fill < 4) {
     std::uint32_t got = 0;
     if (std::uint16_t error =
             hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got)) {
@@ -311,8 +324,7 @@ void checkStartOfText(SourceText& text) {
   }
   const unsigned char* start = text.buffer;
   const std::uint32_t held = text.fill;
-  if (held >= 2 &&
-      ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF))) {
+  if (startsAsUtf16(start, held)) {
     failStep(errorNumber::invalidNumericFormat, std::string(), 0,
              text.name + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
     text.ended = true;
@@ -417,6 +429,10 @@ void openText(SourceText& text, const std::string& name) {
   }
   text.handle = handle;
   text.open = true;
+  if (std::uint16_t error = warnOtherSpellings(name, 0, "read")) {
+    failStep(error, name, 0, hostFailureText());
+    return;
+  }
   checkStartOfText(text);
 }
 

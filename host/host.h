@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/host_services.h"
@@ -15,7 +16,8 @@
 using HostHandle = std::intptr_t;
 constexpr HostHandle noHostHandle = -1;
 
-enum class PathKind : std::uint8_t { missing, regular, directory, other };
+// other: a FIFO, a socket or anything else that is neither a file nor a directory.
+enum class PathKind : std::uint8_t { missing, regular, directory, device, other };
 
 // How the bytes that a tool shows are characters: single bytes of code page 437, or UTF-8.
 enum class TextEncoding : std::uint8_t { codePage437, utf8 };
@@ -113,6 +115,12 @@ class Host {
   // failed look at the directory, or several matching names, gives its number (name is then
   // path).
   virtual std::uint16_t nameInUse(const std::string& path, std::string& name) = 0;
+  // The other spellings of path's last part beside it: the names of its directory that match
+  // that part without regard to letter case, when one entry has exactly that name, each with
+  // path's directory part as given and in the order of their bytes; empty when there is no
+  // other or no exact one. A failed look at the directory gives its number.
+  virtual std::uint16_t otherSpellings(const std::string& path,
+                                       std::vector<std::string>& others) = 0;
   // True when path names an existing file that is read-only.
   virtual bool pathReadOnly(const std::string& path) = 0;
   // What makes a file read-only on this host, in the user's words ("its owner write bit is
@@ -248,6 +256,9 @@ class HostWrapper : public Host {
   std::uint16_t nameInUse(const std::string& path, std::string& name) override {
     return inner_.nameInUse(path, name);
   }
+  std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others) override {
+    return inner_.otherSpellings(path, others);
+  }
   bool pathReadOnly(const std::string& path) override { return inner_.pathReadOnly(path); }
   const char* readOnlyMark() override { return inner_.readOnlyMark(); }
   const std::string& failureText() override { return inner_.failureText(); }
@@ -365,6 +376,9 @@ inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
 }
 inline std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
   return currentHost().nameInUse(path, name);
+}
+inline std::uint16_t hostOtherSpellings(const std::string& path, std::vector<std::string>& others) {
+  return currentHost().otherSpellings(path, others);
 }
 inline bool hostPathReadOnly(const std::string& path) {
   return currentHost().pathReadOnly(path);

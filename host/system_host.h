@@ -22,6 +22,7 @@ class SystemHost final : public Host {
   std::uint16_t close(HostHandle handle) override;
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override;
   std::uint16_t nameInUse(const std::string& path, std::string& name) override;
+  std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others) override;
   bool pathReadOnly(const std::string& path) override;
   const char* readOnlyMark() override;
   const std::string& failureText() override;

@@ -6,6 +6,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "common/printable_text.h"
 #include "common/replacement_file.h"
 #include "common/utf8_text.h"
@@ -65,9 +66,14 @@ void printLine(const ShortString& text) {
   }
 }
 
+// True for the characters of an "EOF" line, in any letter case.
+bool isEndText(const unsigned char* chars, std::uint8_t length) {
+  return length == 3 && upperByte(chars[0]) == 'E' && upperByte(chars[1]) == 'O' &&
+         upperByte(chars[2]) == 'F';
+}
+
 bool isEndLine(const ShortString& line) {
-  return line.length == 3 && upperByte(line.chars[0]) == 'E' && upperByte(line.chars[1]) == 'O' &&
-         upperByte(line.chars[2]) == 'F';
+  return isEndText(line.chars, line.length);
 }
 
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
@@ -88,12 +94,80 @@ std::string npcName() {
 // What a warning calls a text line of the block.
 enum class TextField : std::uint8_t { huhLine, keyword, answerLine };
 
-// Where the count that made a line be read stands, for the warning about a "#@" line in a block.
+// Where a count of the block stands, for the warnings about the lines it made be read.
 struct CountPlace {
   const char* what;  // "Huh count"
   std::uint32_t line;
   std::uint8_t count;
+  const KeywordEntry* entry;  // the keyword of a line count; none for the other counts
 };
+
+// The count that probably drew lines of other roles into the block being read: the first count
+// among whose lines one reads as a count line. Every later problem of the block names it.
+CountPlace drawingCount{};
+bool drawingCountKnown = false;
+
+// A line of one digit 0 to 5 and nothing else reads as a count line; read in a text role, it was
+// probably meant as one.
+inline bool readsAsCount(const unsigned char* stored) {
+  return stored[0] == 1 && stored[1] >= '0' && stored[1] <= '5';
+}
+
+void noteDrawingCount(const CountPlace& count) {
+  if (drawingCountKnown) return;
+  drawingCount = count;
+  drawingCountKnown = true;
+}
+
+// "the line count 2 of keyword 'job' of 'Anna' on line 5"
+std::string countPlaceText(const CountPlace& count) {
+  std::string text = std::string("the ") + count.what + " " + std::to_string(count.count) + " of ";
+  if (count.entry != nullptr) {
+    text += "keyword '" + shown(count.entry->keyword + 1, count.entry->keyword[0]) + "' of ";
+  }
+  return text + npcName() + " on line " + std::to_string(count.line);
+}
+
+// Of an "EOF" line read as a line of a block: what the warning about the missing end line adds.
+std::string endLineDrawnIn;
+// What a problem of the block adds about its cause: empty unless a count drew lines in.
+std::string drawnInCause() {
+  if (!drawingCountKnown) return std::string();
+  return "; " + countPlaceText(drawingCount) + " is probably too high";
+}
+
+bool isBlank(unsigned char c) {
+  return c == ' ' || c == '\t';
+}
+
+const char* blankName(unsigned char c) {
+  return c == ' ' ? "a blank" : "a tab";
+}
+
+// What a warning says of a text (a name, a keyword) that begins or ends with blanks: "starts with
+// a blank, which is stored as part of the keyword ..."; empty when it does neither.
+std::string edgeBlanks(const unsigned char* chars, std::uint8_t length, const char* what) {
+  if (length == 0) return std::string();
+  const unsigned char first = chars[0];
+  const unsigned char last = chars[length - 1];
+  if (!isBlank(first) && !isBlank(last)) return std::string();
+  const std::string kept =
+      std::string(" stored as part of the ") + what + " (blanks are never trimmed)";
+  std::uint8_t blanks = 0;
+  while (blanks < length && isBlank(chars[blanks])) ++blanks;
+  if (blanks == length) return "holds nothing but blanks, which are" + kept;
+  std::string where;
+  if (!isBlank(last)) {
+    where = std::string("starts with ") + blankName(first);
+  } else if (!isBlank(first)) {
+    where = std::string("ends with ") + blankName(last);
+  } else if (first == last) {
+    where = std::string("starts and ends with ") + blankName(first);
+  } else {
+    where = std::string("starts with ") + blankName(first) + " and ends with " + blankName(last);
+  }
+  return where + (isBlank(first) && isBlank(last) ? ", which are" : ", which is") + kept;
+}
 
 std::string fieldName(TextField field, int index) {
   switch (field) {
@@ -129,21 +203,25 @@ void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::str
   warnUser(npcRun.source.name, npcRun.source.itemLine,
            where + " holds UTF-8 text (\"" + firstUtf8Character(chars, count) +
                "\"); the game shows its texts in code page 437, where each such character shows "
-               "as other characters");
+               "as other characters; give --utf8 to store it in code page 437");
 }
 
-// The warnings for a block line as stored: a cut, UTF-8 and a "#@" line.
+// The warnings for a block line as stored: a cut, UTF-8, a "#@" line and blanks around a
+// keyword. A count that drew lines into the block before is named as their probable cause.
 void warnAboutTextLine(TextField field, int index, const unsigned char* stored, std::uint8_t limit,
                        const CountPlace& count) {
   const SourceText& source = npcRun.source;
   const std::uint8_t length = stored[0];
   const unsigned char* chars = stored + 1;
   if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
+    // An earlier count whose lines read as counts is the likelier cause than this one.
+    const bool earlierCause = drawingCountKnown && drawingCount.line != count.line;
     warnUser(source.name, source.itemLine,
              std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName() +
                  " on line " + std::to_string(count.line) + " reads this line as " +
-                 fieldName(field, index) +
-                 ", but it starts with \"#@\"; the count is probably too high");
+                 fieldName(field, index) + ", but it starts with \"#@\"; " +
+                 (earlierCause ? countPlaceText(drawingCount) : std::string("the count")) +
+                 " is probably too high");
   }
   if (source.lineLength > limit) {
     std::string text = fieldName(field, index) + " of " + npcName() + " is cut to " +
@@ -152,11 +230,38 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text);
+    warnUser(source.name, source.itemLine, text + drawnInCause());
+  }
+  if (field == TextField::keyword) {
+    const std::string blanks = edgeBlanks(chars, length, "keyword");
+    if (!blanks.empty()) {
+      warnUser(source.name, source.itemLine,
+               fieldName(field, index) + " '" + shown(chars, length) + "' of " + npcName() + " " +
+                   blanks + drawnInCause());
+    }
   }
   // Read as UTF-8, the text holds code page bytes, which are meant.
   if (!source.utf8 && source.mayHoldHighBytes && firstUtf8Text(chars, length)) {
     warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
+  }
+}
+
+// An "EOF" line read as a line of a block does not end the text: the missing end line is told
+// with the count that drew it in.
+void noteEndLine(TextField field, int index, const unsigned char* stored, const CountPlace& count) {
+  endLineDrawnIn =
+      "; line " + std::to_string(npcRun.source.itemLine) + ", \"" + shown(stored + 1, stored[0]) +
+      "\", was read as " + fieldName(field, index) + " of " + npcName() + ": " +
+      countPlaceText(drawingCountKnown ? drawingCount : count) + " is probably too high";
+}
+
+// A text line of at most 3 characters: a Huh line or an answer line that reads as a count line
+// was probably drawn in by its count; an "EOF" line read as text is named at the end.
+void checkShortLine(TextField field, int index, const unsigned char* stored,
+                    const CountPlace& count) {
+  if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(count);
+  if (stored[0] == 3 && endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
+    noteEndLine(field, index, stored, count);
   }
 }
 
@@ -166,15 +271,35 @@ inline void checkTextLine(TextField field, int index, const unsigned char* store
                           std::uint8_t limit, const CountPlace& count) {
   const SourceText& source = npcRun.source;
   const bool startsBlock = stored[0] >= 2 && stored[1] == '#' && stored[2] == '@';
-  if (startsBlock || source.lineLength > limit || (!source.utf8 && source.mayHoldHighBytes)) {
+  // A keyword is looked at for blanks at its edges; the other text lines may hold them freely.
+  const bool blankEdge = field == TextField::keyword && stored[0] > 0 &&
+                         (isBlank(stored[1]) || isBlank(stored[stored[0]]));
+  if (startsBlock || blankEdge || source.lineLength > limit ||
+      (!source.utf8 && source.mayHoldHighBytes)) {
     warnAboutTextLine(field, index, stored, limit, count);
   }
+  // Only a short line can be a count line or an "EOF" line read as text.
+  if (stored[0] <= 3) checkShortLine(field, index, stored, count);
+}
+
+// What a problem at the count line in the line buffer adds about its cause: the count that drew
+// lines into the block before; failing that, for a line that starts with "#@", that the block
+// runs on into the next NPC. firstOfBlock: the Huh count line, behind the "#@" line itself.
+std::string countLineCause(bool firstOfBlock) {
+  if (drawingCountKnown) return drawnInCause();
+  const ShortString& line = npcRun.line;
+  if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return std::string();
+  if (firstOfBlock)
+    return "; the line starts with \"#@\": the counts of " + npcName() + " are probably missing";
+  return "; the line starts with \"#@\": a count of " + npcName() +
+         " before it is probably too high, or a count line is missing";
 }
 
 // A count outside 0..maximum would overrun the fixed record: it ends the run with 201, and the
-// message tells how the line was read when it is not a plain number.
+// message tells how the line was read when it is not a plain number, and what probably drew the
+// line in.
 std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what,
-                       bool behindTheEnd) {
+                       bool behindTheEnd, bool firstOfBlock) {
   NpcRun& run = npcRun;
   // A block that the end of the text cuts short is completed with empty lines; the missing
   // "EOF" line is warned about at the end.
@@ -183,10 +308,12 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
     std::string detail = std::string(what) + " " + shown(numberToText(value)) + " is outside 0.." +
                          std::to_string(maximum);
     if (!reading.empty()) detail += "; " + reading;
+    if (!behindTheEnd) detail += countLineCause(firstOfBlock);
     failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
   } else if (!reading.empty()) {
-    warnUser(run.source.name, run.source.itemLine,
-             std::string(what) + " of " + npcName() + ": " + reading);
+    warnUser(
+        run.source.name, run.source.itemLine,
+        std::string(what) + " of " + npcName() + ": " + reading + countLineCause(firstOfBlock));
   }
   return static_cast<std::uint8_t>(value & 0xFF);
 }
@@ -204,8 +331,10 @@ bool isPlainCount(const ShortString& line, std::int32_t& value) {
   return true;
 }
 
-// Reads a count line; place receives where it stood and what it gave.
-std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place) {
+// Reads a count line; place receives where it stood and what it gave. firstOfBlock: the Huh
+// count line, the first line behind the "#@" line.
+std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock,
+                       CountPlace& place) {
   NpcRun& run = npcRun;
   const bool behindTheEnd = atEndOfText(run.source);
   checkIo();
@@ -218,7 +347,7 @@ std::uint8_t readCount(std::int32_t maximum, const char* what, CountPlace& place
     place.count = static_cast<std::uint8_t>(value);
     return place.count;
   }
-  place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd);
+  place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock);
   checkIo();
   return place.count;
 }
@@ -251,6 +380,117 @@ void printSummary(const NpcRecord& record) {
   printLine(line);
 }
 
+// The lines behind a block, up to the next "#@" or "EOF" line, looked at for keywords: a line, a
+// line of one count, that many lines, once or more, with nothing but empty lines behind them. They
+// would have been keywords of the block had its keyword count been higher.
+struct BlockTail {
+  enum class Step : std::uint8_t { none, keyword, count, lines, blanks };
+  Step step;
+  std::uint8_t linesLeft;          // answer lines still to come
+  std::uint32_t keywords;          // whole keywords seen
+  std::uint32_t firstLine;         // of the first keyword
+  std::uint32_t lastLine;          // of the last whole keyword's last line
+  unsigned char firstKeyword[16];  // as a keyword would store it
+  unsigned char name[16];          // of the NPC of the block
+  std::uint32_t countLine;         // the block's keyword count and its line
+  std::uint8_t keywordCount;
+};
+BlockTail blockTail{};
+// A count that drew lines into the block is the likelier cause of keywords left behind it.
+std::string tailCause;
+
+bool isEmptyLine(const ShortString& line) {
+  for (std::uint8_t i = 0; i < line.length; ++i) {
+    if (!isBlank(line.chars[i])) return false;
+  }
+  return true;
+}
+
+// The block just read ends here.
+void beginTail(const CountPlace& keywordCount) {
+  BlockTail& tail = blockTail;
+  tail.step = BlockTail::Step::keyword;
+  tail.keywords = 0;
+  std::memcpy(tail.name, npcRun.record.name, sizeof tail.name);
+  tail.countLine = keywordCount.line;
+  tail.keywordCount = keywordCount.count;
+  if (drawingCountKnown) {
+    tailCause = drawnInCause();
+  } else {
+    tailCause.clear();
+  }
+}
+
+// A line behind the block that is neither "#@" nor "EOF".
+void followTail(const ShortString& line, std::uint32_t lineNumber) {
+  BlockTail& tail = blockTail;
+  switch (tail.step) {
+    case BlockTail::Step::none:
+      return;
+    case BlockTail::Step::keyword:
+      if (isEmptyLine(line)) {
+        tail.step = tail.keywords > 0 ? BlockTail::Step::blanks : BlockTail::Step::none;
+        return;
+      }
+      if (tail.keywords == 0) {
+        storeShortString(tail.firstKeyword, 15, line.chars, line.length);
+        tail.firstLine = lineNumber;
+      }
+      tail.step = BlockTail::Step::count;
+      return;
+    case BlockTail::Step::count: {
+      std::int32_t value = 0;
+      if (!isPlainCount(line, value) || value > 5) {
+        tail.step = BlockTail::Step::none;
+        return;
+      }
+      tail.linesLeft = static_cast<std::uint8_t>(value);
+      break;
+    }
+    case BlockTail::Step::lines:
+      --tail.linesLeft;
+      break;
+    case BlockTail::Step::blanks:
+      if (!isEmptyLine(line)) tail.step = BlockTail::Step::none;
+      return;
+  }
+  if (tail.linesLeft > 0) {
+    tail.step = BlockTail::Step::lines;
+    return;
+  }
+  ++tail.keywords;
+  tail.lastLine = lineNumber;
+  tail.step = BlockTail::Step::keyword;
+}
+
+// The lines behind the block end at a "#@" or "EOF" line, or at the end of the text.
+void endTail() {
+  BlockTail& tail = blockTail;
+  const bool keywordsBehind =
+      (tail.step == BlockTail::Step::keyword || tail.step == BlockTail::Step::blanks) &&
+      tail.keywords > 0;
+  tail.step = BlockTail::Step::none;
+  if (!keywordsBehind) return;
+  const std::string npc = std::string("'") + shown(tail.name + 1, tail.name[0]) + "'";
+  const std::string keyword =
+      std::string("'") + shown(tail.firstKeyword + 1, tail.firstKeyword[0]) + "'";
+  std::string text = "lines " + std::to_string(tail.firstLine) + " to " +
+                     std::to_string(tail.lastLine) + " read as ";
+  text += tail.keywords == 1 ? "keyword " + keyword + " with its lines"
+                             : std::to_string(tail.keywords) + " keywords with their lines (" +
+                                   keyword + " first)";
+  text += ", but they stand behind the block of " + npc + " and are ignored";
+  if (!tailCause.empty()) {
+    text += tailCause;
+  } else if (tail.keywordCount < 5) {
+    text += "; the keyword count " + std::to_string(tail.keywordCount) + " of " + npc +
+            " on line " + std::to_string(tail.countLine) + " is probably too low";
+  } else {
+    text += "; an NPC holds at most 5 keywords";
+  }
+  warnUser(npcRun.source.name, tail.firstLine, text);
+}
+
 void readBlock() {
   NpcRun& run = npcRun;
   SourceText& source = run.source;
@@ -269,10 +509,17 @@ void readBlock() {
       firstUtf8Text(run.record.name + 1, run.record.name[0])) {
     warnAboutUtf8(run.record.name + 1, run.record.name[0], "the name of NPC " + npcName());
   }
+  const std::uint8_t storedLength = run.record.name[0];
+  if (storedLength > 0 && (isBlank(run.record.name[1]) || isBlank(run.record.name[storedLength]))) {
+    warnUser(source.name, source.itemLine,
+             "the name of NPC " + npcName() + " " +
+                 edgeBlanks(run.record.name + 1, storedLength, "name"));
+  }
   ++npcBlocksFound;
+  drawingCountKnown = false;
 
   CountPlace huhCount{};
-  run.record.huhCount = readCount(3, "Huh count", huhCount);
+  run.record.huhCount = readCount(3, "Huh count", true, huhCount);
   for (int k = 0; k < run.record.huhCount; ++k) {
     readLine(source, 60, run.record.huhLines[k]);
     checkIo();
@@ -280,16 +527,23 @@ void readBlock() {
   }
 
   CountPlace keywordCount{};
-  run.record.keywordCount = readCount(5, "keyword count", keywordCount);
+  run.record.keywordCount = readCount(5, "keyword count", false, keywordCount);
+  CountPlace lineCount{};  // of the keyword before
   // Each keyword is read into its slot, which the reset of the record left an empty entry.
   for (int j = 0; j < run.record.keywordCount; ++j) {
     KeywordEntry& entry = run.record.keywords[j];
     entryBeingRead = &entry;
     readLine(source, 15, entry.keyword);
     checkIo();
+    // A keyword that reads as a count line was probably a line count, and the keyword meant for
+    // it drawn in as an answer line of the keyword before. An empty keyword is probably the empty
+    // line behind the block, drawn in by the keyword count.
+    if (j > 0 && lineCount.count > 0 && readsAsCount(entry.keyword)) noteDrawingCount(lineCount);
+    if (entry.keyword[0] == 0) noteDrawingCount(keywordCount);
     checkTextLine(TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
-    CountPlace lineCount{};
-    entry.lineCount = readCount(5, "line count", lineCount);
+    lineCount = CountPlace{};
+    entry.lineCount = readCount(5, "line count", false, lineCount);
+    lineCount.entry = &entry;
     for (int i = 0; i < entry.lineCount; ++i) {
       readLine(source, 75, entry.lines[i]);
       checkIo();
@@ -306,6 +560,21 @@ void readBlock() {
   checkIo();
   writeNext(run.data, &run.record);
   checkIo();
+  beginTail(keywordCount);
+}
+
+// A text without an NPC block would replace the records of npc.dat with nothing, as a failed
+// dump or an emptied file does: unless that is asked for, npc.dat stays as it is.
+void refuseEmptyRebuild() {
+  const NpcRun& run = npcRun;
+  if (run.allowEmpty) return;
+  const std::int64_t records = wholeRecordsIn(npcDataName, npcRecordSize);
+  if (records == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no NPC block (a line starting with \"#@\"); " +
+                  run.data.name + " (" + std::to_string(records) +
+                  (records == 1 ? " NPC" : " NPCs") +
+                  ") was left as it was; give --allow-empty to write an empty " + run.data.name);
 }
 
 }  // namespace
@@ -318,6 +587,8 @@ void compileNpcText() {
   hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   npcBlocksFound = 0;
+  blockTail.step = BlockTail::Step::none;
+  endLineDrawnIn.clear();
   openText(run.source, npcSourceName);
   checkIo();
   // Records written over the source would destroy it: npc.dat must be another file.
@@ -328,6 +599,10 @@ void compileNpcText() {
   checkIo();
   // The records go into a new file, which takes npc.dat's place only when the run ends well.
   createReplacement(run.data, npcDataName, npcRecordSize);
+  checkIo();
+  if (std::uint16_t error = warnOtherSpellings(npcDataName, 0, "rebuilt")) {
+    failStep(error, npcDataName, 0, hostFailureText());
+  }
   checkIo();
   run.endFlag = false;
 
@@ -340,19 +615,26 @@ void compileNpcText() {
     resetRecord(run.record);
     if (atEndOfText(run.source)) {
       checkIo();
-      warnUser(run.source.name, run.source.line, "the text ends without an \"EOF\" line");
+      endTail();
+      warnUser(run.source.name, run.source.line,
+               "the text ends without an \"EOF\" line" + endLineDrawnIn);
       run.endFlag = true;
       continue;
     }
     readLine(run.source, 255, run.line);
     checkIo();
     if (isEndLine(run.line)) {
+      endTail();
       run.endFlag = true;
     } else if (run.line.length >= 2 && run.line.chars[0] == '#' && run.line.chars[1] == '@') {
+      endTail();
       readBlock();
+    } else if (blockTail.step != BlockTail::Step::none) {
+      followTail(run.line, run.source.itemLine);
     }
   } while (!run.endFlag);
   if (npcBlocksFound == 0) {
+    refuseEmptyRebuild();
     warnUser(
         run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");

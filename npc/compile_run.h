@@ -13,6 +13,7 @@ struct NpcRun {
   bool endFlag;
   SourceText source;
   RecordFile data;
+  bool allowEmpty;  // a text without an NPC block may replace an npc.dat that holds records
 };
 extern NpcRun npcRun;
 

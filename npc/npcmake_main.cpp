@@ -13,8 +13,11 @@ const OptionRow npcmakeOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
-     "read npc.txt as UTF-8 and store each character as its code page 437 byte"}};
+     "read npc.txt as UTF-8 and store each character as its code page 437 byte"},
+    {nullptr, "--allow-empty", OptionMeaning::flag, nullptr,
+     "write an empty npc.dat when npc.txt holds no NPC block"}};
 constexpr std::size_t utf8Row = 2;
+constexpr std::size_t allowEmptyRow = 3;
 const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
                                      sizeof npcmakeOptions / sizeof npcmakeOptions[0], nullptr};
 
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   }
   npcRun.source.utf8 = arguments.given[utf8Row];
   hostSetTextEncoding(npcRun.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
+  npcRun.allowEmpty = arguments.given[allowEmptyRow];
   answerHostEvents(true);
   hostConsoleOpen();
   runStartupProbe();

@@ -2,6 +2,7 @@
 
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "common/printable_text.h"
 #include "host/host.h"
 
@@ -39,6 +40,8 @@ std::string whyNotFound(const std::string& fullName) {
   switch (kind) {
     case PathKind::directory:
       return "that name is a directory there, not a file";
+    case PathKind::device:
+      return "that name is a device there, not a file";
     case PathKind::other:
       return "that name is not a regular file there";
     default:
@@ -71,6 +74,8 @@ std::string whyNotTaken(PathKind kind) {
   switch (kind) {
     case PathKind::directory:
       return "it is a directory, not a file";
+    case PathKind::device:
+      return "it is a device";
     case PathKind::other:
       return "it is not a regular file";
     default:
@@ -91,6 +96,20 @@ std::uint16_t openAsDataFile(const std::string& fullName, std::uint8_t mode) {
     openMode = savedOpenMode;
   }
   return error;
+}
+
+// What the run does with its data file, as the warning about other spellings says it.
+const char* useOf(std::uint8_t mode) {
+  return (mode & 7) == 0 ? "read" : "updated";
+}
+
+// The end of the 103 message when the data file beside the program could not be taken: a file of
+// its name in the current directory can be named with --data, and so can any other.
+std::string dataOptionHint(const std::string& fileName) {
+  if (!accepted(fileName)) return "; give --data FILE to name the data file";
+  std::string inUse;
+  if (hostNameInUse(fileName, inUse) != 0) inUse = fileName;
+  return "; give --data " + inUse + " to use it";
 }
 
 // A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
@@ -136,7 +155,8 @@ std::string findFileInDirectory(const std::string& fileName, const std::string& 
 bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode) {
   if (directory.empty()) {
     dataFileFailure = "the data file \"" + fileName +
-                      "\" could not be opened: the directory of the program could not be found";
+                      "\" could not be opened: the directory of the program could not be found" +
+                      dataOptionHint(fileName);
     return false;
   }
   const std::string fullName = directory + fileName;
@@ -147,9 +167,12 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     return false;
   }
   const std::string shownName = inUse.substr(directory.size());
+  // Only a warning: a directory that cannot be looked at hides no other spelling from the open.
+  warnOtherSpellings(fullName, directory.size(), useOf(mode));
   const std::string found = findFileInDirectory(fileName, directory);
   if (found.empty()) {
-    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
+    dataFileFailure =
+        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
@@ -158,8 +181,9 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
     dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
     return false;
   }
-  if (besideProgram == PathKind::other) {
-    dataFileFailure = openingFailed(directory, shownName) + whyNotFound(fullName);
+  if (besideProgram == PathKind::device || besideProgram == PathKind::other) {
+    dataFileFailure =
+        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
     return false;
   }
   // The search only proves that the file exists; the file opened is always the one beside the
@@ -167,6 +191,8 @@ bool openDataFile(const std::string& directory, const std::string& fileName, std
   const std::uint16_t error = openAsDataFile(fullName, mode);
   if (error == 0) return true;
   dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
+  // Beside the program there is no file of the name at all, or only one that is no file.
+  if (besideProgram != PathKind::regular) dataFileFailure += dataOptionHint(fileName);
   return false;
 }
 
@@ -177,6 +203,7 @@ bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
     dataFileFailure = namedOpeningFailed(path) + hostFailureText();
     return false;
   }
+  warnOtherSpellings(path, 0, useOf(mode));
   PathKind kind = PathKind::missing;
   if (hostPathKind(path, kind) != 0) {
     dataFileFailure = namedOpeningFailed(inUse) + hostFailureText();

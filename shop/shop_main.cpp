@@ -16,9 +16,12 @@ const OptionRow shopOptions[] = {
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "read the text as UTF-8 and store each character as its code page 437 byte"},
     {nullptr, "--data", OptionMeaning::value, "FILE",
-     "update FILE in place of the data file beside the program"}};
+     "update FILE in place of the data file beside the program"},
+    {nullptr, "--allow-empty", OptionMeaning::flag, nullptr,
+     "write empty items when the text ends before its first item"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t dataRow = 3;
+constexpr std::size_t allowEmptyRow = 4;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
       break;
   }
   shopRun.source.utf8 = arguments.given[utf8Row];
+  shopRun.allowEmpty = arguments.given[allowEmptyRow];
   if (arguments.given[dataRow]) {
     if (arguments.values[dataRow][0] == '\0') {
       return answerUsageError(rules, "option \"--data\" needs a file name (FILE)");

@@ -30,6 +30,55 @@ std::string itemName(const ShopItem& item) {
          shown(item.itemName + 1, item.itemName[0]) + "'";
 }
 
+// Where the lines of the text were first seen out of their roles: a number line without a number,
+// whose number was taken from a later line, or a name line that holds only a number, behind a
+// missing line. From there on every line is read in a role that is not its own, so the stops and
+// warnings behind it name the place.
+struct LineShift {
+  bool seen;
+  int item;
+  const ShopItem* slot;
+  std::uint32_t nameLine;
+  const char* which;         // "first", "second", "third" number line; none for the name
+  std::uint32_t numberLine;  // the number line without a number
+  std::uint32_t tokenLine;   // where its number was taken from
+};
+LineShift lineShift{};
+
+// The line of the name of the item being read.
+std::uint32_t itemNameLine = 0;
+
+// What a stop or a warning behind the shift adds; empty before it.
+std::string shiftCause() {
+  const LineShift& shift = lineShift;
+  if (!shift.seen) return std::string();
+  const std::string item = std::string("item ") + std::to_string(shift.item) + " '" +
+                           shown(shift.slot->itemName + 1, shift.slot->itemName[0]) + "'";
+  if (shift.which == nullptr) {
+    return "; " + item + " on line " + std::to_string(shift.nameLine) +
+           " has only a number for its name, so a line before it is probably missing and the "
+           "lines from there on are read in shifted roles";
+  }
+  return "; line " + std::to_string(shift.numberLine) + ", the " + shift.which +
+         " number line of " + item + " (line " + std::to_string(shift.nameLine) +
+         "), holds no number, so the number was taken from line " +
+         std::to_string(shift.tokenLine) + " and the lines from there on are read in shifted roles";
+}
+
+// A name that is a number and nothing else (blanks around it apart): "120".
+bool nameIsNumber(const ShopItem& item) {
+  const unsigned char* chars = item.itemName + 1;
+  const std::uint8_t length = item.itemName[0];
+  std::uint8_t at = 0;
+  while (at < length && chars[at] == ' ') ++at;
+  if (at < length && (chars[at] == '-' || chars[at] == '+')) ++at;
+  const std::uint8_t digits = at;
+  while (at < length && chars[at] >= '0' && chars[at] <= '9') ++at;
+  if (at == digits) return false;
+  while (at < length && chars[at] == ' ') ++at;
+  return at == length;
+}
+
 void checkName(const ShopItem& item) {
   const SourceText& source = shopRun.source;
   const unsigned char* chars = item.itemName + 1;
@@ -50,20 +99,29 @@ void checkName(const ShopItem& item) {
                "the name of " + itemName(item) + " holds UTF-8 text (\"" +
                    firstUtf8Character(chars, length) +
                    "\"); the game shows its texts in code page 437, where each such character "
-                   "shows as other characters");
+                   "shows as other characters; give --utf8 to store it in code page 437");
     }
     break;
   }
 }
 
-// Reads a number line; which is "first", "second" or "third".
+// Reads a number line; which is "first", "second" or "third". A number that stands on a later
+// line than its own shifts the lines behind it.
 std::int32_t readItemNumber(const ShopItem& item, const char* which) {
   SourceText& source = shopRun.source;
+  const std::uint32_t numberLine = source.line;
   const std::int32_t value = readNumber(source);
-  if (pendingError == 0 && source.tokenCut) {
+  if (source.itemLine != numberLine && !lineShift.seen) {
+    lineShift =
+        LineShift{true, shopRun.item, &item, itemNameLine, which, numberLine, source.itemLine};
+  }
+  if (pendingError == errorNumber::invalidNumericFormat) {
+    failureReport.detail += shiftCause();
+  } else if (pendingError == 0 && source.tokenCut) {
     warnUser(source.name, source.itemLine,
              std::string("the ") + which + " number of " + itemName(item) +
-                 " is a token of more than 32 characters; only its first 32 are read");
+                 " is a token of more than 32 characters; only its first 32 are read" +
+                 shiftCause());
   }
   return value;
 }
@@ -75,7 +133,7 @@ unsigned char smallNumber(const ShopItem& item, const char* which) {
   if (pendingError == 0 && (value < 0 || value > 255)) {
     warnUser(shopRun.source.name, shopRun.source.itemLine,
              std::string("the ") + which + " number of " + itemName(item) + " is outside 0..255: " +
-                 std::to_string(value) + " is stored as " + std::to_string(stored));
+                 std::to_string(value) + " is stored as " + std::to_string(stored) + shiftCause());
   }
   return stored;
 }
@@ -110,11 +168,30 @@ std::string heldRecords(int written) {
   }
 }
 
+// A text that ends before its first item (an emptied file, a failed dump) would wipe every
+// item of record 0: unless that is asked for, or record 0 names no item, nothing is written.
+void refuseEmptyUpdate() {
+  const ShopRun& run = shopRun;
+  int named = 0;
+  for (const ShopItem& item : run.record.items) named += item.itemName[0] != 0 ? 1 : 0;
+  if (run.allowEmpty || named == 0) return;
+  refusalStop(emptyTextStatus,
+              run.source.name + " holds no item (it ends before line " +
+                  std::to_string(headingLines + 1) + ", the first item's name); " + run.dataName +
+                  " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
+                  " with a name in record 0) was left as it was; give --allow-empty to write "
+                  "empty items");
+}
+
 void readItem(ShopItem& item) {
   SourceText& source = shopRun.source;
   readLine(source, 255, item.itemName);
   checkIo();
+  itemNameLine = source.itemLine;
   checkName(item);
+  if (!lineShift.seen && nameIsNumber(item)) {
+    lineShift = LineShift{true, shopRun.item, &item, source.itemLine, nullptr, 0, 0};
+  }
   storeNumber1(item, readItemNumber(item, "first"));
   skipLine(source);
   checkIo();
@@ -153,8 +230,12 @@ void updateShopStock() {
                                   ? dataFile.name
                                   : dataFile.name.substr(slash + 1));
     hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
+    // Beside the program the file is named without the program's directory.
+    run.dataName =
+        run.dataPath.empty() ? dataFile.name.substr(run.directory.size()) : dataFile.name;
   }
   const std::string rewritten = shownName + " holds the new records";
+  lineShift = LineShift{};
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile(shownName);
   // A file of other records (the other shop's, npc.dat) is never rewritten with these.
@@ -183,6 +264,7 @@ void updateShopStock() {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
       checkIo();
+      if (run.item == 1) refuseEmptyUpdate();
       warnEmptied(item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
       for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);

@@ -263,6 +263,8 @@ std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
     kind = PathKind::regular;
   } else if (S_ISDIR(info.st_mode)) {
     kind = PathKind::directory;
+  } else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+    kind = PathKind::device;
   } else {
     kind = PathKind::other;
   }

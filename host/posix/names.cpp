@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -99,5 +100,45 @@ std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) 
     return error;
   }
   name = resolved;
+  return 0;
+}
+
+std::uint16_t SystemHost::otherSpellings(const std::string& path,
+                                         std::vector<std::string>& others) {
+  others.clear();
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return 0;
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) {
+    // A directory on the path that is missing holds no spelling; the open says so.
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return listingFailed();
+  }
+  bool exact = false;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        std::uint16_t error = listingFailed();
+        closedir(listing);
+        others.clear();
+        return error;
+      }
+      break;
+    }
+    if (!sameIgnoringCase(entry->d_name, base)) continue;
+    if (base == entry->d_name) {
+      exact = true;
+    } else {
+      others.push_back(slash == std::string::npos ? std::string(entry->d_name)
+                                                  : path.substr(0, slash + 1) + entry->d_name);
+    }
+  }
+  closedir(listing);
+  if (!exact) others.clear();
+  std::sort(others.begin(), others.end());
   return 0;
 }

@@ -54,3 +54,32 @@ void noteHostFailure(const std::string& text) {
 const std::string& SystemHost::failureText() {
   return lastFailureText;
 }
+
+namespace {
+
+// True when another handle of the file keeps out one that would delete it.
+bool heldOpenElsewhere(const std::string& path) {
+  HANDLE file = CreateFileW(filePath(path).c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+}  // namespace
+
+std::uint16_t failOnFile(DWORD error, const std::string& path) {
+  bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+  if (error == ERROR_ACCESS_DENIED) held = heldOpenElsewhere(path);
+  if (!held) {
+    noteHostFailure(systemErrorText(error));
+  } else {
+    const std::size_t separator = path.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    noteHostFailure("another program has " + name + " open; close it and run again");
+  }
+  return dosErrorOf(error);
+}

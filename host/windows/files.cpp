@@ -37,10 +37,13 @@ bool refusedAsReadOnly(HANDLE file) {
   return true;
 }
 
-std::uint16_t openFailed(const std::wstring& path) {
+std::uint16_t openFailed(const std::wstring& path, const std::string& name) {
   DWORD error = GetLastError();
-  if (error == ERROR_ACCESS_DENIED) return accessDenied(path);
-  return fail(error);
+  if (error == ERROR_ACCESS_DENIED) {
+    const std::uint16_t number = accessDenied(path);
+    if (hostFailureText() != systemErrorText(ERROR_ACCESS_DENIED)) return number;
+  }
+  return failOnFile(error, name);
 }
 
 // The share mode of the DOS sharing bits (4 to 6 of the open mode): compatibility and deny none
@@ -88,14 +91,15 @@ std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessA
   if (!shareModeOf(accessAndSharing, share)) {
     return refuse(errorNumber::invalidAccessCode, "invalid sharing mode");
   }
-  const std::wstring path = filePath(name);
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  const std::wstring path = filePath(resolved);
   HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+  if (file == INVALID_HANDLE_VALUE) return openFailed(path, resolved);
   if ((access & GENERIC_WRITE) != 0 && refusedAsReadOnly(file)) return errorNumber::accessDenied;
-  // A file only to be read (a source text, a dumped data file) must be a file on a disk: a
-  // console, a device or a pipe of that name is refused.
-  if (access == GENERIC_READ && GetFileType(file) != FILE_TYPE_DISK) {
+  // A file must be a file on a disk: a console, a device or a pipe of that name is refused.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
     return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
   }
@@ -108,7 +112,9 @@ std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) 
 }
 
 std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
-  const std::wstring path = filePath(name);
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  const std::wstring path = filePath(resolved);
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
   HANDLE file =
@@ -123,7 +129,7 @@ std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle
     // or a directory refuses. Its attributes (hidden, system) stay as they are.
     file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
-    if (file == INVALID_HANDLE_VALUE) return openFailed(path);
+    if (file == INVALID_HANDLE_VALUE) return openFailed(path, resolved);
     if (refusedAsReadOnly(file)) return errorNumber::accessDenied;
     if (!SetEndOfFile(file)) {
       error = GetLastError();
@@ -204,7 +210,14 @@ std::uint16_t SystemHost::close(HostHandle handle) {
 
 std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
-  DWORD attributes = GetFileAttributesW(filePath(path).c_str());
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
+  // The devices are in every directory, whatever the attributes say of them.
+  if (namesDevice(resolved)) {
+    kind = PathKind::device;
+    return 0;
+  }
+  DWORD attributes = GetFileAttributesW(filePath(resolved).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
@@ -213,7 +226,7 @@ std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     kind = PathKind::directory;
   } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-    kind = PathKind::other;
+    kind = PathKind::device;
   } else {
     kind = PathKind::regular;
   }
@@ -221,15 +234,11 @@ std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
 }
 
 bool SystemHost::pathReadOnly(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(filePath(path).c_str());
+  std::string resolved;
+  if (resolveLetterCase(path, resolved) != 0) return false;
+  DWORD attributes = GetFileAttributesW(filePath(resolved).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-}
-
-// Windows finds a name in any letter case itself; the name in use is the one it stores.
-std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
-  name = storedName(path);
-  return 0;
 }
 
 const char* SystemHost::readOnlyMark() {

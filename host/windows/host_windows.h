@@ -17,6 +17,11 @@
 // 161, a write fault 160, and every other code 162.
 std::uint16_t dosErrorOf(DWORD error);
 
+// The number of a failed step on the file path, with the host's words for it; when another
+// program holds the file open (a sharing or lock violation, or access denied while the file
+// cannot be opened for deletion with everything shared) the words say so and name the file.
+std::uint16_t failOnFile(DWORD error, const std::string& path);
+
 // Keeps the host's words for a failure, for failureText().
 void noteHostFailure(const std::string& text);
 // The system's words for a Windows error code, without the line end.
@@ -33,6 +38,15 @@ std::wstring filePath(const std::string& path);
 // path with its last part as the directory writes it ("C:\\GAME\\NPC.DAT" for
 // "C:\\GAME\\npc.dat"); path itself when nothing of that name is there.
 std::string storedName(const std::string& path);
+
+// Applies the letter-case rule to the last part of path, as on POSIX: the exact name, else the
+// one entry that matches it without regard to case. Gives 2 when several entries match and none
+// exactly (a case-sensitive folder; the failure text names them).
+std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved);
+
+// True when path names one of the devices every directory holds (NUL, CON, COM1, LPT1, ...) or
+// a path in the device namespace ("\\.\").
+bool namesDevice(const std::string& path);
 
 // The handle the console writes to; INVALID_HANDLE_VALUE before consoleOpen.
 extern HANDLE volatile consoleHandle;

@@ -74,7 +74,10 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, std::string
       target = finalPath(target);
       attributes = GetFileAttributesW(filePath(target).c_str());
     } else {
-      target = storedName(target);
+      // The exact name wins over another spelling beside it (a case-sensitive folder).
+      std::string resolved;
+      if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+      target = resolved;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
@@ -117,7 +120,7 @@ std::uint16_t SystemHost::flush(HostHandle handle) {
 std::uint16_t SystemHost::replace(const std::string& from, const std::string& to) {
   if (!MoveFileExW(filePath(from).c_str(), filePath(to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail(GetLastError());
+    return failOnFile(GetLastError(), to);
   }
   return 0;
 }

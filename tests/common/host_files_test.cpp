@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/posix/host_posix.h"
@@ -70,6 +72,51 @@ TEST_F(HostFilesTest, TheExactNameWinsAndSeveralOthersAreRefused) {
   hostRead(handle, bytes, sizeof bytes, got);
   hostClose(handle);
   EXPECT_EQ(std::string(bytes, got), "exact");
+}
+
+// The other spellings of a name beside its exact one, in the order of their bytes and with the
+// directory part as given; none when the exact name is not there, or nothing else matches.
+TEST_F(HostFilesTest, OtherSpellingsBesideTheExactName) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> entries;  // laid in the directory
+    std::string asked;
+    std::vector<std::string> others;  // behind the directory part
+  };
+  const Case cases[] = {
+      {"one other", {"npc.txt", "NPC.TXT"}, "npc.txt", {"NPC.TXT"}},
+      {"two others, sorted", {"npc.txt", "Npc.txt", "NPC.TXT"}, "npc.txt", {"NPC.TXT", "Npc.txt"}},
+      {"asked in capitals", {"npc.txt", "NPC.TXT"}, "NPC.TXT", {"npc.txt"}},
+      {"no exact name", {"NPC.TXT", "Npc.txt"}, "npc.txt", {}},
+      {"the exact name alone", {"npc.txt", "npc.dat", "npc.txt~"}, "npc.txt", {}},
+      {"nothing of the name", {"wep.txt"}, "npc.txt", {}},
+      {"letters beyond ASCII keep their case",
+       {"n\xC3\xA9.txt", "N\xC3\x89.TXT"},
+       "n\xC3\xA9.txt",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir here;
+    for (const std::string& entry : c.entries) writeFile(here / entry, entry);
+    std::vector<std::string> others{"stale"};
+    ASSERT_EQ(hostOtherSpellings(here / c.asked, others), 0);
+    std::vector<std::string> expected;
+    for (const std::string& other : c.others) expected.push_back(here / other);
+    EXPECT_EQ(others, expected);
+  }
+  // A directory on the path that is missing holds no spelling.
+  std::vector<std::string> others;
+  EXPECT_EQ(hostOtherSpellings(dir / "gone/npc.txt", others), 0);
+  EXPECT_TRUE(others.empty());
+  // A directory that cannot be listed gives its number.
+  makeDirectory(dir / "closed");
+  writeFile(dir / "closed/npc.txt", "x");
+  chmod((dir / "closed").c_str(), 0300);
+  if (access((dir / "closed/.").c_str(), R_OK) != 0) {
+    EXPECT_EQ(hostOtherSpellings(dir / "closed/npc.txt", others), 5);
+  }
+  chmod((dir / "closed").c_str(), 0700);
 }
 
 TEST_F(HostFilesTest, AClearOwnerWriteBitMakesAFileReadOnly) {

@@ -295,6 +295,54 @@ TEST_F(SourceTextTest, OnlyARegularFileIsRead) {
 }
 #endif
 
+// A text saved as UTF-16 is refused with 106 as it is opened, with its byte-order mark or
+// without one: then its first two characters are ASCII, a NUL and a byte that is not, twice in
+// the same order. Every other start is read as single bytes.
+TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"little-endian mark", std::string("\xFF\xFE#\0", 4), true},
+      {"big-endian mark", std::string("\xFE\xFF\0#", 4), true},
+      {"a mark alone", std::string("\xFF\xFE", 2), true},
+      {"little-endian, no mark", std::string("#\0@\0A\0", 6), true},
+      {"big-endian, no mark", std::string("\0#\0@\0A", 6), true},
+      {"little-endian, no mark, four bytes only", std::string("E\0O\0", 4), true},
+      {"big-endian, no mark, four bytes only", std::string("\0E\0O", 4), true},
+      {"three bytes of a start are too few", std::string("#\0@", 3), false},
+      {"a NUL as the fourth byte alone", std::string("#@A\0", 4), false},
+      {"NULs as the second and third bytes", std::string("#\0\0A", 4), false},
+      {"four NULs", std::string(4, '\0'), false},
+      {"NULs in the order of neither", std::string("\0#@\0", 4), false},
+      {"a NUL first, then three others", std::string("\0#@A", 4), false},
+      {"a UTF-8 mark", "\xEF\xBB\xBF#@A", false},
+      {"plain text", "#@Ann\r\n", false},
+  };
+  for (bool utf8 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (utf8 ? ", read as UTF-8" : ""));
+      writeFile(dir / "source.txt", c.bytes);
+      pendingError = 0;
+      text.utf8 = utf8;
+      openText(text, dir / "source.txt");
+      if (c.refused) {
+        EXPECT_EQ(pendingError, 106);
+        EXPECT_EQ(
+            failureReport.detail,
+            dir / "source.txt" + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
+      } else {
+        EXPECT_EQ(pendingError, 0);
+      }
+      pendingError = 0;
+      if (text.open) closeText(text);
+      text.utf8 = false;
+    }
+  }
+}
+
 TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
   ASSERT_FALSE(text.open);
   EXPECT_EQ(line(), "");

@@ -285,6 +285,19 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
     ProcessRun help = runProgram(tool, dir.path(), {"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+    // The last line says where the rest is told: the manual page, or on Windows, which has no
+    // manual pages, the README and the text format of the zip.
+    const std::string name = fs::path(tool).stem().string();
+#ifdef _WIN32
+    const std::string where = std::string("README.txt and ") +
+                              (name.rfind("npc", 0) == 0 ? "npc" : "shop") +
+                              "-text-format.txt in the zip\n";
+#else
+    const std::string where = "man " + name + "\n";
+#endif
+    const std::string last = "The options, files, exit statuses and warnings: " + where;
+    ASSERT_GE(help.out.size(), last.size());
+    EXPECT_EQ(help.out.substr(help.out.size() - last.size()), last) << help.out;
     // Line ends are written as they are: LF, never turned into CR LF.
     EXPECT_EQ(help.out.find('\r'), std::string::npos);
     ProcessRun version = runProgram(tool, dir.path(), {"--version"});
@@ -358,6 +371,430 @@ TEST(EndToEnd, ArgumentsReachTheToolInUtf8) {
   EXPECT_EQ(run.exitStatus, 64);
   EXPECT_NE(run.err.find(argument), std::string::npos) << run.err;
   EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
+}
+
+// A game directory before and after one run of a tool: the files of the current directory and
+// those beside the program (a copy of the tool stands there too).
+struct GameRun {
+  const char* name;
+  const char* tool;
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> work;     // the current directory before the run
+  std::map<std::string, std::string> program;  // beside the program before the run
+  int status;
+  // Lines standard error must hold, each whole; the last of them the last line.
+  std::vector<std::string> errorLines;
+  std::map<std::string, std::string> workAfter;
+  std::map<std::string, std::string> programAfter;
+};
+
+void runGame(const GameRun& c) {
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  makeDirectory(dir / "work");
+  makeDirectory(dir / "program");
+  const std::string toolName = fs::path(c.tool).filename().string();
+  const std::string program = dir / ("program/" + toolName);
+  copyFile(c.tool, program);
+  for (const auto& [name, bytes] : c.work) writeFile(dir / ("work/" + name), bytes);
+  for (const auto& [name, bytes] : c.program) writeFile(dir / ("program/" + name), bytes);
+  ProcessRun run = runProgram(program, dir / "work", c.arguments);
+  EXPECT_EQ(run.exitStatus, c.status) << run.err;
+  const bool dumper = toolName.find("dump") != std::string::npos;
+  if (c.status == 65 || (c.status == 0 && !dumper)) {
+    EXPECT_EQ(run.out, "");
+  } else if (c.status != 0) {
+    EXPECT_TRUE(isFatalMessage(run.out, c.status)) << run.out;
+  }
+  const std::string err = "\n" + run.err;
+  for (const std::string& line : c.errorLines) {
+    EXPECT_NE(err.find("\n" + line + "\n"), std::string::npos) << run.err;
+  }
+  // A run that stops ends with its diagnostic.
+  if (c.status != 0 && !c.errorLines.empty()) {
+    const std::string& last = c.errorLines.back();
+    EXPECT_EQ(err.compare(err.size() - last.size() - 1, std::string::npos, last + "\n"), 0)
+        << run.err;
+  }
+  EXPECT_EQ(filesIn(dir / "work"), c.workAfter);
+  std::map<std::string, std::string> programAfter = filesIn(dir / "program");
+  programAfter.erase(toolName);
+  EXPECT_EQ(programAfter, c.programAfter);
+}
+
+// Seven NPCs of the worked example.
+const std::string sevenNpcs =
+    bobRecord() + bobRecord() + bobRecord() + bobRecord() + bobRecord() + bobRecord() + bobRecord();
+
+// A text that names no NPC and no item leaves a data file whose records it would empty as it
+// was; --allow-empty, or a data file without a whole record (or without a named item), writes
+// as every other text does.
+TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
+  const std::string npcRefused =
+      "npcmake: npc.txt holds no NPC block (a line starting with \"#@\"); npc.dat (7 NPCs) was "
+      "left as it was; give --allow-empty to write an empty npc.dat";
+  const std::string failedDump = "Runtime error 002 at D41A:00CE.\r\n";
+  const std::string comments = "; the village\r\n; nobody lives here yet\r\nEOF\r\n";
+  const std::string wep = updatedShopRecord(wepRecordSize);
+  const std::string wepData = wep + wep + wep;
+  const std::string emptied = [&] {
+    std::string record = oldShopRecord(wepRecordSize);
+    for (int i = 1; i <= 15; ++i) {
+      const std::size_t slot = 261 + 265 * static_cast<std::size_t>(i - 1);
+      record[slot] = '\0';
+      record[slot + 256] = '\0';
+      for (int b = 0; b < 4; ++b) record[slot + 257 + b] = '\0';
+      record[slot + 261] = '\0';
+    }
+    return record + record + record;
+  }();
+  const std::string shopRefused =
+      "wepmake: wep.txt holds no item (it ends before line 8, the first item's name); "
+      "wepshop.dat (15 items with a name in record 0) was left as it was; give --allow-empty to "
+      "write empty items";
+  const std::string headings = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
+  // Record 0 naming item 15 alone.
+  std::string oneNamed(wepRecordSize, '\0');
+  oneNamed[261 + 265 * 14] = '\1';
+  oneNamed[262 + 265 * 14] = 'Z';
+  const std::string oneItem(1, 'x');
+  const std::vector<GameRun> runs = {
+      {"an empty npc.txt over 7 NPCs: 65",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", ""}, {"npc.dat", sevenNpcs}},
+       {},
+       65,
+       {npcRefused},
+       {{"npc.txt", ""}, {"npc.dat", sevenNpcs}},
+       {}},
+      {"a failed dump as npc.txt: 65",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", failedDump}, {"npc.dat", sevenNpcs}},
+       {},
+       65,
+       {npcRefused},
+       {{"npc.txt", failedDump}, {"npc.dat", sevenNpcs}},
+       {}},
+      {"comments only, names in capitals, one NPC: 65",
+       NPCMAKE_PATH,
+       {"--utf8"},
+       {{"NPC.TXT", comments}, {"NPC.DAT", bobRecord()}},
+       {},
+       65,
+       {"npcmake: NPC.TXT holds no NPC block (a line starting with \"#@\"); NPC.DAT (1 NPC) was "
+        "left as it was; give --allow-empty to write an empty NPC.DAT"},
+       {{"NPC.TXT", comments}, {"NPC.DAT", bobRecord()}},
+       {}},
+      {"--allow-empty writes the empty npc.dat",
+       NPCMAKE_PATH,
+       {"--allow-empty"},
+       {{"npc.txt", comments}, {"npc.dat", sevenNpcs}},
+       {},
+       0,
+       {"npcmake: npc.txt:3: warning: no NPC block (a line starting with \"#@\") was found; "
+        "npc.dat holds no NPC"},
+       {{"npc.txt", comments}, {"npc.dat", ""}},
+       {}},
+      {"no npc.dat before: an empty one",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", comments}},
+       {},
+       0,
+       {},
+       {{"npc.txt", comments}, {"npc.dat", ""}},
+       {}},
+      {"an npc.dat one byte short of a record is emptied",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", comments}, {"npc.dat", std::string(2185, 'o')}},
+       {},
+       0,
+       {},
+       {{"npc.txt", comments}, {"npc.dat", ""}},
+       {}},
+      {"an npc.dat of exactly one record is kept",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", comments}, {"npc.dat", std::string(2186, 'o')}},
+       {},
+       65,
+       {"npcmake: npc.txt holds no NPC block (a line starting with \"#@\"); npc.dat (1 NPC) was "
+        "left as it was; give --allow-empty to write an empty npc.dat"},
+       {{"npc.txt", comments}, {"npc.dat", std::string(2186, 'o')}},
+       {}},
+      {"an empty wep.txt over 15 named items: 65",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", wepData}},
+       65,
+       {shopRefused},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", wepData}}},
+      {"a failed dump as wep.txt, --data: 65",
+       WEPMAKE_PATH,
+       {"--data", "WEPSHOP.DAT"},
+       {{"wep.txt", failedDump}, {"WEPSHOP.DAT", wepData}},
+       {},
+       65,
+       {"wepmake: wep.txt holds no item (it ends before line 8, the first item's name); "
+        "WEPSHOP.DAT (15 items with a name in record 0) was left as it was; give --allow-empty "
+        "to write empty items"},
+       {{"wep.txt", failedDump}, {"WEPSHOP.DAT", wepData}},
+       {}},
+      {"the seven heading lines only, one named item: 65",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", headings}},
+       {{"wepshop.dat", oneNamed}},
+       65,
+       {"wepmake: wep.txt holds no item (it ends before line 8, the first item's name); "
+        "wepshop.dat (1 item with a name in record 0) was left as it was; give --allow-empty to "
+        "write empty items"},
+       {{"wep.txt", headings}},
+       {{"wepshop.dat", oneNamed}}},
+      {"the first item's name line is there: written",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", headings + "\r\n"}},
+       {{"wepshop.dat", oldShopRecord(wepRecordSize)}},
+       0,
+       {},
+       {{"wep.txt", headings + "\r\n"}},
+       {{"wepshop.dat", emptied}}},
+      {"--allow-empty empties the items",
+       WEPMAKE_PATH,
+       {"--allow-empty"},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", oldShopRecord(wepRecordSize)}},
+       0,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", emptied}}},
+      {"a record 0 without a named item is written",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", std::string(wepRecordSize, '\0')}},
+       0,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", std::string(3 * wepRecordSize, '\0')}}},
+      {"a data file shorter than a record becomes three",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", oneItem}},
+       0,
+       {},
+       {{"wep.txt", ""}},
+       {{"wepshop.dat", std::string(3 * wepRecordSize, '\0')}}},
+  };
+  for (const GameRun& run : runs) runGame(run);
+}
+
+// A text saved as UTF-16, with its byte-order mark or without, is refused before any file is
+// written, also when it is read as UTF-8.
+TEST(EndToEnd, UTF16WithoutItsMarkIsRefusedWith106) {
+  const std::string littleEndian("#\0@\0B\0o\0b\0\r\0\n\0", 14);
+  const std::string bigEndian("\0#\0@\0B\0o\0b\0\r\0\n", 14);
+  const std::string wepLittle("h\0\r\0\n\0", 6);
+  const std::string wep = updatedShopRecord(wepRecordSize);
+  std::vector<GameRun> runs;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--utf8"}}) {
+    runs.push_back({"npc.txt little-endian",
+                    NPCMAKE_PATH,
+                    arguments,
+                    {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
+                    {},
+                    106,
+                    {"npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or "
+                     "ASCII) (invalid numeric format)"},
+                    {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
+                    {}});
+    runs.push_back({"npc.txt big-endian, no npc.dat",
+                    NPCMAKE_PATH,
+                    arguments,
+                    {{"npc.txt", bigEndian}},
+                    {},
+                    106,
+                    {"npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or "
+                     "ASCII) (invalid numeric format)"},
+                    {{"npc.txt", bigEndian}},
+                    {}});
+    runs.push_back({"wep.txt little-endian",
+                    WEPMAKE_PATH,
+                    arguments,
+                    {{"wep.txt", wepLittle}},
+                    {{"wepshop.dat", wep}},
+                    106,
+                    {"wepmake: wep.txt is UTF-16 text; save it as plain text (code page 437 or "
+                     "ASCII) (invalid numeric format)"},
+                    {{"wep.txt", wepLittle}},
+                    {{"wepshop.dat", wep}}});
+  }
+  for (const GameRun& run : runs) runGame(run);
+}
+
+// Two spellings of a name side by side cannot be made through Windows, which finds a name in
+// any letter case (under Wine as well), so these runs are POSIX ones.
+#ifndef _WIN32
+// A file beside another spelling of its name: the exact name is used, and one warning names the
+// other, for each of the files a tool reads or writes.
+TEST(EndToEnd, TwoSpellingsOfANameAreNamed) {
+  const std::string wep = oldShopRecord(wepRecordSize);
+  const std::string updated = updatedShopRecord(wepRecordSize);
+  const std::string source = shopSource();
+  const std::vector<GameRun> runs = {
+      {"npc.txt beside NPC.TXT and Npc.txt, npc.dat beside NPC.DAT",
+       NPCMAKE_PATH,
+       {},
+       {{"npc.txt", bobSource},
+        {"NPC.TXT", "#@Other\r\n0\r\n0\r\nEOF\r\n"},
+        {"Npc.txt", "EOF\r\n"},
+        {"npc.dat", oldData},
+        {"NPC.DAT", oldData}},
+       {},
+       0,
+       {"npcmake: warning: NPC.TXT and Npc.txt are here too; npc.txt is the one read",
+        "npcmake: warning: NPC.DAT is here too; npc.dat is the one rebuilt"},
+       {{"npc.txt", bobSource},
+        {"NPC.TXT", "#@Other\r\n0\r\n0\r\nEOF\r\n"},
+        {"Npc.txt", "EOF\r\n"},
+        {"npc.dat", bobRecord()},
+        {"NPC.DAT", oldData}},
+       {}},
+      {"wep.txt beside WEP.TXT, wepshop.dat beside WEPSHOP.DAT",
+       WEPMAKE_PATH,
+       {},
+       {{"wep.txt", source}, {"WEP.TXT", "other"}},
+       {{"wepshop.dat", wep}, {"WEPSHOP.DAT", wep}},
+       0,
+       {"wepmake: warning: WEPSHOP.DAT is here too; wepshop.dat is the one updated",
+        "wepmake: warning: WEP.TXT is here too; wep.txt is the one read"},
+       {{"wep.txt", source}, {"WEP.TXT", "other"}},
+       {{"wepshop.dat", updated + updated + updated}, {"WEPSHOP.DAT", wep}}},
+      {"the data file named with --data",
+       ARMMAKE_PATH,
+       {"--data", "armshop.dat"},
+       {{"arm.txt", source},
+        {"armshop.dat", oldShopRecord(armRecordSize)},
+        {"ArmShop.dat", "other"}},
+       {},
+       0,
+       {"armmake: warning: ArmShop.dat is here too; armshop.dat is the one updated"},
+       {{"arm.txt", source},
+        {"armshop.dat", updatedShopRecord(armRecordSize) + updatedShopRecord(armRecordSize) +
+                            updatedShopRecord(armRecordSize)},
+        {"ArmShop.dat", "other"}},
+       {}},
+      {"the shop dumper reads the exact name",
+       WEPDUMP_PATH,
+       {},
+       {},
+       {{"wepshop.dat", updated}, {"WEPSHOP.DAT", wep}},
+       0,
+       {"wepdump: warning: WEPSHOP.DAT is here too; wepshop.dat is the one read"},
+       {},
+       {{"wepshop.dat", updated}, {"WEPSHOP.DAT", wep}}},
+  };
+  for (const GameRun& run : runs) runGame(run);
+}
+
+// Several spellings of the data file and none exact (on Windows a case-sensitive folder): the
+// run stops with 103 naming them and writes nothing.
+TEST(EndToEnd, SeveralSpellingsOfTheDataFileAndNoneExactAreNamed) {
+  TempDir dir;
+  makeDirectory(dir / "work");
+  makeDirectory(dir / "program");
+  const std::string program = dir / ("program/" + fs::path(WEPMAKE_PATH).filename().string());
+  copyFile(WEPMAKE_PATH, program);
+  const std::string wep = oldShopRecord(wepRecordSize);
+  writeFile(dir / "program/WEPSHOP.DAT", wep);
+  writeFile(dir / "program/Wepshop.dat", wep + "x");
+  writeFile(dir / "work/wep.txt", shopSource());
+  ProcessRun run = runProgram(program, dir / "work");
+  EXPECT_EQ(run.exitStatus, 103) << run.err;
+  EXPECT_NE(run.err.find("several names differ only in letter case (WEPSHOP.DAT, Wepshop.dat) "
+                         "(file not open)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFile(dir / "program/WEPSHOP.DAT"), wep);
+  EXPECT_EQ(readFile(dir / "program/Wepshop.dat"), wep + "x");
+}
+#endif
+
+// A shop tool installed away from the game, run in the game directory: the 103 tells of --data.
+TEST(EndToEnd, AnInstalledShopToolNamesDataForTheFileWhereTheUserStands) {
+  const std::string wep = oldShopRecord(wepRecordSize);
+  const std::string source = shopSource();
+  struct Case {
+    const char* name;
+    const char* tool;
+    std::map<std::string, std::string> work;
+    std::string tail;  // the end of the diagnostic
+  };
+  const Case cases[] = {
+      {"wepmake in a game directory copied from DOS",
+       WEPMAKE_PATH,
+       {{"WEP.TXT", source}, {"WEPSHOP.DAT", wep}},
+       ": it is only in the current directory, and it must lie beside the program; give --data "
+       "WEPSHOP.DAT to use it (file not open)\n"},
+      {"wepdump there",
+       WEPDUMP_PATH,
+       {{"WEPSHOP.DAT", wep}},
+       ": it is only in the current directory, and it must lie beside the program; give --data "
+       "WEPSHOP.DAT to use it (file not open)\n"},
+      {"armmake where there is no data file",
+       ARMMAKE_PATH,
+       {{"arm.txt", source}},
+       ": it is neither there nor in the current directory; give --data FILE to name the data "
+       "file (file not open)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    makeDirectory(dir / "work");
+    makeDirectory(dir / "program");
+    const std::string program = dir / ("program/" + fs::path(c.tool).filename().string());
+    copyFile(c.tool, program);
+    for (const auto& [name, bytes] : c.work) writeFile(dir / ("work/" + name), bytes);
+    ProcessRun run = runProgram(program, dir / "work");
+    EXPECT_EQ(run.exitStatus, 103) << run.err;
+    EXPECT_TRUE(stoppedWithMessage(run, 103, c.tool == std::string(WEPDUMP_PATH))) << run.out;
+    ASSERT_GE(run.err.size(), c.tail.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - c.tail.size()), c.tail) << run.err;
+    EXPECT_EQ(filesIn(dir / "work"), c.work);
+  }
+}
+
+// --data naming a device (on Windows the names every directory holds) is refused with 103.
+TEST(EndToEnd, ADeviceAsTheDataFileIsRefusedWith103) {
+#ifdef _WIN32
+  const std::vector<std::string> devices{"NUL", "COM1", "CON", "\\\\.\\NUL"};
+#else
+  const std::vector<std::string> devices{"/dev/null", "/dev/zero"};
+#endif
+  for (const char* tool : {WEPMAKE_PATH, WEPDUMP_PATH}) {
+    for (const std::string& device : devices) {
+      SCOPED_TRACE(std::string(tool) + " --data " + device);
+      TempDir dir;
+      writeFile(dir / "wep.txt", shopSource());
+      ProcessRun run = runProgram(tool, dir.path(), {"--data", device});
+      EXPECT_EQ(run.exitStatus, 103) << run.err;
+      EXPECT_TRUE(stoppedWithMessage(run, 103, tool == std::string(WEPDUMP_PATH))) << run.out;
+      EXPECT_NE(run.err.find(": the data file \"" + device +
+                             "\" could not be opened: it is a device (file not open)\n"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(filesIn(dir.path()),
+                (std::map<std::string, std::string>{{"wep.txt", shopSource()}}));
+    }
+  }
 }
 
 TEST(EndToEnd, ADivideFaultEndsWith200) {

@@ -81,6 +81,7 @@ struct Model {
   std::string console =
       "NPC Name        #Huh?          #Words\r\n-------------------------------------\r\n";
   std::string data;
+  int blocks = 0;  // NPC blocks begun
 };
 
 Model model(const std::string& source) {
@@ -99,6 +100,7 @@ Model model(const std::string& source) {
     }
     if (upper == "EOF") return m;
     if (line.size() < 2 || line[0] != '#' || line[1] != '@') continue;
+    ++m.blocks;
     std::string image(recordSize, '\0');
     std::string name = line.substr(2, 15);
     putShort(image, 0, name, 15);
@@ -198,12 +200,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               first.output.out == second.output.out && first.output.err == second.output.err,
           "the same input gives the same run twice");
 
-  if (source.rfind("\xFF\xFE", 0) == 0 || source.rfind("\xFE\xFF", 0) == 0) {
+  if (ModelText(source).utf16) {
     require(first.status == 106 && first.data == oldData && first.output.console.empty(),
             "a UTF-16 text is refused before npc.dat is touched");
     return 0;
   }
   Model expected = model(source);
+  // A text without an NPC block leaves an npc.dat that holds a whole record as it was.
+  if (expected.status == 0 && expected.blocks == 0 && oldData.size() >= recordSize) {
+    expected.status = 65;
+  }
   require(first.status == expected.status, "the exit status is the model's");
   require(first.output.console == expected.console, "the table is the model's");
   // A complete run puts the new npc.dat in place; a failed one leaves the old one.
@@ -217,6 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (first.status == 0) {
     require(first.output.out.empty(), "nothing on standard output after a complete run");
+  } else if (first.status == 65) {
+    require(first.output.out.empty(), "nothing on standard output after a refusal");
+    const std::string diagnostic = withoutWarnings(first.output.err, "npcmake");
+    require(diagnostic.rfind("npcmake: npc.txt holds no NPC block", 0) == 0 &&
+                diagnostic.find('\n') == diagnostic.size() - 1,
+            "one line saying that npc.txt holds no NPC block");
   } else {
     require(isFatalMessage(first.output.out, first.status), "the fatal message");
     require(mixedLineEndWarnings(first.output.err, "npcmake") <= 1,

@@ -46,6 +46,15 @@ int model(const std::string& oldData, const std::string& source, std::string& da
     return 106;
   }
   for (int i = 0; i < 7; ++i) text.skipLine();
+  // A text that ends before the first item's name leaves a record 0 that names an item alone.
+  bool named = false;
+  for (int i = 1; i <= shopItemCount && oldData.size() >= shopRecordSize; ++i) {
+    named = named || image[slotOffset(i)] != '\0';
+  }
+  if (text.atEnd() && named) {
+    data = oldData;
+    return 65;
+  }
   for (int i = 1; i <= shopItemCount; ++i) {
     std::size_t slot = slotOffset(i);
     std::string name = text.readLine(255);
@@ -111,6 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         }
       }
     }
+  } else if (status == 65) {
+    require(first.data == oldData, "a refused run leaves the data file unchanged");
+    require(first.output.out.empty(), "nothing on standard output after a refusal");
+    const std::string diagnostic = withoutWarnings(first.output.err, "wepmake");
+    require(diagnostic.rfind("wepmake: wep.txt holds no item", 0) == 0 &&
+                diagnostic.find('\n') == diagnostic.size() - 1,
+            "one line saying that wep.txt holds no item");
   } else {
     require(first.data == oldData, "a failed run leaves the data file unchanged");
     require(isFatalMessage(first.output.out, status), "the fatal message");

@@ -72,6 +72,12 @@ ModelText::ModelText(const std::string& text) : bytes(text) {
   end = bytes.find('\x1a');
   if (end == std::string::npos) end = bytes.size();
   utf16 = bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0;
+  // Two ASCII characters in UTF-16 without a mark: a NUL and another byte, twice alike.
+  if (bytes.size() >= 4) {
+    const bool nul[4] = {bytes[0] == '\0', bytes[1] == '\0', bytes[2] == '\0', bytes[3] == '\0'};
+    utf16 = utf16 || (nul[0] && !nul[1] && nul[2] && !nul[3]) ||
+            (!nul[0] && nul[1] && !nul[2] && nul[3]);
+  }
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) position = 3;
   // The first line end behind the byte-order mark decides.
   std::size_t first = bytes.find_first_of("\r\n", position);

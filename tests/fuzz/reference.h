@@ -23,7 +23,7 @@ struct ModelText {
   bool lfLineEnds = false;
   std::size_t position = 0;
   bool failed = false;  // an invalid number was read
-  bool utf16 = false;   // the text starts with FF FE or FE FF and is refused
+  bool utf16 = false;   // the text starts as UTF-16 (FF FE, FE FF, 00 x 00 y, x 00 y 00): refused
   // Of the last readLine: the length of the whole line, the byte behind the part kept (-1 when
   // nothing was cut), and whether a byte of the line is 128 or above.
   std::size_t lineLength = 0;

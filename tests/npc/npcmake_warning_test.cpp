@@ -50,7 +50,7 @@ std::string recordOf(const std::string& name, const std::vector<std::string>& hu
 const std::string ann = recordOf("Ann", {}, {});
 const std::string cp437Note =
     "; the game shows its texts in code page 437, where each such character shows as other "
-    "characters";
+    "characters; give --utf8 to store it in code page 437";
 
 struct Row {
   const char* name;
@@ -63,6 +63,7 @@ struct Row {
 
 TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
   const std::string x59(59, 'x');
+  const std::string x70(70, 'x');
   const std::vector<Row> rows = {
       {"a clean text", "npc.txt",
        "Villagers\r\n#@Rowan\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\nEOF\r\n", 0, "",
@@ -146,6 +147,181 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:2: warning: no NPC block (a line starting with \"#@\") was found; "
        "npc.dat holds no NPC\n",
        ""},
+      // A count that drew lines of other roles into its block is named with the problem they
+      // cause further on.
+      {"a Huh count too high stops at the keyword count and names the Huh count", "npc.txt",
+       "Town\r\n#@Anna\r\n3\r\nEh?\r\nWhat?\r\n1\r\njob\r\n1\r\nI bake.\r\n#@Bert\r\n0\r\n0\r\n"
+       "EOF\r\n",
+       201,
+       "npcmake: npc.txt:7: keyword count 11 is outside 0..5; the count line \"job\" reads as 11: "
+       "\"j\" counts as the digit 0; the Huh count 3 of 'Anna' on line 3 is probably too high "
+       "(range check error)\n",
+       "old"},
+      {"a Huh count too high warns at the keyword count and names the Huh count", "npc.txt",
+       "#@Anna\r\n2\r\nEh?\r\n1\r\nhi\r\n1\r\nHello.\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
+       recordOf("Anna", {"Eh?", "1"}, {})},
+      {"a Huh count that draws a plain number but not the line before the stop is named", "npc.txt",
+       "#@Anna\r\n3\r\nEh?\r\n1\r\njob\r\n1\r\n" + x70 + "\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:7: warning: keyword 1 of 'Anna' is cut to 15 of its 70 characters; kept: "
+       "\"xxxxxxxxxxxxxxx\"; the Huh count 3 of 'Anna' on line 2 is probably too high\n"
+       "npcmake: npc.txt:8: line count 1415 is outside 0..5; the count line \"EOF\" reads as 1415: "
+       "\"E\" counts as the digit 14; the Huh count 3 of 'Anna' on line 2 is probably too high "
+       "(range check error)\n",
+       "old"},
+      {"blanks around a keyword that a Huh count drew in", "npc.txt",
+       "#@Anna\r\n3\r\nEh?\r\n1\r\njob\r\n1\r\n hello\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:7: warning: keyword 1 ' hello' of 'Anna' starts with a blank, which is "
+       "stored as part of the keyword (blanks are never trimmed); the Huh count 3 of 'Anna' on "
+       "line 2 is probably too high\n",
+       recordOf("Anna", {"Eh?", "1", "job"}, {{" hello", {}}})},
+      {"a line count too high, shown by a keyword that reads as a count", "npc.txt",
+       "#@Anna\r\n0\r\n2\r\njob\r\n2\r\nI bake.\r\nbread\r\n1\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\n"
+       "EOF\r\n",
+       201,
+       "npcmake: npc.txt:9: line count 1514000 is outside 0..5; the count line \"Fresh.\" reads as "
+       "1514000: \"F\" counts as the digit 15; the line count 2 of keyword 'job' of 'Anna' on line "
+       "5 is probably too high (range check error)\n",
+       "old"},
+      {"a line count too high, shown by an answer line that reads as a count", "npc.txt",
+       "#@Anna\r\n0\r\n2\r\njob\r\n3\r\nI bake.\r\nale\r\n0\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:9: warning: keyword count 2 of 'Anna' on line 3 reads this line as "
+       "keyword 2, but it starts with \"#@\"; the line count 3 of keyword 'job' of 'Anna' on line "
+       "5 is probably too high\n",
+       recordOf("Anna", {}, {{"job", {"I bake.", "ale", "0"}}, {"#@Bert", {}}})},
+      {"a keyword count too high reads the empty line behind the block as a keyword", "npc.txt",
+       "#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\n\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:8: line count 12400 is outside 0..5; the count line \"#@Bert\" reads as "
+       "12400: \"#\" counts as the digit 0; the keyword count 2 of 'Anna' on line 3 is probably "
+       "too high (range check error)\n",
+       "old"},
+      {"a count line that starts with #@, no count known to blame", "npc.txt",
+       "#@Anna\r\n0\r\n1\r\njob\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:5: line count 12400 is outside 0..5; the count line \"#@Bert\" reads as "
+       "12400: \"#\" counts as the digit 0; the line starts with \"#@\": a count of 'Anna' before "
+       "it is probably too high, or a count line is missing (range check error)\n",
+       "old"},
+      {"a Huh count line that starts with #@", "npc.txt", "#@Anna\r\n#@Al\r\n0\r\n0\r\nEOF\r\n",
+       201,
+       "npcmake: npc.txt:2: Huh count 100 is outside 0..3; the count line \"#@Al\" reads as 100: "
+       "\"#\" counts as the digit 0; the line starts with \"#@\": the counts of 'Anna' are "
+       "probably missing (range check error)\n",
+       "old"},
+      {"a count line that reads oddly, with no count drawing lines in, names no count", "npc.txt",
+       "#@Anna\r\n1\r\nEh?\r\n2 \r\nEOF\r\n", 201,
+       "npcmake: npc.txt:4: keyword count 20 is outside 0..5; the count line \"2 \" reads as 20: "
+       "a blank counts as the digit 0 (range check error)\n",
+       "old"},
+      {"a drawn-in line of the digit 5 reads as a count line", "npc.txt",
+       "#@Anna\r\n2\r\nEh?\r\n5\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
+       recordOf("Anna", {"Eh?", "5"}, {})},
+      {"a drawn-in line of the digit 0 reads as a count line", "npc.txt",
+       "#@Anna\r\n2\r\nEh?\r\n0\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
+       recordOf("Anna", {"Eh?", "0"}, {})},
+      {"a line of the digit 6, or of two digits, does not read as a count line", "npc.txt",
+       "#@Anna\r\n2\r\n6\r\n10\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0\n",
+       recordOf("Anna", {"6", "10"}, {})},
+      {"the blame stays in its block", "npc.txt",
+       "#@Anna\r\n1\r\n1\r\n0\r\n#@Bert\r\n0\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:7: warning: keyword count of 'Bert': the count line \"hi\" holds no digit "
+       "and reads as 0\n",
+       recordOf("Anna", {"1"}, {}) + recordOf("Bert", {}, {})},
+      {"an EOF line read inside a block", "npc.txt",
+       "#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\neof\r\n", 0,
+       "npcmake: npc.txt:8: warning: the text ends without an \"EOF\" line; line 7, \"eof\", was "
+       "read as keyword 2 of 'Anna': the keyword count 2 of 'Anna' on line 3 is probably too "
+       "high\n",
+       recordOf("Anna", {}, {{"job", {"I bake."}}, {"eof", {}}})},
+      // Keywords left behind a block: its keyword count was probably too low.
+      {"a keyword behind the block", "npc.txt",
+       "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nI bake.\r\nbread\r\n1\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\n"
+       "EOF\r\n",
+       0,
+       "npcmake: npc.txt:7: warning: lines 7 to 9 read as keyword 'bread' with its lines, but they "
+       "stand behind the block of 'Anna' and are ignored; the keyword count 1 of 'Anna' on line 3 "
+       "is probably too low\n",
+       recordOf("Anna", {}, {{"job", {"I bake."}}}) + recordOf("Bert", {}, {})},
+      {"two keywords and empty lines behind the block, then EOF", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\nale\r\n0\r\n\r\n  \r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: lines 4 to 8 read as 2 keywords with their lines ('bread' "
+       "first), but they stand behind the block of 'Anna' and are ignored; the keyword count 0 of "
+       "'Anna' on line 3 is probably too low\n",
+       recordOf("Anna", {}, {})},
+      {"a keyword behind the block at the end of the text", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n0", 0,
+       "npcmake: npc.txt:4: warning: lines 4 to 5 read as keyword 'bread' with its lines, but they "
+       "stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on line 3 "
+       "is probably too low\n"
+       "npcmake: npc.txt:5: warning: the text ends without an \"EOF\" line\n",
+       recordOf("Anna", {}, {})},
+      {"a keyword behind a block of five", "npc.txt",
+       "#@Anna\r\n0\r\n5\r\na\r\n0\r\nb\r\n0\r\nc\r\n0\r\nd\r\n0\r\ne\r\n0\r\nbread\r\n1\r\n"
+       "Fresh.\r\nEOF\r\n",
+       0,
+       "npcmake: npc.txt:14: warning: lines 14 to 16 read as keyword 'bread' with its lines, but "
+       "they stand behind the block of 'Anna' and are ignored; an NPC holds at most 5 keywords\n",
+       recordOf("Anna", {}, {{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}, {"e", {}}})},
+      {"keywords behind a block whose Huh count drew lines in", "npc.txt",
+       "#@Anna\r\n3\r\nEh?\r\n2\r\njob\r\n0\r\nale\r\n1\r\nCheers.\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:7: warning: lines 7 to 9 read as keyword 'ale' with its lines, but they "
+       "stand behind the block of 'Anna' and are ignored; the Huh count 3 of 'Anna' on line 2 is "
+       "probably too high\n",
+       recordOf("Anna", {"Eh?", "2", "job"}, {})},
+      {"lines behind a block that are no keywords: a comment after the keyword", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0, "",
+       recordOf("Anna", {}, {})},
+      {"a keyword of five lines behind the block", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n5\r\na\r\nb\r\nc\r\nd\r\ne\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: lines 4 to 10 read as keyword 'bread' with its lines, but "
+       "they stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on "
+       "line 3 is probably too low\n",
+       recordOf("Anna", {}, {})},
+      {"lines behind a block that are no keywords: a count above 5", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0, "", recordOf("Anna", {}, {})},
+      {"lines behind a block that are no keywords: too few lines before the next block", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0, "",
+       recordOf("Anna", {}, {}) + recordOf("Bert", {}, {})},
+      {"lines behind a block that are no keywords: an empty line first", "npc.txt",
+       "#@Anna\r\n0\r\n0\r\n\r\nbread\r\n0\r\nEOF\r\n", 0, "", recordOf("Anna", {}, {})},
+      // Blanks at the edges of a name or keyword are stored; in Huh and answer lines they are
+      // free.
+      {"blanks around names and keywords", "npc.txt",
+       "#@Anna \r\n0\r\n4\r\n  job\r\n0\r\njob \r\n0\r\n\tale \r\n0\r\n \t\r\n0\r\n#@ Bert\r\n0\r\n"
+       "0\r\n#@\tCid\t\r\n0\r\n0\r\nEOF\r\n",
+       0,
+       "npcmake: npc.txt:1: warning: the name of NPC 'Anna ' ends with a blank, which is stored as "
+       "part of the name (blanks are never trimmed)\n"
+       "npcmake: npc.txt:4: warning: keyword 1 '  job' of 'Anna ' starts with a blank, which is "
+       "stored as part of the keyword (blanks are never trimmed)\n"
+       "npcmake: npc.txt:6: warning: keyword 2 'job ' of 'Anna ' ends with a blank, which is "
+       "stored as part of the keyword (blanks are never trimmed)\n"
+       "npcmake: npc.txt:8: warning: keyword 3 '\tale ' of 'Anna ' starts with a tab and ends "
+       "with a blank, which are stored as part of the keyword (blanks are never trimmed)\n"
+       "npcmake: npc.txt:10: warning: keyword 4 ' \t' of 'Anna ' holds nothing but blanks, which "
+       "are stored as part of the keyword (blanks are never trimmed)\n"
+       "npcmake: npc.txt:12: warning: the name of NPC ' Bert' starts with a blank, which is "
+       "stored as part of the name (blanks are never trimmed)\n"
+       "npcmake: npc.txt:15: warning: the name of NPC '\tCid\t' starts and ends with a tab, which "
+       "are stored as part of the name (blanks are never trimmed)\n",
+       recordOf("Anna ", {}, {{"  job", {}}, {"job ", {}}, {"\tale ", {}}, {" \t", {}}}) +
+           recordOf(" Bert", {}, {}) + recordOf("\tCid\t", {}, {})},
+      {"blanks in Huh and answer lines, and inside names and keywords", "npc.txt",
+       "#@Old Marta\r\n1\r\n Eh? \r\n1\r\nfar away\r\n1\r\n  Over the hill.  \r\nEOF\r\n", 0, "",
+       recordOf("Old Marta", {" Eh? "}, {{"far away", {"  Over the hill.  "}}})},
+      {"a name with a blank where it is cut", "npc.txt",
+       "#@Smith of the N orth\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the N ' is cut to 15 of its 19 "
+       "characters\n"
+       "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the N ' ends with a blank, which "
+       "is stored as part of the name (blanks are never trimmed)\n",
+       recordOf("Smith of the N ", {}, {})},
       {"UTF-16 little-endian", "npc.txt", std::string("\xFF\xFE#\0@\0A\0", 8), 106,
        "npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or ASCII) (invalid "
        "numeric format)\n",
@@ -172,6 +348,21 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
     EXPECT_EQ(run.err, row.err);
     EXPECT_EQ(readFile(dir / "npc.dat"), row.data);
     EXPECT_EQ(readFile(dir / row.sourceName), row.source);
+  }
+}
+
+TEST(NpcmakeWarnings, TheExampleTextGivesNone) {
+  for (const char* mode : {"", "--utf8"}) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    writeFile(dir / "npc.txt", readFile(std::string(EXAMPLES_DIR) + "/npc.txt"));
+    RunOptions options;
+    options.directory = dir.path();
+    if (mode[0] != 0) options.arguments = {mode};
+    ToolRun run = runTool(NPCMAKE_PATH, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(dir / "npc.dat").size(), 4 * 2186u);
   }
 }
 
@@ -235,7 +426,7 @@ TEST(NpcmakeArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
     ASSERT_NE(firstEnd, std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("npcmake: ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.substr(firstEnd + 1),
-              "Usage: npcmake [-h | --help] [-V | --version] [--utf8]\n");
+              "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty]\n");
     EXPECT_EQ(readFile(dir / "npc.dat"), "old");
     EXPECT_EQ(readFile(dir / "npc.txt"), "#@Ann\r\n0\r\n0\r\nEOF\r\n");
   }

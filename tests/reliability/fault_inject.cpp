@@ -18,6 +18,9 @@
 //                     this signal is sent to the process in the last step of its exit, behind
 //                     the destructors of the program's storage (a process that ends with _exit
 //                     or by a signal never gets it)
+//   FAULT_READ_ONLY=1 the file system is read-only: every open for writing, creating or cutting
+//                     a file (outside /dev/) and every rename and unlink fails with EROFS; opens
+//                     for reading are made. These failures are not counted.
 //   FAULT_COUNT_FILE  every call of the kinds above is appended to this file as one line:
 //                     "<kind> <n> <target> <count>", target being the path opened or the path
 //                     behind the descriptor; the failed call, if any, ends with " failed"
@@ -77,9 +80,10 @@ struct Config {
   bool failShort;
   int failSignal;  // 0 for none
   const char* countFile;
+  bool readOnly;
   unsigned long calls[kindCount];
 };
-Config config = {false, -1, 0, -1, 0, 0, false, 0, nullptr, {}};
+Config config = {false, -1, 0, -1, 0, 0, false, 0, nullptr, false, {}};
 
 using OpenFn = int (*)(const char*, int, ...);
 using OpenAtFn = int (*)(int, const char*, int, ...);
@@ -159,6 +163,19 @@ void setup() {
   const char* shortCount = getenv("FAULT_SHORT");
   config.failShort = shortCount != nullptr && strcmp(shortCount, "1") == 0;
   config.countFile = getenv("FAULT_COUNT_FILE");
+  const char* readOnly = getenv("FAULT_READ_ONLY");
+  config.readOnly = readOnly != nullptr && strcmp(readOnly, "1") == 0;
+}
+
+// True, with errno EROFS, when a read-only file system refuses a change at path: an open with
+// these flags (-1 for a change that is no open, such as a rename).
+bool refusedAsReadOnly(const char* path, int flags) {
+  setup();
+  if (!config.readOnly) return false;
+  if (path != nullptr && strncmp(path, "/dev/", 5) == 0) return false;
+  if (flags != -1 && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC)) == 0) return false;
+  errno = EROFS;
+  return true;
 }
 
 // Appends text to the count file with the real calls, so nothing of it counts.
@@ -260,7 +277,8 @@ auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(cal
 
 // Opens of every form: the failing one sets errno and opens nothing.
 template <typename Call>
-int openCall(const char* path, Call call) {
+int openCall(const char* path, int flags, Call call) {
+  if (refusedAsReadOnly(path, flags)) return -1;
   unsigned long n = 0;
   bool fail = strike(kindOpen, n);
   bool failNow = fail && !shortOnly();
@@ -345,7 +363,7 @@ int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  return openCall(path, [&] { return real(realOpenFn, "open")(path, flags, mode); });
+  return openCall(path, flags, [&] { return real(realOpenFn, "open")(path, flags, mode); });
 }
 
 int open64(const char* path, int flags, ...) {
@@ -357,17 +375,17 @@ int open64(const char* path, int flags, ...) {
     va_end(args);
   }
   static OpenFn realOpen64 = nullptr;
-  return openCall(path, [&] { return real(realOpen64, "open64")(path, flags, mode); });
+  return openCall(path, flags, [&] { return real(realOpen64, "open64")(path, flags, mode); });
 }
 
 int __open_2(const char* path, int flags) {
   static Open2Fn realOpen2 = nullptr;
-  return openCall(path, [&] { return real(realOpen2, "__open_2")(path, flags); });
+  return openCall(path, flags, [&] { return real(realOpen2, "__open_2")(path, flags); });
 }
 
 int __open64_2(const char* path, int flags) {
   static Open2Fn realOpen642 = nullptr;
-  return openCall(path, [&] { return real(realOpen642, "__open64_2")(path, flags); });
+  return openCall(path, flags, [&] { return real(realOpen642, "__open64_2")(path, flags); });
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
@@ -379,7 +397,8 @@ int openat(int dirfd, const char* path, int flags, ...) {
     va_end(args);
   }
   static OpenAtFn realOpenat = nullptr;
-  return openCall(path, [&] { return real(realOpenat, "openat")(dirfd, path, flags, mode); });
+  return openCall(path, flags,
+                  [&] { return real(realOpenat, "openat")(dirfd, path, flags, mode); });
 }
 
 int openat64(int dirfd, const char* path, int flags, ...) {
@@ -391,22 +410,25 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     va_end(args);
   }
   static OpenAtFn realOpenat64 = nullptr;
-  return openCall(path, [&] { return real(realOpenat64, "openat64")(dirfd, path, flags, mode); });
+  return openCall(path, flags,
+                  [&] { return real(realOpenat64, "openat64")(dirfd, path, flags, mode); });
 }
 
 int __openat_2(int dirfd, const char* path, int flags) {
   static OpenAt2Fn realOpenat2 = nullptr;
-  return openCall(path, [&] { return real(realOpenat2, "__openat_2")(dirfd, path, flags); });
+  return openCall(path, flags, [&] { return real(realOpenat2, "__openat_2")(dirfd, path, flags); });
 }
 
 int creat(const char* path, mode_t mode) {
   static CreatFn realCreat = nullptr;
-  return openCall(path, [&] { return real(realCreat, "creat")(path, mode); });
+  return openCall(path, O_CREAT | O_WRONLY | O_TRUNC,
+                  [&] { return real(realCreat, "creat")(path, mode); });
 }
 
 int creat64(const char* path, mode_t mode) {
   static CreatFn realCreat64 = nullptr;
-  return openCall(path, [&] { return real(realCreat64, "creat64")(path, mode); });
+  return openCall(path, O_CREAT | O_WRONLY | O_TRUNC,
+                  [&] { return real(realCreat64, "creat64")(path, mode); });
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
@@ -527,6 +549,7 @@ void* malloc(size_t size) {
 
 int rename(const char* from, const char* to) {
   static RenameFn realRename = nullptr;
+  if (refusedAsReadOnly(to, -1)) return -1;
   return simpleCall(kindRename, to, -1, [&] { return real(realRename, "rename")(from, to); });
 }
 
@@ -542,6 +565,7 @@ int fdatasync(int fd) {
 
 int unlink(const char* path) {
   static PathFn realUnlink = nullptr;
+  if (refusedAsReadOnly(path, -1)) return -1;
   return simpleCall(kindUnlink, path, -1, [&] { return real(realUnlink, "unlink")(path); });
 }
 

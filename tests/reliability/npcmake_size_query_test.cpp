@@ -35,6 +35,8 @@ Queries sizeQueries(int npcs, bool oldDataFile) {
   RunOptions options;
   options.directory = dir.path();
   options.environment = countEnvironment(counts / "calls");
+  // A text without an NPC then replaces the old npc.dat as one with NPCs does.
+  options.arguments = {"--allow-empty"};
   ToolRun run = runTool(NPCMAKE_PATH, options);
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(readFile(dir / "npc.dat").size(), 2186u * static_cast<std::size_t>(npcs));

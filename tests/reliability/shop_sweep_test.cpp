@@ -230,17 +230,18 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
   Clean clean;
   {
     Layout layout;
+    TempDir counts;  // apart, so that the run's directory listings are those of every run
     lay(layout, scenario, source);
     RunOptions options;
     options.directory = layout.work.path();
-    options.environment = countEnvironment(layout.work / "calls");
+    options.environment = countEnvironment(counts / "calls");
     ToolRun run = withoutWarnings(runTool(layout.tool, options));
     if (run.exitStatus != 0 || !run.out.empty() || !run.err.empty()) {
       result.failures.push_back(std::string(scenario.name) +
                                 ": the clean run failed: " + shown(run.err));
       return result;
     }
-    clean.calls = readHostCalls(layout.work / "calls");
+    clean.calls = readHostCalls(counts / "calls");
     clean.data = readFile(layout.dataPath);
     for (const char* kind :
          {"open", "read", "write", "lseek", "fstat", "close", "stat", "readlink", "flock"}) {

@@ -211,11 +211,12 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
   std::string cleanData;
   {
     ShopLayout layout(oldData, source);
+    TempDir counts;  // apart, so that the run's directory listings are those of every run
     RunOptions options = optionsIn(layout.work.path());
-    options.environment = countEnvironment(layout.work / "calls");
+    options.environment = countEnvironment(counts / "calls");
     ToolRun run = runTool(layout.tool, options);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    calls = readHostCalls(layout.work / "calls");
+    calls = readHostCalls(counts / "calls");
     cleanData = readFile(layout.data);
   }
   // Every call from the read of record 0 on: the source read, the positioning, each of the

@@ -82,6 +82,11 @@ std::vector<std::string> countEnvironment(const std::string& countFile) {
   return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_COUNT_FILE=" + countFile};
 }
 
+std::vector<std::string> readOnlyEnvironment() {
+  allowPreloadOrder();
+  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_READ_ONLY=1"};
+}
+
 std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
                                           const std::string& countFile) {
   allowPreloadOrder();

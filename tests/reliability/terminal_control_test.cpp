@@ -42,7 +42,7 @@ const Row rows[] = {
      0,
      "npcmake: npc.txt:1: warning: the name of NPC '\\x1B[2J\\x07\\x7FU+009BU+202Ez' holds UTF-8 "
      "text (\"U+009B\"); the game shows its texts in code page 437, where each such character "
-     "shows as other characters\n",
+     "shows as other characters; give --utf8 to store it in code page 437\n",
      heading + "?[2J???????z     0                0\r\n"},
     {"a tab stays in the table",
      NPCMAKE_PATH,
@@ -73,7 +73,7 @@ const Row rows[] = {
      "",
      64,
      "npcmake: unknown option \"--\\x1B[2J\\x0D\"\n"
-     "Usage: npcmake [-h | --help] [-V | --version] [--utf8]\n",
+     "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty]\n",
      ""},
     {"the data file of npcdump",
      NPCDUMP_PATH,

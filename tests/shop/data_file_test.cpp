@@ -207,12 +207,23 @@ TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
     bool readOnly;
     bool directory;
     const char* why;
+    const char* capitalsInCurrent;  // WEPSHOP.DAT in the current directory, or nullptr
+    const char* hint;               // the end of the message, or nullptr for none
   };
   const Case cases[] = {
-      {"nowhere", nullptr, false, false, "neither there nor in the current directory"},
-      {"only in the current directory", "cwd", false, false, "only in the current directory"},
-      {"read-only", "a", true, false, "read-only"},
-      {"a directory of the name", "a", false, true, "is a directory"},
+      {"nowhere", nullptr, false, false, "neither there nor in the current directory", nullptr,
+       "; give --data FILE to name the data file"},
+      {"only in the current directory", "cwd", false, false, "only in the current directory",
+       nullptr, "; give --data wepshop.dat to use it"},
+      {"only in the current directory, in capitals", nullptr, false, false,
+       "only in the current directory", "WEPSHOP.DAT", "; give --data WEPSHOP.DAT to use it"},
+      {"read-only", "a", true, false, "read-only", nullptr, nullptr},
+      {"read-only, another in the current directory", "a", true, false, "read-only", "WEPSHOP.DAT",
+       nullptr},
+      {"a directory of the name", "a", false, true, "is a directory", nullptr,
+       "; give --data FILE to name the data file"},
+      {"a directory of the name, the file in the current directory", "a", false, true,
+       "is a directory", "WEPSHOP.DAT", "; give --data WEPSHOP.DAT to use it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -227,6 +238,9 @@ TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
       }
     }
+    if (c.capitalsInCurrent != nullptr) {
+      writeFile(at(std::string("cwd/") + c.capitalsInCurrent), std::string(6916, 'c'));
+    }
     openMode = 7;
     EXPECT_FALSE(openDataFile(programDir, "wepshop.dat", sharedReadWrite));
     EXPECT_FALSE(dataFile.open);
@@ -235,6 +249,13 @@ TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
     EXPECT_NE(dataFileFailure.find("\"wepshop.dat\""), std::string::npos) << dataFileFailure;
     EXPECT_NE(dataFileFailure.find("\"" + programDir + "\""), std::string::npos) << dataFileFailure;
     EXPECT_NE(dataFileFailure.find(c.why), std::string::npos) << dataFileFailure;
+    if (c.hint == nullptr) {
+      EXPECT_EQ(dataFileFailure.find("--data"), std::string::npos) << dataFileFailure;
+    } else {
+      const std::string hint = c.hint;
+      ASSERT_GE(dataFileFailure.size(), hint.size());
+      EXPECT_EQ(dataFileFailure.substr(dataFileFailure.size() - hint.size()), hint);
+    }
   }
 }
 
@@ -242,7 +263,10 @@ TEST_F(DataFileTest, AnUnknownProgramDirectoryOpensNothing) {
   writeFile(at("cwd/wepshop.dat"), std::string(6916, 'x'));
   EXPECT_FALSE(openDataFile("", "wepshop.dat", sharedReadWrite));
   EXPECT_FALSE(dataFile.open);
-  EXPECT_NE(dataFileFailure.find("directory of the program could not be found"), std::string::npos);
+  EXPECT_NE(dataFileFailure.find("directory of the program could not be found; give --data "
+                                 "wepshop.dat to use it"),
+            std::string::npos)
+      << dataFileFailure;
 }
 
 TEST_F(DataFileTest, TheFileOpenedIsTheOneBesideTheProgramInSharedMode) {

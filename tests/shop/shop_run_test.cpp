@@ -313,7 +313,11 @@ TEST_F(ShopRun, ShortAndOddSourceTextsFillTheSlotsTheyReach) {
     const std::string old = patternRecord(6916, 4);
     writeFile(dataPath(wepmake), old);
     writeFile(work / "wep.txt", c.source);
-    ToolRun result = run(wepmake);
+    // A text that ends before its first item empties the named items of record 0 only when
+    // that is asked for.
+    RunOptions options;
+    options.arguments = {"--allow-empty"};
+    ToolRun result = run(wepmake, options);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(readFile(dataPath(wepmake)), times3(updatedRecord(old, c.expected)));
   }
@@ -590,8 +594,9 @@ TEST_F(ShopRun, HelpAndVersionTouchNoFile) {
     help.arguments = {argument};
     ToolRun result = run(armmake, help);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out.rfind(
-                  "Usage: armmake [-h | --help] [-V | --version] [--utf8] [--data FILE]\n", 0),
+    EXPECT_EQ(result.out.rfind("Usage: armmake [-h | --help] [-V | --version] [--utf8] [--data "
+                               "FILE] [--allow-empty]\n",
+                               0),
               0u)
         << result.out;
     EXPECT_NE(result.out.find("arm.txt"), std::string::npos);

@@ -99,6 +99,19 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
   std::vector<std::string> short13 = linesOf(items);
   short13.resize(7 + 13 * 5);
   const std::string old = oldRecord() + oldRecord() + oldRecord();
+  std::vector<std::string> twoEmpty = linesOf(items);
+  twoEmpty[8] = "";
+  twoEmpty[9] = "";
+  std::vector<std::string> emptyThen300 = linesOf(items);
+  emptyThen300[8] = "";
+  emptyThen300[10] = "300";
+  std::vector<std::string> emptyThenLong = linesOf(items);
+  emptyThenLong[8] = "";
+  emptyThenLong[9] = std::string(32, '0') + "005";
+  std::vector<std::string> noSeparator = linesOf(items);
+  noSeparator.erase(noSeparator.begin() + 11);
+  std::vector<std::string> sixHeadings = linesOf(items);
+  sixHeadings.erase(sixHeadings.begin());
   const std::vector<Row> rows = {
       {"a clean text", clean, 0, "", dataOf(items)},
       {"a second number above 255", with(10, "300"), 0,
@@ -171,7 +184,7 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"UTF-8 in a name, told once", with(13, "\xC3\x89p\xC3\xA9"), 0,
        "wepmake: wep.txt:13: warning: the name of item 2 '\xC3\x89p\xC3\xA9' holds UTF-8 text "
        "(\"\xC3\x89\"); the game shows its texts in code page 437, where each such character "
-       "shows as other characters\n",
+       "shows as other characters; give --utf8 to store it in code page 437\n",
        dataOf(itemsWith(1, {"\xC3\x89p\xC3\xA9", 20, 2, 2}))},
       {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + clean, 0,
        "wepmake: wep.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is "
@@ -185,6 +198,53 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "wepmake: wep.txt:9: 3000000000 is outside -2147483648..2147483647 (invalid numeric "
        "format)\n",
        old},
+      // Lines read out of their roles: the stops and warnings behind the shift name where it
+      // began.
+      {"an empty first number line", with(9, ""), 106,
+       "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a third number line of blanks", with(16, "   "), 106,
+       "wepmake: wep.txt:17: \"-----\" is not a number; line 16, the third number line of item 2 "
+       "'Blade 2' (line 13), holds no number, so the number was taken from line 17 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"two empty number lines", textOf(twoEmpty), 106,
+       "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 11 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a warning behind the shift names it too", textOf(emptyThen300), 106,
+       "wepmake: wep.txt:11: warning: the second number of item 1 'Blade 1' is outside 0..255: "
+       "300 is stored as 44; line 9, the first number line of item 1 'Blade 1' (line 8), holds "
+       "no number, so the number was taken from line 10 and the lines from there on are read in "
+       "shifted roles\n"
+       "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a long token behind the shift", textOf(emptyThenLong), 106,
+       "wepmake: wep.txt:10: warning: the first number of item 1 'Blade 1' is a token of more "
+       "than 32 characters; only its first 32 are read; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles\n"
+       "wepmake: wep.txt:12: \"-----\" is not a number; line 9, the first number line of item 1 "
+       "'Blade 1' (line 8), holds no number, so the number was taken from line 10 and the lines "
+       "from there on are read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a missing separator line", textOf(noSeparator), 106,
+       "wepmake: wep.txt:16: \"-----\" is not a number; item 2 '20' on line 13 has only a number "
+       "for its name, so a line before it is probably missing and the lines from there on are "
+       "read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a missing heading line", textOf(sixHeadings), 106,
+       "wepmake: wep.txt:11: \"-----\" is not a number; item 1 '10' on line 8 has only a number "
+       "for its name, so a line before it is probably missing and the lines from there on are "
+       "read in shifted roles (invalid numeric format)\n",
+       old},
+      {"a name that is a number, in a text without a shift", with(18, " 1000 "), 0, "",
+       dataOf(itemsWith(2, {" 1000 ", 30, 3, 2}))},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -205,6 +265,24 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
     EXPECT_EQ(run.err, row.err);
     EXPECT_TRUE(readFile(program / "wepshop.dat") == row.data) << "the data file differs";
     EXPECT_EQ(readFile(work / "wep.txt"), row.source);
+  }
+}
+
+TEST(ShopWarnings, TheExampleTextsGiveNone) {
+  for (const char* tool : {"wepmake", "armmake"}) {
+    SCOPED_TRACE(tool);
+    const bool wep = tool[0] == 'w';
+    TempDir program;
+    TempDir work;
+    copyFile(wep ? WEPMAKE_PATH : ARMMAKE_PATH, program / tool);
+    writeFile(program / (wep ? "wepshop.dat" : "armshop.dat"), "");
+    const std::string sourceName = wep ? "wep.txt" : "arm.txt";
+    writeFile(work / sourceName, readFile(std::string(EXAMPLES_DIR) + "/" + sourceName));
+    RunOptions options;
+    options.directory = work.path();
+    ToolRun run = runTool(program / tool, options);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
   }
 }
 
@@ -262,7 +340,7 @@ TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
       EXPECT_EQ(run.err.rfind(std::string(tool) + ": ", 0), 0u) << run.err;
       EXPECT_EQ(run.err.substr(firstEnd + 1),
                 "Usage: " + std::string(tool) +
-                    " [-h | --help] [-V | --version] [--utf8] [--data FILE]\n");
+                    " [-h | --help] [-V | --version] [--utf8] [--data FILE] [--allow-empty]\n");
       EXPECT_EQ(readFile(program / dataName), "old");
       EXPECT_EQ(readFile(work / sourceName), "heading\r\n");
     }

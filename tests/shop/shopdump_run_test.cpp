@@ -245,8 +245,8 @@ TEST_P(ShopdumpRun, FileFailuresEndWithTheirNumbers) {
   EXPECT_EQ(withoutFirstLine(run.err),
             dumper + ": the data file \"" + tools.dataName +
                 "\" could not be opened in the program directory \"" + root.path() +
-                "/bin/\": it is neither there nor in the current directory (file not "
-                "open)\n");
+                "/bin/\": it is neither there nor in the current directory; give --data "
+                "FILE to name the data file (file not open)\n");
 
   run = dump({"missing.dat"});
   EXPECT_EQ(run.exitStatus, 2);

@@ -375,9 +375,80 @@ TEST(WindowsSharing, WepmakeBesideAnotherHolderOfItsDataFile) {
       EXPECT_EQ(after.size(), old.size());
     } else {
       EXPECT_TRUE(isFatalMessage(run.out, c.status)) << run.out;
+      EXPECT_NE(run.err.find("another program has wepshop.dat open; close it and run again"),
+                std::string::npos)
+          << run.err;
       EXPECT_EQ(after, old);
     }
   }
+}
+
+// A file that another program holds open: the open of a source text that it shares with no
+// reader, and the replacement of an npc.dat that it does not share for deletion, say so and
+// leave every file as it was.
+TEST(WindowsSharing, AFileHeldOpenByAnotherProgramIsNamed) {
+  struct Case {
+    const char* name;
+    const char* held;  // the file held open
+    DWORD share;       // by a handle that shares this
+    int status;
+  };
+  const Case cases[] = {
+      {"npc.dat held by a program that shares reading and writing", "npc.dat",
+       FILE_SHARE_READ | FILE_SHARE_WRITE, 5},
+      {"npc.txt held by a program that shares nothing", "npc.txt", 0, 162},
+  };
+  const std::string source = "#@Bob\r\n0\r\n0\r\nEOF\r\n";
+  const std::string old(2186, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", source);
+    writeFile(dir / "npc.dat", old);
+    HANDLE holder = CreateFileW(filePath(dir / c.held).c_str(), GENERIC_READ, c.share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
+    CloseHandle(holder);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_TRUE(isFatalMessage(run.out, c.status)) << run.out;
+    EXPECT_NE(run.err.find(std::string("another program has ") + c.held +
+                           " open; close it and run again"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(readFile(dir / "npc.txt"), source);
+    EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
+
+// The devices every directory holds are a kind of their own, whatever their name's case or
+// extension; a file of a name that only begins like one is a file.
+TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
+  struct Case {
+    std::string path;
+    bool device;
+  };
+  const Case cases[] = {
+      {"NUL", true},      {"nul", true},      {"CON", true},           {"PRN", true},
+      {"AUX", true},      {"COM1", true},     {"COM9", true},          {"LPT1", true},
+      {"COM1:", true},    {"NUL.txt", true},  {"C:\\game\\nul", true}, {"\\\\.\\COM1", true},
+      {"CONIN$", true},   {"COM0", false},    {"COM10", false},        {"NULL", false},
+      {"CONSOLE", false}, {"npc.dat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(namesDevice(c.path), c.device);
+  }
+  PathKind kind = PathKind::missing;
+  EXPECT_EQ(hostPathKind("NUL", kind), 0);
+  EXPECT_EQ(kind, PathKind::device);
+  writeFile(dir / "nullish.dat", "x");
+  EXPECT_EQ(hostPathKind(dir / "nullish.dat", kind), 0);
+  EXPECT_EQ(kind, PathKind::regular);
+  // Opened for writing, a device is refused too.
+  HostHandle handle = noHostHandle;
+  EXPECT_EQ(hostOpenFile("NUL", 0x42, handle), 5);
 }
 
 }  // namespace
