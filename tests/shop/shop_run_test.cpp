@@ -567,6 +567,13 @@ TEST_F(ShopRun, AProgramDirectoryLongerThanOneSystemNameFindsItsDataFile) {
                   directory +
                   "/\": the file is read-only (its owner write "
                   "bit is clear) (file not open)\n");
+    // Named by its whole path with --data, the data file is found and updated as well.
+    chmod("wepshop.dat", 0644);
+    writeFile("wepshop.dat", old);
+    options.arguments = {"--data", directory + "/wepshop.dat"};
+    result = runTool("./wepmake", options);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile("wepshop.dat"), times3(updatedRecord(old, standardItems())));
     for (const char* name : {"wepmake", "wepshop.dat", "wep.txt"}) unlink(name);
   }
   EXPECT_EQ(entered, depth);
