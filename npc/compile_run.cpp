@@ -20,7 +20,7 @@ NpcRun npcRun;
 namespace {
 
 // NPC blocks begun in this run.
-std::uint32_t npcBlocksFound = 0;
+std::uint64_t npcBlocksFound = 0;
 
 ShortString textOf(const char* chars) {
   ShortString text{};
