@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/printable_text.h"
 #include "host/host.h"
 
 namespace {
@@ -138,7 +139,8 @@ std::string manualPageLine(const ArgumentRules& rules) {
 }
 
 std::string usageErrorText(const ArgumentRules& rules, const std::string& problem) {
-  return std::string(rules.tool) + ": " + problem + "\n" + usageLine(rules) + "\n";
+  // The problem quotes what the user gave: nothing of it may drive the terminal.
+  return std::string(rules.tool) + ": " + printableText(problem) + "\n" + usageLine(rules) + "\n";
 }
 
 int answerHelp(const ArgumentRules& rules, const std::string& description) {

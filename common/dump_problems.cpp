@@ -1,5 +1,6 @@
 #include "common/dump_problems.h"
 
+#include "common/printable_text.h"
 #include "common/tool_name.h"
 #include "host/host.h"
 
@@ -15,7 +16,8 @@ void writeLine(const std::string& text) {
 
 void tellProblem(const std::string& line) {
   ++found;
-  if (found <= problemLimit) writeLine(line + "\n");
+  // File names come from the user: nothing of them may drive the terminal.
+  if (found <= problemLimit) writeLine(printableText(line) + "\n");
 }
 
 std::uint32_t problemsFound() {

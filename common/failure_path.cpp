@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "common/printable_text.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
@@ -125,8 +126,8 @@ void fatalStop(std::uint16_t number, CallSite where) {
   } else {
     diagnostic = placeOf(std::string(), 0) + errorMeaning(number);
   }
-  diagnostic += "\n";
-  writeError(diagnostic);
+  // File names and quoted texts come from the user: nothing of them may drive the terminal.
+  writeError(printableText(diagnostic) + "\n");
   hostExit(number & 0xFF);
 }
 

@@ -74,15 +74,14 @@ void createRecords(RecordFile& file, const std::string& name, std::uint16_t reco
   file.open = true;
 }
 
-std::int32_t recordCount(RecordFile& file) {
+std::int64_t recordCount(RecordFile& file) {
   if (!isOpen(file)) return 0;
   std::int64_t size = 0;
   if (std::uint16_t error = hostFileSize(file.handle, size)) {
     fail(file, error, "cannot find the size of the file");
     return 0;
   }
-  std::int64_t count = size / file.recordSize;
-  return count > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count);
+  return size / file.recordSize;
 }
 
 std::int64_t byteCount(RecordFile& file) {
@@ -95,9 +94,9 @@ std::int64_t byteCount(RecordFile& file) {
   return size;
 }
 
-void seekTo(RecordFile& file, std::int32_t n) {
+void seekTo(RecordFile& file, std::int64_t n) {
   if (!isOpen(file)) return;
-  std::int64_t position = std::int64_t{n} * file.recordSize;
+  const std::int64_t position = n * file.recordSize;
   if (std::uint16_t error = hostSeek(file.handle, position)) {
     fail(file, error, "cannot position in the file");
     return;

@@ -32,14 +32,14 @@ void openRecords(RecordFile& file, const std::string& name, std::uint16_t record
 // Creates the file, or empties an existing one, open for reading and writing.
 void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Whole records in the file; a partial record at the end does not count. 0 when not open.
-std::int32_t recordCount(RecordFile& file);
+std::int64_t recordCount(RecordFile& file);
 // The size of the file in bytes, a partial record at the end included. 0 when not open.
 std::int64_t byteCount(RecordFile& file);
 // Whole records in the existing file name, looked at without changing anything and without
 // setting pendingError: 0 when there is no such file or it cannot be read.
 std::int64_t wholeRecordsIn(const std::string& name, std::uint16_t recordSize);
 // Positions at record n; a position at or behind the end of the file is allowed.
-void seekTo(RecordFile& file, std::int32_t n);
+void seekTo(RecordFile& file, std::int64_t n);
 void readNext(RecordFile& file, void* buffer);
 // A write that fails part way leaves the file as it was before it: the bytes it replaced are
 // put back and a file it lengthened is cut back, so only whole records are ever in it. The size

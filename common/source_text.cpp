@@ -9,6 +9,7 @@
 #include "common/failure_path.h"
 #include "common/number_token.h"
 #include "common/other_spellings.h"
+#include "common/printable_text.h"
 #include "common/warnings.h"
 
 namespace {
@@ -264,10 +265,13 @@ bool storedByte(SourceText& text, char32_t c, unsigned char& byte) {
   std::size_t length = encodeUtf8(c, utf8);
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  // A control character is named by its number alone: shown, it would act on the terminal.
+  const std::string quoted =
+      isHiddenControl(c) ? std::string()
+                         : " \"" + std::string(reinterpret_cast<const char*>(utf8), length) + "\"";
   failStep(errorNumber::invalidNumericFormat, text.name, text.line,
-           "character " + std::to_string(text.column) + " of the line, " + code + " \"" +
-               std::string(reinterpret_cast<const char*>(utf8), length) +
-               "\", has no byte in code page 437");
+           "character " + std::to_string(text.column) + " of the line, " + code + quoted +
+               ", has no byte in code page 437");
   return false;
 }
 

@@ -35,10 +35,10 @@ struct SourceText {
   std::uint32_t next;      // index of the next byte in buffer
   std::uint32_t line;      // line of the read position, counted from 1
   std::uint32_t itemLine;  // line on which the last line or number read began
-  std::uint32_t column;    // characters of the current line passed so far
+  std::uint64_t column;    // characters of the current line passed so far
   // Of the last readLine: the length of the whole line (in characters for a UTF-8 text), and the
   // byte behind the part kept when the line was cut (-1 when it was not).
-  std::uint32_t lineLength;
+  std::uint64_t lineLength;
   int byteAfterCut;
   // Of the last readLine: false when no byte of the line is 128 or above (a plain ASCII line);
   // true when one is, or when the line was not looked at as a whole.

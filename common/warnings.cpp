@@ -1,5 +1,6 @@
 #include "common/warnings.h"
 
+#include "common/printable_text.h"
 #include "common/tool_name.h"
 #include "host/host.h"
 
@@ -27,24 +28,8 @@ void warnUser(const std::string& file, std::uint32_t line, const std::string& te
     }
     shown += ": ";
   }
-  writeLine(shown + "warning: " + text + "\n");
-}
-
-std::string printableText(const unsigned char* chars, std::size_t count) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char c = chars[i];
-    if ((c < 32 && c != '\t') || c == 127) {
-      text += "\\x";
-      text += hex[c >> 4];
-      text += hex[c & 15];
-    } else {
-      text += static_cast<char>(c);
-    }
-  }
-  return text;
+  // File names and quoted texts come from the user: nothing of them may drive the terminal.
+  writeLine(printableText(shown + "warning: " + text) + "\n");
 }
 
 std::uint32_t warningsFound() {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/printable_text.h"  // the quoting of what a warning quotes
+
 // Warnings: one line each on standard error, "tool: file:line: warning: text". They never change
 // the exit status, standard output or a file. At most warningLimit are shown in a run; the rest
 // are counted, and the end of the run says how many there were.
@@ -12,10 +14,6 @@ constexpr std::uint32_t warningLimit = 50;
 // Shows the warning, or counts it once warningLimit have been shown. A line of 0 leaves the line
 // number out.
 void warnUser(const std::string& file, std::uint32_t line, const std::string& text);
-
-// Text of a source as a message quotes it, kept on one line: a control character other than
-// the tab is written as \xHH; every other byte is written as it is.
-std::string printableText(const unsigned char* chars, std::size_t count);
 
 // Warnings found in this run, shown or not.
 std::uint32_t warningsFound();

@@ -38,6 +38,9 @@ struct HostReplacement {
   std::string backup;
 };
 
+// How the bytes that a tool shows are characters: single bytes of code page 437, or UTF-8.
+enum class TextEncoding : std::uint8_t { codePage437, utf8 };
+
 // What the host does on its events for the whole run, made by the tool before the run starts.
 // The host copies the texts into storage of its own that outlasts every step of the process's
 // end, so the caller need not keep them.
@@ -173,6 +176,13 @@ class Host {
   // True when the console is standard error, taken for want of a terminal or console.
   virtual bool consoleIsStandardError() = 0;
 
+  // What the bytes of the table (consoleWrite) and of a tool's text (outputWrite) are, for a
+  // console that shows characters rather than bytes (a Windows console window, whatever its code
+  // page): code page 437 until told otherwise, or UTF-8. Messages (standardOutput,
+  // standardError) are UTF-8 there, a byte that is no part of UTF-8 a character of code page
+  // 437. A file, a pipe or a terminal gets the bytes as they are.
+  virtual void setTextEncoding(TextEncoding encoding) = 0;
+
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
   virtual void standardOutput(const void* bytes, std::uint32_t count) = 0;
@@ -290,6 +300,7 @@ class HostWrapper : public Host {
     return inner_.consoleWrite(bytes, count);
   }
   bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
+  void setTextEncoding(TextEncoding encoding) override { inner_.setTextEncoding(encoding); }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     inner_.standardOutput(bytes, count);
   }
@@ -424,6 +435,9 @@ inline std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
 }
 inline bool hostConsoleIsStandardError() {
   return currentHost().consoleIsStandardError();
+}
+inline void hostSetTextEncoding(TextEncoding encoding) {
+  currentHost().setTextEncoding(encoding);
 }
 inline void hostStandardOutput(const void* bytes, std::uint32_t count) {
   currentHost().standardOutput(bytes, count);

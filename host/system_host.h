@@ -43,6 +43,7 @@ class SystemHost final : public Host {
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
   bool consoleIsStandardError() override;
+  void setTextEncoding(TextEncoding encoding) override;
   void setStopCleanup(void (*cleanup)(), const char* stopNote) override;
   void runStopCleanup() override;
   void holdSignals() override;

@@ -7,6 +7,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/other_spellings.h"
+#include "common/printable_text.h"
 #include "common/replacement_file.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
@@ -19,7 +20,7 @@ NpcRun npcRun;
 namespace {
 
 // NPC blocks begun in this run.
-std::uint32_t npcBlocksFound = 0;
+std::uint64_t npcBlocksFound = 0;
 
 ShortString textOf(const char* chars) {
   ShortString text{};
@@ -35,8 +36,9 @@ const KeywordEntry* entryBeingRead = nullptr;
 bool tableGivenUp = false;
 
 // One console line, written with its CR LF in one piece; for a UTF-8 source each character in
-// its UTF-8 form. A terminal that fails stops the run; standard error, which stands in when there
-// is no terminal, only stops the table.
+// its UTF-8 form. A control character of a name shows as "?", so that no name drives the
+// terminal. A terminal that fails stops the run; standard error, which stands in when there is no
+// terminal, only stops the table.
 void printLine(const ShortString& text) {
   if (tableGivenUp) return;
   unsigned char bytes[4 * 255 + 2];
@@ -49,6 +51,7 @@ void printLine(const ShortString& text) {
     std::memcpy(bytes, text.chars, text.length);
     count = text.length;
   }
+  maskControls(bytes, count);
   bytes[count++] = '\r';
   bytes[count++] = '\n';
   if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
@@ -491,7 +494,7 @@ void endTail() {
 void readBlock() {
   NpcRun& run = npcRun;
   SourceText& source = run.source;
-  const std::uint32_t nameLength = source.lineLength - 2u;
+  const std::uint64_t nameLength = source.lineLength - 2u;
   storeShortString(run.record.name, 15, run.line.chars + 2, run.line.length - 2u);
   if (nameLength > 15) {
     std::string text = "the name of NPC " + npcName() + " is cut to 15 of its " +
@@ -551,7 +554,7 @@ void readBlock() {
   printSummary(run.record);
   checkIo();
 
-  std::int32_t n = recordCount(run.data);
+  const std::int64_t n = recordCount(run.data);
   checkIo();
   seekTo(run.data, n);
   checkIo();

@@ -207,6 +207,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   NpcDump& dump = npcDump;
   dump.fileName = fileName;
   dump.utf8 = utf8;
+  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.problems = 0;
   dump.strayBytes = false;
   resetProblems();
@@ -220,7 +221,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   dump.fileName = dump.data.name;
   const std::int64_t size = byteCount(dump.data);
   checkIo();
-  const std::int32_t count = recordCount(dump.data);
+  const std::int64_t count = recordCount(dump.data);
   checkIo();
   if (!dump.outputName.empty()) {
     sendTextToFile(dump.outputName, dump.data);
@@ -242,14 +243,15 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
     readNext(dump.data, &dump.record);
     checkIo();
     char heading[24];
-    std::snprintf(heading, sizeof heading, "record %d", static_cast<int>(dump.recordNumber));
+    std::snprintf(heading, sizeof heading, "record %lld",
+                  static_cast<long long>(dump.recordNumber));
     writeTextLine(heading, false);
     checkIo();
     checkRecord();
     writeBlock();
     checkIo();
   }
-  const std::int64_t partial = size - std::int64_t{count} * npcRecordSize;
+  const std::int64_t partial = size - count * npcRecordSize;
   if (partial > 0) {
     dump.recordNumber = count;
     report({"", 0, 0}, "the file ends " + std::to_string(partial) + " of its " +

@@ -13,7 +13,7 @@ struct NpcDump {
   std::string fileName;    // as the letter-case rule found it ("NPC.DAT")
   std::string outputName;  // the file the text goes into, or empty for standard output
   bool utf8;               // the text is written as UTF-8
-  std::int32_t recordNumber;
+  std::int64_t recordNumber;
   std::uint32_t problems;       // what the text could not hold, over the whole run
   bool strayBytes;              // a byte behind a string length is not zero
   unsigned char line[2 + 255];  // the line being written

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
       break;
   }
   npcRun.source.utf8 = arguments.given[utf8Row];
+  hostSetTextEncoding(npcRun.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   npcRun.allowEmpty = arguments.given[allowEmptyRow];
   answerHostEvents(true);
   hostConsoleOpen();

@@ -3,6 +3,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/other_spellings.h"
+#include "common/printable_text.h"
 #include "host/host.h"
 
 RecordFile dataFile;
@@ -221,8 +222,8 @@ bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
 void lockDataFile(const std::string& shownName) {
   if (!dataFile.open) return;
   // Told once the wait has lasted about a second, so that a run that seems to hang says why.
-  const std::string waiting =
-      std::string(toolName) + ": waiting for another run to finish with " + shownName + "\n";
+  const std::string waiting = std::string(toolName) + ": waiting for another run to finish with " +
+                              printableText(shownName) + "\n";
   if (std::uint16_t error = hostLockExclusive(dataFile.handle, waiting.c_str())) {
     failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
   }
@@ -230,7 +231,7 @@ void lockDataFile(const std::string& shownName) {
 }
 
 bool seekRecord(std::uint16_t recordNumber) {
-  const std::int32_t count = recordCount(dataFile);
+  const std::int64_t count = recordCount(dataFile);
   explainClosedDataFile();
   checkIo();
   if (count <= recordNumber) return false;

@@ -103,6 +103,7 @@ void writeItem(const ShopItem& item) {
 void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8) {
   ShopDump& dump = shopDump;
   dump.utf8 = utf8;
+  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.recordNumber = recordNumber;
   dump.problems = 0;
   resetProblems();
@@ -130,7 +131,7 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   // The text and the messages name the file read, as the letter-case rule found it.
   if (dataFile.open) dump.shownName = dumpedFileName(dataFile.name);
   if (!seekRecord(recordNumber)) {
-    const std::int32_t count = recordCount(dataFile);
+    const std::int64_t count = recordCount(dataFile);
     checkIo();
     failStep(errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
@@ -153,8 +154,8 @@ void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool 
   const std::int64_t whole = size / shopRecordSize;
   const std::int64_t partial = size - whole * shopRecordSize;
   if (partial > 0) {
-    const std::uint16_t dumped = dump.recordNumber;
-    dump.recordNumber = static_cast<std::uint16_t>(whole);
+    const std::int64_t dumped = dump.recordNumber;
+    dump.recordNumber = whole;
     report("the file ends " + std::to_string(partial) + " of its " +
            std::to_string(shopRecordSize) + " bytes into it; it is left out");
     dump.recordNumber = dumped;

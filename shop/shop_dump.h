@@ -8,14 +8,14 @@
 // The working state of the shop dumper, one of each for the whole run.
 struct ShopDump {
   ShopRecord record;
-  std::string shownName;   // the data file as the text and the messages name it
-  std::string dataPath;    // the data file named with --data, or empty
-  std::string outputName;  // the file the text goes into, or empty for standard output
-  bool utf8;               // the text is written as UTF-8
-  std::uint16_t recordNumber;
-  std::uint32_t problems;   // what the text could not hold
-  std::string comments[5];  // the first of them, for the heading lines
-  unsigned char line[256];  // the line being written
+  std::string shownName;      // the data file as the text and the messages name it
+  std::string dataPath;       // the data file named with --data, or empty
+  std::string outputName;     // the file the text goes into, or empty for standard output
+  bool utf8;                  // the text is written as UTF-8
+  std::int64_t recordNumber;  // the record dumped, or the one a report is about
+  std::uint32_t problems;     // what the text could not hold
+  std::string comments[5];    // the first of them, for the heading lines
+  unsigned char line[256];    // the line being written
 };
 extern ShopDump shopDump;
 

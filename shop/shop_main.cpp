@@ -2,6 +2,7 @@
 
 #include "common/arguments.h"
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "host/host.h"
 #include "shop/data_file.h"
 #include "shop/shop_settings.h"
@@ -33,9 +34,9 @@ std::string dataFileLine() {
   hostNameInUse(directory + shopDataName, inUse);
   PathKind kind = PathKind::missing;
   if (hostPathKind(inUse, kind) == 0 && kind == PathKind::regular) {
-    return "Data file: " + inUse + "\n";
+    return "Data file: " + printableText(inUse) + "\n";
   }
-  return "No data file: " + directory + " holds no " + shopDataName + ".\n";
+  return "No data file: " + printableText(directory) + " holds no " + shopDataName + ".\n";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/record_size_mismatch.h"
 #include "common/utf8_text.h"
 #include "common/warnings.h"
@@ -211,7 +212,9 @@ void updateShopStock() {
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
   // error (the host keeps a copy of the note); once the file is open, the note names it as the
   // letter-case rule found it (a file named with --data by its path).
-  std::string shownName = run.dataPath.empty() ? std::string(shopDataName) : run.dataPath;
+  // Named as every message names a file: nothing of a name given with --data drives the terminal.
+  std::string shownName =
+      run.dataPath.empty() ? std::string(shopDataName) : printableText(run.dataPath);
   hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
@@ -223,9 +226,9 @@ void updateShopStock() {
   }
   if (dataFile.open) {
     const std::size_t slash = dataFile.name.rfind('/');
-    shownName = !run.dataPath.empty() || slash == std::string::npos
-                    ? dataFile.name
-                    : dataFile.name.substr(slash + 1);
+    shownName = printableText(!run.dataPath.empty() || slash == std::string::npos
+                                  ? dataFile.name
+                                  : dataFile.name.substr(slash + 1));
     hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
     // Beside the program the file is named without the program's directory.
     run.dataName =

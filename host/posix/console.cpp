@@ -46,6 +46,9 @@ bool SystemHost::consoleIsStandardError() {
   return consoleDescriptor == STDERR_FILENO;
 }
 
+// A terminal shows the bytes as they come, in the encoding it was set up for.
+void SystemHost::setTextEncoding(TextEncoding) {}
+
 void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }

@@ -13,6 +13,14 @@
 namespace {
 
 std::uint16_t fail(int error, HostStep step, const std::string& path = std::string()) {
+  // A socket cannot be opened at all (ENXIO): refused as every other file that is not a regular
+  // file is, not taken for a device that is not ready.
+  struct stat info;
+  if (error == ENXIO && !path.empty() && stat(systemPath(path).c_str(), &info) == 0 &&
+      S_ISSOCK(info.st_mode)) {
+    noteHostFailure(kindNotRegular(info.st_mode));
+    return errorNumber::accessDenied;
+  }
   noteHostFailure(std::strerror(error));
   if (error == ENOENT && !path.empty()) return missingPathError(path);
   return dosErrorOf(error, step);
@@ -26,7 +34,7 @@ std::uint16_t refuse(std::uint16_t number, const char* text) {
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, mode);
+    fd = open(systemPath(path).c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -126,7 +134,7 @@ std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, b
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
   struct stat named;
-  if (stat(resolved.c_str(), &named) != 0) {
+  if (stat(systemPath(resolved).c_str(), &named) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return fail(errno, HostStep::query);
   }
@@ -247,7 +255,7 @@ std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
   struct stat info;
-  if (stat(resolved.c_str(), &info) != 0) {
+  if (stat(systemPath(resolved).c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return fail(errno, HostStep::query);
   }
@@ -267,7 +275,7 @@ bool SystemHost::pathReadOnly(const std::string& path) {
   std::string resolved;
   if (resolveLetterCase(path, resolved) != 0) return false;
   struct stat info;
-  return stat(resolved.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+  return stat(systemPath(resolved).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
          (info.st_mode & S_IWUSR) == 0;
 }
 

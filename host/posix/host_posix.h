@@ -21,6 +21,15 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved);
 // 2 for a missing file, 3 when a directory on the path is missing.
 std::uint16_t missingPathError(const std::string& path);
 
+// path as the system calls take it: path itself, or for a path longer than the system takes in
+// one call, the same file named through a descriptor of its directory (kept open until the
+// next long path of another directory).
+std::string systemPath(const std::string& path);
+
+// The full path of the running program when the system's own name of it is too long to be
+// told: worked out from the name it was started by and the directory it was started in.
+std::string longProgramPath();
+
 // The descriptor the console writes to; -1 before hostConsoleOpen.
 extern volatile int consoleDescriptor;
 

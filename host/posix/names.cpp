@@ -13,7 +13,7 @@ namespace {
 // 0 with exists set, or the number of a failure other than a missing entry.
 std::uint16_t entryExists(const std::string& path, bool& exists) {
   struct stat info;
-  exists = lstat(path.c_str(), &info) == 0;
+  exists = lstat(systemPath(path).c_str(), &info) == 0;
   if (exists || errno == ENOENT || errno == ENOTDIR) return 0;
   noteHostFailure(std::strerror(errno));
   return dosErrorOf(errno, HostStep::query);
@@ -47,7 +47,7 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) 
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return 0;
-  DIR* listing = opendir(directory.c_str());
+  DIR* listing = opendir(systemPath(directory).c_str());
   if (listing == nullptr) {
     // A directory on the path that is missing is found out by the open that follows.
     if (errno == ENOENT || errno == ENOTDIR) return 0;
@@ -88,7 +88,7 @@ std::uint16_t missingPathError(const std::string& path) {
   if (slash == std::string::npos || slash == 0) return errorNumber::fileNotFound;
   struct stat info;
   std::string directory = path.substr(0, slash);
-  if (stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+  if (stat(systemPath(directory).c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
     return errorNumber::pathNotFound;
   return errorNumber::fileNotFound;
 }

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <vector>
 
+#include "host/posix/host_posix.h"
 #include "host/system_host.h"
 
 void SystemHost::commandLine(int&, char**&) {}
@@ -10,7 +12,7 @@ std::string SystemHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return std::string();
+    if (n < 0) return errno == ENAMETOOLONG ? longProgramPath() : std::string();
     if (static_cast<std::size_t>(n) < buffer.size()) {
       return std::string(buffer.data(), static_cast<std::size_t>(n));
     }

@@ -51,6 +51,14 @@ bool namesDevice(const std::string& path);
 // The handle the console writes to; INVALID_HANDLE_VALUE before consoleOpen.
 extern HANDLE volatile consoleHandle;
 
+// What a console window shows for bytes of a tool, in UTF-16 units: with codePage437 each byte
+// as its character of the code page; with utf8 each well-formed UTF-8 sequence as its character
+// and every other byte as its character of code page 437. Bytes below 32 and 127 stay the
+// control characters. Converts from the start of bytes as many whole characters as fit in
+// capacity units (at least 2), with the units written in units; gives the bytes taken.
+std::size_t consoleCharacters(const unsigned char* bytes, std::size_t count, TextEncoding encoding,
+                              wchar_t* out, std::size_t capacity, std::size_t& units);
+
 // Writes all of bytes to handle, going on after a partial write; gives 0 or the error code
 // that stopped it.
 DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count);

@@ -51,6 +51,30 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
+// A name as the table shows it: a control byte (below 32 but the tab, and 127) as "?", and each
+// byte of the UTF-8 form of a C1 control (C2 80 to C2 9F) or of a control of the text direction
+// (E2 80 AA to E2 80 AE, E2 81 A6 to E2 81 A9) as "?".
+std::string shownInTable(std::string name) {
+  auto at = [&](std::size_t i) {
+    return i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
+  };
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char c = at(i);
+    std::size_t masked = 0;
+    if ((c < 32 && c != '\t') || c == 127) {
+      masked = 1;
+    } else if (c == 0xC2 && at(i + 1) >= 0x80 && at(i + 1) <= 0x9F) {
+      masked = 2;
+    } else if (c == 0xE2 && ((at(i + 1) == 0x80 && at(i + 2) >= 0xAA && at(i + 2) <= 0xAE) ||
+                             (at(i + 1) == 0x81 && at(i + 2) >= 0xA6 && at(i + 2) <= 0xA9))) {
+      masked = 3;
+    }
+    for (std::size_t k = 0; k < masked; ++k) name[i + k] = '?';
+    if (masked > 0) i += masked - 1;
+  }
+  return name;
+}
+
 // The run as the rules of npc.txt give it.
 struct Model {
   int status = 0;
@@ -104,8 +128,8 @@ Model model(const std::string& source) {
     }
     image[2184] = static_cast<char>(keywords);
     image[2185] = static_cast<char>(huh);
-    m.console +=
-        padded(name, 17) + padded(std::to_string(huh), 17) + std::to_string(keywords) + "\r\n";
+    m.console += padded(shownInTable(name), 17) + padded(std::to_string(huh), 17) +
+                 std::to_string(keywords) + "\r\n";
     m.data += image;
   }
 }

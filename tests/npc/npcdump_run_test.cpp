@@ -403,6 +403,12 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     "npcdump: npc.dat: cannot open the file: it is a FIFO, not a regular file "
                     "(access denied)\n"},
+        FileFailure{"Socket",
+                    [](const TempDir& d) { makeSocket(d / "npc.dat"); },
+                    {},
+                    5,
+                    "npcdump: npc.dat: cannot open the file: it is a socket, not a regular "
+                    "file (access denied)\n"},
         FileFailure{"Device",
                     [](const TempDir&) {},
                     {"/dev/zero"},

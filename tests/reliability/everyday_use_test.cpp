@@ -234,26 +234,38 @@ TEST(EverydayUse, ADataFileThatIsTheSourceTextIsRefused) {
 }
 
 // Sources that are not regular files are refused at once (no waiting for a FIFO's writer, no
-// endless reading of a device); so is an npc.dat that is not a regular file.
+// endless reading of a device, a socket no open can take); so is an npc.dat that is not a
+// regular file.
 TEST(EverydayUse, OnlyRegularFilesAreReadOrWritten) {
+  enum class Kind { fifo, device, socket };
   struct Case {
     const char* name;
     const char* file;  // npc.txt or npc.dat
-    bool fifo;         // else a link to /dev/zero
+    Kind kind;         // a device is a link to /dev/zero
     const char* reason;
   };
   const Case cases[] = {
-      {"npc.txt a FIFO", "npc.txt", true, "it is a FIFO, not a regular file"},
-      {"npc.txt a link to /dev/zero", "npc.txt", false, "it is a device, not a regular file"},
-      {"npc.dat a FIFO", "npc.dat", true, "it is a FIFO, not a regular file"},
-      {"npc.dat a link to /dev/zero", "npc.dat", false, "it is a device, not a regular file"},
+      {"npc.txt a FIFO", "npc.txt", Kind::fifo, "it is a FIFO, not a regular file"},
+      {"npc.txt a link to /dev/zero", "npc.txt", Kind::device,
+       "it is a device, not a regular file"},
+      {"npc.txt a socket", "npc.txt", Kind::socket, "it is a socket, not a regular file"},
+      {"npc.dat a FIFO", "npc.dat", Kind::fifo, "it is a FIFO, not a regular file"},
+      {"npc.dat a link to /dev/zero", "npc.dat", Kind::device,
+       "it is a device, not a regular file"},
+      {"npc.dat a socket", "npc.dat", Kind::socket, "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (std::string(c.file) == "npc.dat") writeFile(dir / "npc.txt", npcText(1));
     const std::string path = dir / c.file;
-    ASSERT_EQ(c.fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()), 0);
+    if (c.kind == Kind::socket) {
+      makeSocket(path);
+    } else {
+      ASSERT_EQ(
+          c.kind == Kind::fifo ? mkfifo(path.c_str(), 0644) : symlink("/dev/zero", path.c_str()),
+          0);
+    }
     RunOptions options;
     options.timeLimitSeconds = 20;
     ToolRun run = runNpcmake(dir, options);
@@ -263,17 +275,26 @@ TEST(EverydayUse, OnlyRegularFilesAreReadOrWritten) {
     EXPECT_NE(run.err.find(std::string("npcmake: ") + c.file + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
   }
-  {
-    SCOPED_TRACE("wep.txt a FIFO");
+  for (const Kind kind : {Kind::fifo, Kind::socket}) {
+    const bool fifo = kind == Kind::fifo;
+    SCOPED_TRACE(fifo ? "wep.txt a FIFO" : "wep.txt a socket");
     const std::string old = oldRecords(3);
     ShopLayout layout(old);
-    ASSERT_EQ(mkfifo((layout.work / "wep.txt").c_str(), 0644), 0);
+    const std::string source = layout.work / "wep.txt";
+    if (fifo) {
+      ASSERT_EQ(mkfifo(source.c_str(), 0644), 0);
+    } else {
+      makeSocket(source);
+    }
     RunOptions options;
     options.timeLimitSeconds = 20;
     ToolRun run = layout.run(options);
     EXPECT_FALSE(run.timedOut);
     EXPECT_EQ(run.exitStatus, 5);
-    EXPECT_NE(run.err.find("it is a FIFO, not a regular file"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(fifo ? "it is a FIFO, not a regular file"
+                                : "it is a socket, not a regular file"),
+              std::string::npos)
+        << run.err;
     EXPECT_TRUE(readFile(layout.data) == old);
   }
 }

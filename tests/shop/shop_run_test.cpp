@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -516,6 +517,71 @@ TEST_F(ShopRun, AProgramDirectoryWithSemicolonsColonsAndALongPathFindsItsDataFil
   ToolRun result = runTool(install(wepmake, directory), options);
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(readFile(directory + "/wepshop.dat"), times3(updatedRecord(old, standardItems())));
+}
+
+// A program directory longer than the system takes in one name (4096 bytes): the program is
+// started by a name relative to it, from inside it, and still finds, updates and names the data
+// file beside it.
+TEST_F(ShopRun, AProgramDirectoryLongerThanOneSystemNameFindsItsDataFile) {
+  const std::string part(200, 'd');
+  constexpr int depth = 22;
+  std::string directory = program.path();
+  for (int i = 0; i < depth; ++i) directory += "/" + part;
+  ASSERT_GT(directory.size(), 4096u);
+  char* started = getcwd(nullptr, 0);
+  ASSERT_NE(started, nullptr);
+  const std::string before = started;
+  std::free(started);
+  // Entered one name at a time; every file below is named relative to the deepest directory.
+  ASSERT_EQ(chdir(program.path().c_str()), 0);
+  int entered = 0;
+  for (; entered < depth; ++entered) {
+    if (mkdir(part.c_str(), 0755) != 0 || chdir(part.c_str()) != 0) break;
+  }
+  if (entered == depth) {
+    copyFile(WEPMAKE_PATH, "wepmake");
+    const std::string old = patternRecord(6916, 9);
+    writeFile("wepshop.dat", old);
+    writeFile("wep.txt", joinLines(sourceLines(standardItems())));
+    RunOptions options;
+    options.arguments = {"--help"};
+    ToolRun help = runTool("./wepmake", options);
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("Data file: " + directory + "/wepshop.dat\n"), std::string::npos)
+        << help.out.substr(help.out.size() < 300 ? 0 : help.out.size() - 300);
+    options.arguments.clear();
+    ToolRun result = runTool("./wepmake", options);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile("wepshop.dat"), times3(updatedRecord(old, standardItems())));
+    chmod("wepshop.dat", 0444);
+    result = runTool("./wepmake", options);
+    EXPECT_EQ(result.exitStatus, 103);
+    // The sanitizer build's runtime notes that it cannot read so long a name of the program.
+    const std::size_t note = result.err.find("WARNING: reading executable name failed");
+    if (result.err.rfind("==", 0) == 0 && note != std::string::npos) {
+      result.err.erase(0, result.err.find('\n', note) + 1);
+    }
+    EXPECT_EQ(result.err,
+              "wepmake: the data file \"wepshop.dat\" could not be opened in the program "
+              "directory \"" +
+                  directory +
+                  "/\": the file is read-only (its owner write "
+                  "bit is clear) (file not open)\n");
+    // Named by its whole path with --data, the data file is found and updated as well.
+    chmod("wepshop.dat", 0644);
+    writeFile("wepshop.dat", old);
+    options.arguments = {"--data", directory + "/wepshop.dat"};
+    result = runTool("./wepmake", options);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(readFile("wepshop.dat"), times3(updatedRecord(old, standardItems())));
+    for (const char* name : {"wepmake", "wepshop.dat", "wep.txt"}) unlink(name);
+  }
+  EXPECT_EQ(entered, depth);
+  // The directories taken down from the deepest, named one at a time as they were made.
+  for (; entered > 0; --entered) {
+    if (chdir("..") != 0 || rmdir(part.c_str()) != 0) break;
+  }
+  EXPECT_EQ(chdir(before.c_str()), 0);
 }
 
 TEST_F(ShopRun, NamesWrittenInCapitalsAreFound) {

@@ -122,6 +122,54 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "wepmake: wep.txt:16: warning: the third number of item 2 'Blade 2' is outside 0..255: -1 "
        "is stored as 255\n",
        dataOf(itemsWith(1, {"Blade 2", 20, 2, -1}))},
+      // Both sides of every limit of a stored number: 0 and 255 are stored as they are, -1 and
+      // 256 are cut and told, in the second number as in the third.
+      {"a second number of 0", with(10, "0"), 0, "", dataOf(itemsWith(0, {"Blade 1", 10, 0, 2}))},
+      {"a second number of 255", with(10, "255"), 0, "",
+       dataOf(itemsWith(0, {"Blade 1", 10, 255, 2}))},
+      {"a second number of 256", with(10, "256"), 0,
+       "wepmake: wep.txt:10: warning: the second number of item 1 'Blade 1' is outside 0..255: "
+       "256 is stored as 0\n",
+       dataOf(itemsWith(0, {"Blade 1", 10, 256, 2}))},
+      {"a second number of -1", with(10, "-1"), 0,
+       "wepmake: wep.txt:10: warning: the second number of item 1 'Blade 1' is outside 0..255: "
+       "-1 is stored as 255\n",
+       dataOf(itemsWith(0, {"Blade 1", 10, -1, 2}))},
+      {"a third number of 0", with(16, "0"), 0, "", dataOf(itemsWith(1, {"Blade 2", 20, 2, 0}))},
+      {"a third number of 255", with(16, "255"), 0, "",
+       dataOf(itemsWith(1, {"Blade 2", 20, 2, 255}))},
+      {"a third number of 256", with(16, "256"), 0,
+       "wepmake: wep.txt:16: warning: the third number of item 2 'Blade 2' is outside 0..255: 256 "
+       "is stored as 0\n",
+       dataOf(itemsWith(1, {"Blade 2", 20, 2, 256}))},
+      {"a third number of $100", with(16, "$100"), 0,
+       "wepmake: wep.txt:16: warning: the third number of item 2 'Blade 2' is outside 0..255: 256 "
+       "is stored as 0\n",
+       dataOf(itemsWith(1, {"Blade 2", 20, 2, 256}))},
+      {"a first number of 2147483647", with(9, "2147483647"), 0, "",
+       dataOf(itemsWith(0, {"Blade 1", 2147483647, 1, 2}))},
+      {"a first number of -2147483648", with(9, "-2147483648"), 0, "",
+       dataOf(itemsWith(0, {"Blade 1", -2147483647 - 1, 1, 2}))},
+      {"a first number of 2147483648", with(9, "2147483648"), 106,
+       "wepmake: wep.txt:9: 2147483648 is outside -2147483648..2147483647 (invalid numeric "
+       "format)\n",
+       old},
+      {"a first number of -2147483649", with(9, "-2147483649"), 106,
+       "wepmake: wep.txt:9: -2147483649 is outside -2147483648..2147483647 (invalid numeric "
+       "format)\n",
+       old},
+      // A number token of 32 characters is read whole; of 33, its first 32 are read.
+      {"a number token of 32 characters", with(9, std::string(31, '0') + "7"), 0, "",
+       dataOf(itemsWith(0, {"Blade 1", 7, 1, 2}))},
+      {"a number token of 33 characters", with(15, std::string(32, '0') + "7"), 0,
+       "wepmake: wep.txt:15: warning: the second number of item 2 'Blade 2' is a token of more "
+       "than 32 characters; only its first 32 are read\n",
+       dataOf(itemsWith(1, {"Blade 2", 20, 0, 2}))},
+      {"a name of 255 characters", with(8, std::string(255, 'n')), 0, "",
+       dataOf(itemsWith(0, {std::string(255, 'n'), 10, 1, 2}))},
+      {"a name of 256 characters", with(8, std::string(256, 'n')), 0,
+       "wepmake: wep.txt:8: warning: the name of item 1 is cut to 255 of its 256 characters\n",
+       dataOf(itemsWith(0, {std::string(256, 'n'), 10, 1, 2}))},
       {"a number token over 32 characters", with(9, std::string(32, '0') + "005"), 0,
        "wepmake: wep.txt:9: warning: the first number of item 1 'Blade 1' is a token of more "
        "than 32 characters; only its first 32 are read\n",

@@ -261,6 +261,14 @@ TEST_P(ShopdumpRun, FileFailuresEndWithTheirNumbers) {
                 ": fifo.dat: cannot open the file: it is a FIFO, not a regular file "
                 "(access denied)\n");
 
+  makeSocket(root / "game/socket.dat");
+  run = dump({"socket.dat"});
+  EXPECT_EQ(run.exitStatus, 5);
+  EXPECT_EQ(withoutFirstLine(run.err),
+            dumper +
+                ": socket.dat: cannot open the file: it is a socket, not a regular file "
+                "(access denied)\n");
+
   writeFile(dataPath(), std::string(tools.recordSize - 1, '\0'));
   run = dump();
   EXPECT_EQ(run.exitStatus, 100);

@@ -37,3 +37,7 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::string& program, const RunOptions& options);
+
+// Binds a Unix domain socket at path (shorter than 108 bytes), which stays when the call
+// returns: a file of the kind that no open can take.
+void makeSocket(const std::string& path);

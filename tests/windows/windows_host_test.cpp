@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/code_page_437.h"
 #include "host/host.h"
 #include "host/windows/host_windows.h"
 #include "tests/support/process_run.h"
@@ -326,6 +327,70 @@ TEST(WindowsProgram, PathEndsInTheExeAndUsesBackslashes) {
   EXPECT_EQ(path.find('/'), std::string::npos) << path;
   EXPECT_EQ(path[1], ':') << path;
   EXPECT_EQ(path[2], '\\') << path;
+}
+
+// What a console window shows for bytes, converted a few units at a time (capacity, at least 2)
+// as the writes to the console convert them.
+std::wstring shownOf(const std::string& bytes, TextEncoding encoding, std::size_t capacity) {
+  std::wstring shown;
+  std::vector<wchar_t> units(capacity);
+  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    std::size_t written = 0;
+    const std::size_t taken =
+        consoleCharacters(next, left, encoding, units.data(), capacity, written);
+    if (taken == 0) break;
+    shown.append(units.data(), written);
+    next += taken;
+    left -= taken;
+  }
+  return shown;
+}
+
+// What a console window shows: code page 437 bytes as their characters, whatever the console's
+// own code page, and UTF-8 as its characters when the text is UTF-8.
+TEST(WindowsConsole, ShowsEveryByteOfCodePage437AsItsCharacter) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const unsigned char in = static_cast<unsigned char>(byte);
+    const std::wstring shown =
+        shownOf(std::string(1, static_cast<char>(in)), TextEncoding::codePage437, 2);
+    ASSERT_EQ(shown.size(), 1u) << byte;
+    EXPECT_EQ(static_cast<char32_t>(shown[0]), unicodeOfByte(in)) << byte;
+  }
+}
+
+TEST(WindowsConsole, ShowsUtf8AsItsCharactersAndOtherBytesAsCodePage437) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TextEncoding encoding;
+    std::wstring shown;
+  };
+  const Case cases[] = {
+      {"a plain name", "Bob \r\n", TextEncoding::codePage437, L"Bob \r\n"},
+      {"code page bytes", "\x90mile \x81", TextEncoding::codePage437, L"\u00C9mile \u00FC"},
+      {"UTF-8 bytes in a plain run", "\xC3\x89", TextEncoding::codePage437, L"\u251C\u00EB"},
+      {"UTF-8", "\xC3\x89mile M\xC3\xBCller", TextEncoding::utf8, L"\u00C9mile M\u00FCller"},
+      {"three bytes", "\xE2\x96\x88\xE2\x82\xAC", TextEncoding::utf8, L"\u2588\u20AC"},
+      {"outside the first plane", "\xF0\x9F\x98\x80", TextEncoding::utf8, L"\U0001F600"},
+      {"the last character", "\xF4\x8F\xBF\xBF", TextEncoding::utf8, L"\U0010FFFF"},
+      {"above the last character", "\xF4\x90\x80\x80", TextEncoding::utf8,
+       L"\u2320\u00C9\u00C7\u00C7"},
+      {"a code page byte in UTF-8", "caf\x82", TextEncoding::utf8, L"caf\u00E9"},
+      {"an overlong form", "\xC0\xAF", TextEncoding::utf8, L"\u2514\u00BB"},
+      {"an overlong form of three", "\xE0\x80\xAF", TextEncoding::utf8, L"\u03B1\u00C7\u00BB"},
+      {"a surrogate", "\xED\xA0\x80", TextEncoding::utf8, L"\u03C6\u00E1\u00C7"},
+      {"cut short at the end", "a\xE2\x82", TextEncoding::utf8, L"a\u0393\u00E9"},
+      {"control characters stay", "\t\r\n\x7F", TextEncoding::utf8, L"\t\r\n\x7F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two units hold any one character; the end of a bufferful never splits one.
+    for (std::size_t capacity : {std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+      EXPECT_EQ(shownOf(c.bytes, c.encoding, capacity), c.shown) << capacity;
+    }
+  }
 }
 
 // Another program holding the data file open: wepmake opens it deny-none, so it works beside a
