@@ -1,6 +1,6 @@
 # Packages through CPack (`cpack` in the build directory): on Linux a .tar.gz and a .deb of the
 # installed layout (build with GAMEDATA_STATIC, as the package preset does, so the programs run
-# on any x86-64 Linux), on Windows a .zip with the programs, README.txt and the format pages at
+# on any x86-64 Linux), on Windows a .zip with the programs, README.txt and the pages as text at
 # its top. The version is the project's.
 
 set(CPACK_PACKAGE_NAME "gamedata-tools")

@@ -9,10 +9,8 @@
 // Bytes of a source text read by one host read.
 constexpr std::uint32_t sourceBufferSize = 16384;
 
-// Which byte ends the lines of a text, decided by the first CR or LF in it. CR: a CR ends a line
-// (an LF directly behind it belongs to the end) and any other LF is a character of the line.
-// LF: an LF ends a line, a CR directly before it belongs to the end, and a lone CR also ends a
-// line. Before the first line end either ends the line, and decides.
+// Which byte ends the lines of a text, decided by the first CR or LF in it; undecided before it.
+// The rule is the one of the manual page npc.txt(5), LINE ENDS AND CHARACTERS.
 enum class LineEnds : std::uint8_t { undecided, cr, lf };
 
 // A text file opened for reading, in one pass from its start: nothing is read twice, so a pipe

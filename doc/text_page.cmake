@@ -1,14 +1,20 @@
-# cmake [-DGROFF=<groff>] -DINPUT=<file> -DOUTPUT=<file.txt> -P text_page.cmake
-# With GROFF, INPUT is a manual page and is rendered as plain text (no bold, no underline);
-# without, INPUT is copied. Either way the lines end with CR LF.
+# cmake [-DGROFF=<groff>] -DINPUT=<file> [-DSECOND=<file>] -DOUTPUT=<file.txt> -P text_page.cmake
+# With GROFF, INPUT is a manual page and is rendered as plain text in UTF-8 (no bold, no
+# underline, no hyphenation), so that the examples keep their characters outside ASCII;
+# without, INPUT is copied, followed by SECOND after an empty line when it is given. Either way
+# the lines end with CR LF.
 if(GROFF)
-  execute_process(COMMAND ${GROFF} -man -t -Tascii -P-cbou INPUT_FILE ${INPUT}
+  execute_process(COMMAND ${GROFF} -k -rHY=0 -man -t -Tutf8 -P-cbou INPUT_FILE ${INPUT}
                   OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "groff failed on ${INPUT}: ${errors}")
   endif()
 else()
   file(READ ${INPUT} text)
+  if(SECOND)
+    file(READ ${SECOND} appended)
+    string(APPEND text "\n" "${appended}")
+  endif()
 endif()
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")

@@ -129,7 +129,7 @@ if [ -f build/windows/reliability_totals.txt ]; then
   echo "== windows fault-injection totals"
   sort build/windows/reliability_totals.txt
 fi
-# The .zip: the programs, README.txt and the format pages at its top, checked unpacked in a
+# The .zip: the programs, README.txt and the pages as text at its top, checked unpacked in a
 # fresh directory, each .exe run under Wine.
 stage "windows package"
 rm -f build/windows/gamedata-tools-*.zip

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # check_packages.sh PACKAGE_BUILD REFERENCE_BUILD
 # Checks the .tar.gz and the .deb that cpack made in PACKAGE_BUILD, each unpacked in a fresh
-# directory: the layout (programs in bin/, pages in share/man/man1 and man5, the README and the
-# examples in share/doc/<project>/, no shop data file anywhere), programs that need no shared
+# directory: the layout (programs in bin/, pages in share/man/man1 and man5, the README, the
+# documents of doc/ and the examples in share/doc/<project>/, no shop data file anywhere), programs that need no shared
 # library, each program's --version against the project's one version number, and the example
 # game directory run through the packaged programs, giving the same files as the programs of
 # REFERENCE_BUILD. As root, the .deb is then installed with dpkg -i, `man npcmake` and
@@ -52,6 +52,9 @@ check_tree() {
   done
   local doc="$root/share/doc/$project"
   [ -f "$doc/README.md" ] || fail "$label: no share/doc/$project/README.md"
+  for text in "$source_dir"/doc/*.md; do
+    cmp -s "$doc/$(basename "$text")" "$text" || fail "$label: no share/doc/$project/$(basename "$text")"
+  done
   for text in npc.txt wep.txt arm.txt; do
     cmp -s "$doc/examples/$text" "$source_dir/examples/$text" ||
       fail "$label: share/doc/$project/examples/$text differs from examples/$text"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_windows_package.sh WINDOWS_BUILD REFERENCE_BUILD
 # Checks the .zip that cpack made in WINDOWS_BUILD, unpacked in a fresh directory: the programs,
-# README.txt and the format pages as text stand at its top and nothing else is in it (no shop
+# README.txt (with the use on Windows) and every page as text stand at its top and nothing else is in it (no shop
 # data file, no directory, no file named like a game's own text); the texts end their lines
 # with CR LF; each .exe says the project's version under Wine; and the example game directory
 # run through the packaged programs under Wine gives the same files as the programs of
@@ -23,6 +23,11 @@ for p in npcmake wepmake armmake npcdump wepdump armdump; do
   if find "$windows_build" -maxdepth 2 -type f -name "$p.exe" | grep -q .; then programs+=("$p"); fi
 done
 texts=(README.txt npc-text-format.txt shop-text-format.txt)
+manuals=()
+for p in npcmake npcdump wepmake wepdump; do
+  if [[ " ${programs[*]} " == *" $p "* ]]; then manuals+=("$p-manual.txt"); fi
+done
+texts+=("${manuals[@]}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +54,10 @@ for text in "${texts[@]}"; do
 done
 grep -q 'COUNT LINES' "$work/zip/npc-text-format.txt" || fail "npc-text-format.txt is not the page"
 grep -q 'NUMBERS' "$work/zip/shop-text-format.txt" || fail "shop-text-format.txt is not the page"
+grep -q '^# Windows' "$work/zip/README.txt" || fail "README.txt does not hold the use on Windows"
+for manual in "${manuals[@]}"; do
+  grep -q 'EXIT STATUS' "$work/zip/$manual" || fail "$manual is not the page"
+done
 
 # wine_run DIRECTORY PROGRAM ARGUMENT...: a packaged program run under Wine, with a time limit.
 wine_run() {
