@@ -58,8 +58,7 @@ weapons
 ```console
 $ pwd
 /home/you/mods
-$ wepmake --data nowhere.dat; echo $?
-Runtime error 103 at 0F66:00CD.
+$ wepmake --data nowhere.dat >/dev/null; echo $?
 wepmake: the data file "nowhere.dat" could not be opened: there is no such file (file not open)
 103
 ```
@@ -76,7 +75,7 @@ WEPSHOP.DAT
 cmake --preset release
 ```
 DOCUMENT
-expect good.md 0 "good.md: 3 transcripts, 5 commands, 12 lines of output, 1 files, 1 blocks not run; 0 faults"
+expect good.md 0 "good.md: 3 transcripts, 5 commands, 11 lines of output, 1 files, 1 blocks not run; 0 faults"
 
 sed 's/^Anna             0                0$/Anna             1                0/' "$work/good.md" \
   >"$work/drifted.md"
