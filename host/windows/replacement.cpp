@@ -227,6 +227,12 @@ std::uint16_t SystemHost::replace(HostReplacement& replacement) {
     DWORD error = GetLastError();
     // The old file went to the kept name and the new one could not follow: it goes back.
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(kept.c_str(), to.c_str(), 0);
+    // A file another program holds open refuses its replacement as a rename over it does:
+    // access denied, with the reason named.
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
+      failOnFile(ERROR_SHARING_VIOLATION, replacement.target);
+      return dosErrorOf(ERROR_ACCESS_DENIED);
+    }
     return failOnFile(error, replacement.target);
   }
   DeleteFileW(kept.c_str());
