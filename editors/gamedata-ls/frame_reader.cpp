@@ -49,12 +49,13 @@ void FrameReader::compact() {
 
 bool FrameReader::takeHeader(Frame& frame) {
   const std::size_t end = buffer_.find(headerEnd, at_, 4);
-  if (end == std::string::npos) {
-    if (buffer_.size() - at_ <= maxHeaderBytes) return false;
+  if (end == std::string::npos || end + 4 - at_ > maxHeaderBytes) {
+    if (end == std::string::npos && buffer_.size() - at_ <= maxHeaderBytes) return false;
     frame.kind = FrameKind::badHeader;
     frame.problem = "the header has no end within " + std::to_string(maxHeaderBytes) + " bytes";
     frame.body.clear();
-    at_ = buffer_.size();
+    // The next header may start inside this one.
+    ++at_;
     state_ = State::searching;
     return true;
   }

@@ -44,7 +44,8 @@ bool parseMessage(const std::string& body, Message& message) {
     message.problem = "the message has no method";
   }
   const auto params = value.find("params");
-  if (params != value.end()) {
+  // A null params is taken as none, as some clients send it so.
+  if (params != value.end() && !params->is_null()) {
     if (!params->is_object() && !params->is_array()) {
       message.problem = "the params are neither an object nor an array";
     } else {

@@ -87,6 +87,8 @@ Position positionOf(const LineTable& table, std::string_view text, std::uint32_t
     std::uint32_t bytes;
     std::uint32_t width;
     characterAt(text, at, bytes, width);
+    // An offset inside a character stands for the character's start.
+    if (at + bytes > offset) break;
     at += bytes;
     units += width;
   }

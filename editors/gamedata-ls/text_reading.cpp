@@ -113,6 +113,16 @@ bool isBlankLine(std::string_view line) {
   return true;
 }
 
+// One optional "-" and the digits 0 to 9.
+bool isPlainCount(std::string_view line) {
+  std::size_t at = !line.empty() && line[0] == '-' ? 1 : 0;
+  if (at == line.size()) return false;
+  for (; at < line.size(); ++at) {
+    if (line[at] < '0' || line[at] > '9') return false;
+  }
+  return true;
+}
+
 std::string quoted(std::string_view text) {
   std::string words;
   words.reserve(text.size() + 2);
@@ -141,6 +151,7 @@ constexpr int countsInBlock = 7;
 struct BlockReading {
   std::uint32_t next = 0;  // the first line behind the block
   bool stopped = false;    // a count out of range stops the run on line stopLine
+  bool plain = true;       // every count line read is a plain number
   std::uint32_t stopLine = 0;
   int counts = 0;
   std::uint32_t countLines[countsInBlock] = {};
@@ -203,7 +214,11 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     const std::string_view text = lines.at(at);
     value = countValue(text, buffer);
     const int ordinal = reading.counts;
-    if (change.ordinal == ordinal) value = change.value;
+    if (change.ordinal == ordinal) {
+      value = change.value;
+    } else {
+      reading.plain = reading.plain && isPlainCount(text);
+    }
     if (ordinal < countsInBlock) {
       reading.countLines[ordinal] = at;
       reading.countValues[ordinal] = value;
@@ -334,7 +349,8 @@ const char* countWords(int ordinal) {
 }
 
 // Fixes of a count that make the block end right before the next "#@" line or EOF: offered
-// when the block as written does not, and exactly one value of that count does.
+// when the block as written does not, and exactly one value of that count does, under which
+// every other count line of the block is a plain number.
 void offerCountFixes(const Lines& lines, std::uint32_t start, const BlockReading& written,
                      const AnalysisSettings& settings, Analysis& out) {
   const std::uint32_t boundary = nextBoundary(lines, start);
@@ -353,7 +369,7 @@ void offerCountFixes(const Lines& lines, std::uint32_t start, const BlockReading
       if (value == written.countValues[ordinal]) continue;
       const BlockReading tried =
           readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
-      if (!tried.stopped && tried.next == boundary) {
+      if (!tried.stopped && tried.plain && tried.next == boundary) {
         ++found;
         fitting = value;
       }
