@@ -92,7 +92,7 @@ std::uint32_t wholeCharacters(std::string_view line, std::uint32_t count) {
 std::int32_t countValue(std::string_view line, ShortString& buffer) {
   const std::size_t n = line.size() < countLineLimit ? line.size() : countLineLimit;
   buffer.length = static_cast<std::uint8_t>(n);
-  std::memcpy(buffer.chars, line.data(), n);
+  if (n > 0) std::memcpy(buffer.chars, line.data(), n);
   return textToNumber(buffer);
 }
 
