@@ -76,6 +76,12 @@ cmake --build --preset package -j "$jobs"
 rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
 (cd build/package && cpack >/dev/null)
 bash tests/packaging/check_packages.sh build/package build/release
+# The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages.
+stage "VS Code extension"
+rm -f build/package/gamedata-texts-*.vsix
+(cd editors/vscode && npm ci --no-audit --no-fund >/dev/null &&
+  npx vsce package --skip-license -o ../../build/package/ >/dev/null)
+bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
 
 # The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
 # ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.
