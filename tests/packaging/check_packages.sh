@@ -21,7 +21,7 @@ project=$(sed -n 's/^project(\([A-Za-z_]*\) .*/\1/p' "$source_dir/CMakeLists.txt
 
 # The programs this build has, and the manual page each is documented in.
 programs=()
-for p in npcmake wepmake armmake npcdump wepdump armdump; do
+for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
   if find "$package_build" -maxdepth 2 -type f -name "$p" -perm -u+x | grep -q .; then
     programs+=("$p")
   fi

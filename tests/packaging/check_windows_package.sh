@@ -19,7 +19,7 @@ fail() {
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
 
 programs=()
-for p in npcmake wepmake armmake npcdump wepdump armdump; do
+for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
   if find "$windows_build" -maxdepth 2 -type f -name "$p.exe" | grep -q .; then programs+=("$p"); fi
 done
 texts=(README.txt npc-text-format.txt shop-text-format.txt)
