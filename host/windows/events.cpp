@@ -13,6 +13,7 @@ namespace {
 // gone, through the steps of exit too.
 char toolNameArea[64] = "tool";
 bool echoBreak = false;
+bool endOnReaderGone = false;
 char divideFaultOutputArea[64];
 std::uint32_t divideFaultOutputLength = 0;
 char divideFaultErrorArea[1024];
@@ -128,7 +129,7 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 void endIfReaderGone(DWORD error) {
-  if (!events.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  if (!endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
   runCleanup();
   ExitProcess(readerGoneStatus);
 }
@@ -138,6 +139,7 @@ void SystemHost::installEventHandlers(const HostEvents& wanted) {
     copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, lengthOf(wanted.toolName));
   }
   echoBreak = wanted.echoBreak;
+  endOnReaderGone = wanted.endOnReaderGone;
   divideFaultOutputLength = 0;
   divideFaultErrorLength = 0;
   if (wanted.divideFaultOutput != nullptr) {
