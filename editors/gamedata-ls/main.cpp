@@ -99,6 +99,7 @@ int main(int argc, char** argv) {
     for (const Frame& frame : frames) {
       handleFrame(server, frame, Clock::now());
       if (server.exitStatus) break;
+      publishDueDiagnostics(server, Clock::now());
     }
     if (!server.exitStatus) publishDueDiagnostics(server, Clock::now());
     writeOutgoing(server);
