@@ -37,12 +37,12 @@ class Client {
       const std::size_t end = out.find("\r\n\r\n");
       if (end != std::string::npos) {
         const std::size_t length = std::stoul(out.substr(out.find(':') + 1, end));
-        if (!server_.readAtLeast(end + 4 + length, waitLimit)) return nullptr;
+        if (!server_.readAtLeast(end + 4 + length, limit_)) return nullptr;
         json message = json::parse(out.substr(end + 4, length));
         out.erase(0, end + 4 + length);
         return message;
       }
-      if (!server_.readAtLeast(out.size() + 1, waitLimit)) return nullptr;
+      if (!server_.readAtLeast(out.size() + 1, limit_)) return nullptr;
     }
   }
   // The answer to request id; notifications on the way are kept.
@@ -91,9 +91,12 @@ class Client {
     return server_.wait(waitLimit);
   }
   ServerProcess& process() { return server_; }
+  // A longer limit for the answers about a huge text (a build with sanitizers is slow).
+  void setWaitLimit(int milliseconds) { limit_ = milliseconds; }
 
  private:
   ServerProcess server_;
+  int limit_ = waitLimit;
   int lastId_ = 0;
   std::vector<json> notifications_;
 };
@@ -334,6 +337,7 @@ TEST(Protocol, BadInputIsAnsweredAndTheServerGoesOn) {
 
 TEST(Protocol, HugeAndRandomDocuments) {
   Client client;
+  client.setWaitLimit(240000);
   client.initialize();
   // 100 MB of one NPC's lines, none of them EOF.
   std::string huge;
