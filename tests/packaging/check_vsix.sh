@@ -6,7 +6,7 @@
 # file names, the grammar, the settings, the entry point), and that the client library it carries
 # speaks every feature of gamedata-ls.
 set -euo pipefail
-vsix=$1
+vsix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 fail() {
