@@ -21,9 +21,13 @@ int hexDigit(char c) {
 // The path of a URI with its %-escapes undone ("file:///a/b%20c" gives "/a/b c").
 std::string uriPath(const std::string& uri) {
   std::string path;
+  // "scheme://authority/path", or "scheme:path" (untitled:npc.txt).
   std::size_t start = uri.find("://");
-  start = start == std::string::npos ? 0 : start + 3;
-  start = uri.find('/', start) == std::string::npos ? start : uri.find('/', start);
+  if (start != std::string::npos) {
+    start = uri.find('/', start + 3) == std::string::npos ? uri.size() : uri.find('/', start + 3);
+  } else {
+    start = uri.find(':') == std::string::npos ? 0 : uri.find(':') + 1;
+  }
   for (std::size_t i = start; i < uri.size(); ++i) {
     if (uri[i] == '%' && i + 2 < uri.size() && hexDigit(uri[i + 1]) >= 0 &&
         hexDigit(uri[i + 2]) >= 0) {
