@@ -2,7 +2,7 @@
 # beside the README and the format pages, ready to unpack into a game directory); the manual
 # pages are installed by doc/. No shop data file is ever installed: those belong to the game.
 
-set(gamedata_programs npcmake wepmake armmake npcdump wepdump armdump)
+set(gamedata_programs npcmake wepmake armmake npcdump wepdump armdump gamedata-ls)
 set(gamedata_installed)
 foreach(program IN LISTS gamedata_programs)
   if(TARGET ${program})

@@ -79,3 +79,6 @@ if [ -x build/release/shop/wepmake ]; then
   "$runner" pairs 10 200 dynamic "$work/shop-text" "$work/wepmake-dynamic/wepmake" \
     floor "$work/shop-text" "$work/shop-floor/shop_floor"
 fi
+
+# The language server: diagnostics after a change in a 1,000-NPC text, and its peak memory.
+"$bin/bench/ls_bench" "$bin/editors/gamedata-ls/gamedata-ls"

@@ -30,6 +30,9 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-6
 command -v wine >/dev/null || need+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+command -v nvim >/dev/null || need+=(neovim)
+command -v npm >/dev/null || need+=(npm)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}"
   sudo_cmd=""
@@ -73,6 +76,12 @@ cmake --build --preset package -j "$jobs"
 rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
 (cd build/package && cpack >/dev/null)
 bash tests/packaging/check_packages.sh build/package build/release
+# The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages.
+stage "VS Code extension"
+rm -f build/package/gamedata-texts-*.vsix
+(cd editors/vscode && npm ci --no-audit --no-fund >/dev/null &&
+  npx vsce package --skip-license -o ../../build/package/ >/dev/null)
+bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
 
 # The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
 # ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.

@@ -21,8 +21,8 @@ project=$(sed -n 's/^project(\([A-Za-z_]*\) .*/\1/p' "$source_dir/CMakeLists.txt
 
 # The programs this build has, and the manual page each is documented in.
 programs=()
-for p in npcmake wepmake armmake npcdump wepdump armdump; do
-  if find "$package_build" -maxdepth 2 -type f -name "$p" -perm -u+x | grep -q .; then
+for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
+  if find "$package_build" -maxdepth 3 -type f -name "$p" -perm -u+x | grep -q .; then
     programs+=("$p")
   fi
 done
@@ -75,6 +75,13 @@ check_programs() {
     shown=$("$bin/$p" --version)
     [ "$shown" = "$p $version" ] || fail "$label: $p --version says \"$shown\", not \"$p $version\""
   done
+  if [[ " ${programs[*]} " == *" gamedata-ls "* ]]; then
+    # The language server answers initialize and ends with 0 after shutdown and exit.
+    local reply
+    reply=$(lsp_session | timeout 30 "$bin/gamedata-ls") ||
+      fail "$label: gamedata-ls ended with $?"
+    grep -q '"name":"gamedata-ls"' <<<"$reply" || fail "$label: gamedata-ls answered $reply"
+  fi
   run_example "$bin" "$work/$label-game"
   run_example "$work/reference-bin" "$work/$label-reference"
   for file in npc.dat wepshop.dat armshop.dat; do
@@ -83,6 +90,15 @@ check_programs() {
   done
   [ "$(wc -c <"$work/$label-game/npc.dat")" -gt 0 ] || fail "$label: npc.dat is empty"
   echo "packages: $label: ${#programs[@]} programs of version $version, the example game made"
+}
+
+# lsp_session: framed messages of a short session with the language server.
+lsp_session() {
+  local body
+  for body in '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}' \
+    '{"jsonrpc":"2.0","id":2,"method":"shutdown"}' '{"jsonrpc":"2.0","method":"exit"}'; do
+    printf 'Content-Length: %d\r\n\r\n%s' "${#body}" "$body"
+  done
 }
 
 # run_example BIN GAME: copies the examples into GAME and runs the programs of BIN there, the
@@ -121,7 +137,7 @@ deb="gamedata-tools_${version}_amd64.deb"
 # The programs of the reference build, gathered in one directory.
 mkdir "$work/reference-bin"
 for p in "${programs[@]}"; do
-  found=$(find "$reference_build" -maxdepth 2 -type f -name "$p" -perm -u+x | head -1)
+  found=$(find "$reference_build" -maxdepth 3 -type f -name "$p" -perm -u+x | head -1)
   [ -n "$found" ] || fail "no $p in the reference build"
   cp "$found" "$work/reference-bin/$p"
 done

@@ -19,8 +19,8 @@ fail() {
 [ -n "$version" ] || fail "no project version in CMakeLists.txt"
 
 programs=()
-for p in npcmake wepmake armmake npcdump wepdump armdump; do
-  if find "$windows_build" -maxdepth 2 -type f -name "$p.exe" | grep -q .; then programs+=("$p"); fi
+for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
+  if find "$windows_build" -maxdepth 3 -type f -name "$p.exe" | grep -q .; then programs+=("$p"); fi
 done
 texts=(README.txt npc-text-format.txt shop-text-format.txt)
 manuals=()
@@ -86,7 +86,7 @@ wine_run "$work/game" "$work/zip/armmake.exe" --data armshop.dat >"$work/out.txt
   fail "armmake.exe failed: $(cat "$work/out.txt")"
 
 make_game "$work/reference"
-reference() { find "$reference_build" -maxdepth 2 -type f -name "$1" -perm -u+x | head -1; }
+reference() { find "$reference_build" -maxdepth 3 -type f -name "$1" -perm -u+x | head -1; }
 (cd "$work/reference" && setsid -w "$(reference npcmake)" </dev/null >/dev/null 2>&1 &&
   "$(reference wepmake)" --data wepshop.dat && "$(reference armmake)" --data armshop.dat) ||
   fail "the reference build's programs failed"

@@ -1,0 +1,113 @@
+#pragma once
+
+// What the language server needs to know of a text: its findings, the role each line is read
+// in, its outline, its folds and the fixes it offers. Lines and columns count from 0; columns
+// are bytes of the text. The lines are those of the tools' reader (the first line end decides
+// between CR and LF, a Ctrl-Z ends the text), which the server maps onto the editor's lines.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class DocumentKind : std::uint8_t { none, npc, wep, arm };
+
+struct AnalysisSettings {
+  bool utf8 = false;  // the text is read as UTF-8 and stored in code page 437, as with --utf8
+};
+
+enum class Severity : std::uint8_t { error = 1, warning = 2 };
+
+struct RelatedNote {
+  std::uint32_t line;
+  std::string message;
+};
+
+struct Finding {
+  std::uint32_t line;
+  std::uint32_t column;
+  std::uint32_t endLine;
+  std::uint32_t endColumn;
+  Severity severity;
+  std::string code;
+  std::string message;
+  std::vector<RelatedNote> related;
+};
+
+// The role a line is read in. number is the Huh line, keyword, answer line, heading or item it
+// is (from 1); owner the line whose name it belongs to (the "#@" line, or the keyword's line for
+// a line count and the answer lines); crossed marks an empty line that a shop number is read
+// across to the token on a later line.
+enum class Role : std::uint8_t {
+  outside,  // ignored between NPC blocks
+  end,      // the EOF line
+  notRead,  // behind the end, or behind the stop of a run
+  npcName,
+  huhCount,
+  huhLine,
+  keywordCount,
+  keyword,
+  lineCount,
+  answerLine,
+  heading,
+  itemName,
+  firstNumber,
+  secondNumber,
+  thirdNumber,
+  separator,
+};
+
+struct LineRole {
+  Role role = Role::outside;
+  std::uint8_t number = 0;
+  bool crossed = false;
+  std::uint32_t owner = 0;
+};
+
+enum class OutlineKind : std::uint8_t { npc, keyword, item };
+
+struct Symbol {
+  std::string name;
+  OutlineKind kind;
+  std::uint32_t line;
+  std::uint32_t endLine;
+  std::vector<Symbol> children;
+};
+
+struct Fold {
+  std::uint32_t startLine;
+  std::uint32_t endLine;
+};
+
+// A fix: the whole line becomes newText.
+struct LineFix {
+  std::uint32_t line;
+  std::string newText;
+  std::string title;
+};
+
+struct Analysis {
+  DocumentKind kind = DocumentKind::none;
+  // Byte offsets of the start of each line and of the end of its characters (its line end not
+  // included); the text's reader stops at textEnd (a Ctrl-Z, or the text's end).
+  std::vector<std::uint32_t> lineStarts;
+  std::vector<std::uint32_t> lineEnds;
+  std::uint32_t textEnd = 0;
+  std::vector<LineRole> roles;  // one per line
+  std::vector<Finding> findings;
+  std::vector<Symbol> symbols;
+  std::vector<Fold> folds;
+  std::vector<LineFix> countFixes;
+  std::vector<LineFix> nameCuts;
+};
+
+Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings);
+
+// The line that holds byte offset at (the last line for an offset behind them).
+std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);
+
+// The short label of a line's role for an inlay hint; empty for a line without one.
+std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line);
+// The role of a line in words, with the value as read and what is stored.
+std::string roleHover(const Analysis& analysis, std::string_view text, std::uint32_t line,
+                      const AnalysisSettings& settings);

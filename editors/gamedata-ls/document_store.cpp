@@ -1,0 +1,30 @@
+#include "editors/gamedata-ls/document_store.h"
+
+void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kind,
+                  std::int64_t version, std::string text) {
+  Document& document = store[uri];
+  document.uri = uri;
+  document.kind = kind;
+  document.version = version;
+  document.text = std::move(text);
+  document.lines = lineTableOf(document.text);
+  document.analysis.reset();
+}
+
+void changeDocument(Document& document, const TextChange& change) {
+  if (change.whole) {
+    document.text = change.text;
+  } else {
+    std::uint32_t from = offsetOf(document.lines, document.text, change.start);
+    std::uint32_t to = offsetOf(document.lines, document.text, change.end);
+    if (to < from) std::swap(from, to);
+    document.text.replace(from, to - from, change.text);
+  }
+  document.lines = lineTableOf(document.text);
+  document.analysis.reset();
+}
+
+const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
+  if (!document.analysis) document.analysis = analyze(document.kind, document.text, settings);
+  return *document.analysis;
+}

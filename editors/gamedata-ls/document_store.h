@@ -1,0 +1,37 @@
+#pragma once
+
+// The open documents, each with its text as the editor holds it, kept in step by full or
+// incremental changes, and its analysis, made again when the text or the settings change.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "editors/gamedata-ls/analysis.h"
+#include "editors/gamedata-ls/text_positions.h"
+
+struct Document {
+  std::string uri;
+  DocumentKind kind = DocumentKind::none;
+  std::int64_t version = 0;
+  std::string text;
+  LineTable lines;
+  std::optional<Analysis> analysis;  // empty when stale
+};
+
+struct TextChange {
+  bool whole = true;  // the text replaces the document's; otherwise the range does
+  Position start{0, 0};
+  Position end{0, 0};
+  std::string text;
+};
+
+using DocumentStore = std::map<std::string, Document>;
+
+void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kind,
+                  std::int64_t version, std::string text);
+// Applies one change to the document; the analysis becomes stale.
+void changeDocument(Document& document, const TextChange& change);
+// The analysis of the document's text as it is now.
+const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings);

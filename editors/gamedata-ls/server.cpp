@@ -1,0 +1,236 @@
+#include "editors/gamedata-ls/server.h"
+
+#include <new>
+
+#include "editors/gamedata-ls/features.h"
+#include "editors/gamedata-ls/json_rpc.h"
+
+namespace {
+
+void answer(Server& server, const json& id, json result) {
+  server.outgoing.push_back(resultMessage(id, std::move(result)));
+}
+
+void fail(Server& server, const json& id, int code, const std::string& text) {
+  server.outgoing.push_back(errorMessage(id, code, text));
+}
+
+json capabilities() {
+  return json{{"capabilities",
+               json{{"positionEncoding", "utf-16"},
+                    {"textDocumentSync", json{{"openClose", true}, {"change", 2}}},
+                    {"hoverProvider", true},
+                    {"documentSymbolProvider", true},
+                    {"foldingRangeProvider", true},
+                    {"inlayHintProvider", true},
+                    {"codeActionProvider", json{{"codeActionKinds", json::array({"quickfix"})}}}}},
+              {"serverInfo", json{{"name", "gamedata-ls"}, {"version", GAMEDATA_VERSION}}}};
+}
+
+void publish(Server& server, Document& document) {
+  server.outgoing.push_back(notificationMessage("textDocument/publishDiagnostics",
+                                                diagnosticsOf(document, server.settings)));
+}
+
+void didOpen(Server& server, const json& params, Clock::time_point now) {
+  const json* item = member(params, "textDocument");
+  std::string uri;
+  std::string text;
+  std::int64_t version = 0;
+  if (item == nullptr || !stringMember(*item, "uri", uri) || !stringMember(*item, "text", text)) {
+    return;
+  }
+  integerMember(*item, "version", version);
+  openDocument(server.documents, uri, documentKindOf(server.settings, uri), version,
+               std::move(text));
+  if (server.documents[uri].kind != DocumentKind::none) {
+    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+  }
+}
+
+void didChange(Server& server, const json& params, Clock::time_point now) {
+  std::string uri;
+  if (!documentUri(params, uri)) return;
+  const auto found = server.documents.find(uri);
+  const json* changes = member(params, "contentChanges");
+  if (found == server.documents.end() || changes == nullptr || !changes->is_array()) return;
+  Document& document = found->second;
+  std::int64_t version = document.version;
+  if (integerMember(*member(params, "textDocument"), "version", version)) {
+    document.version = version;
+  }
+  for (const json& change : *changes) {
+    TextChange edit;
+    if (!stringMember(change, "text", edit.text)) continue;
+    const json* range = member(change, "range");
+    if (range != nullptr) {
+      const json* start = member(*range, "start");
+      const json* end = member(*range, "end");
+      if (start == nullptr || end == nullptr || !positionOf(*start, edit.start) ||
+          !positionOf(*end, edit.end)) {
+        continue;
+      }
+      edit.whole = false;
+    }
+    changeDocument(document, edit);
+  }
+  if (document.kind != DocumentKind::none) {
+    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+  }
+}
+
+void didClose(Server& server, const json& params) {
+  std::string uri;
+  if (!documentUri(params, uri)) return;
+  const auto found = server.documents.find(uri);
+  if (found == server.documents.end()) return;
+  cancelDiagnostics(server.schedule, uri);
+  if (found->second.kind != DocumentKind::none) {
+    server.outgoing.push_back(notificationMessage(
+        "textDocument/publishDiagnostics", json{{"uri", uri}, {"diagnostics", json::array()}}));
+  }
+  server.documents.erase(found);
+}
+
+void didChangeConfiguration(Server& server, const json& params, Clock::time_point now) {
+  const json* settings = member(params, "settings");
+  if (settings == nullptr) return;
+  applySettings(server.settings, *settings);
+  for (auto& [uri, document] : server.documents) {
+    document.kind = documentKindOf(server.settings, uri);
+    document.analysis.reset();
+    if (document.kind != DocumentKind::none) {
+      scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+    }
+  }
+}
+
+// The document a request is about, or nullptr when it is not open or of no kind.
+Document* requestedDocument(Server& server, const json& params) {
+  std::string uri;
+  if (!documentUri(params, uri)) return nullptr;
+  const auto found = server.documents.find(uri);
+  if (found == server.documents.end() || found->second.kind == DocumentKind::none) {
+    return nullptr;
+  }
+  return &found->second;
+}
+
+void request(Server& server, const Message& message) {
+  const std::string& method = message.method;
+  if (method == "initialize") {
+    if (server.initialized) {
+      fail(server, message.id, rpc::invalidRequest, "the server is initialized already");
+      return;
+    }
+    const json* options = member(message.params, "initializationOptions");
+    if (options != nullptr) applySettings(server.settings, *options);
+    server.initialized = true;
+    answer(server, message.id, capabilities());
+    return;
+  }
+  if (!server.initialized) {
+    fail(server, message.id, rpc::serverNotInitialized, "the server is not initialized yet");
+    return;
+  }
+  if (server.shutDown) {
+    fail(server, message.id, rpc::invalidRequest, "the server is shut down");
+    return;
+  }
+  if (method == "shutdown") {
+    server.shutDown = true;
+    answer(server, message.id, nullptr);
+    return;
+  }
+  const bool known = method == "textDocument/hover" || method == "textDocument/inlayHint" ||
+                     method == "textDocument/documentSymbol" ||
+                     method == "textDocument/foldingRange" || method == "textDocument/codeAction";
+  if (!known) {
+    fail(server, message.id, rpc::methodNotFound, "no method " + method);
+    return;
+  }
+  std::string uri;
+  if (!documentUri(message.params, uri)) {
+    fail(server, message.id, rpc::invalidParams, method + " needs textDocument.uri");
+    return;
+  }
+  Document* document = requestedDocument(server, message.params);
+  if (document == nullptr) {
+    answer(server, message.id, method == "textDocument/hover" ? json(nullptr) : json::array());
+    return;
+  }
+  if (method == "textDocument/hover") {
+    answer(server, message.id, hoverOf(*document, server.settings, message.params));
+  } else if (method == "textDocument/inlayHint") {
+    answer(server, message.id, inlayHintsOf(*document, server.settings, message.params));
+  } else if (method == "textDocument/documentSymbol") {
+    answer(server, message.id, documentSymbolsOf(*document, server.settings));
+  } else if (method == "textDocument/foldingRange") {
+    answer(server, message.id, foldingRangesOf(*document, server.settings));
+  } else {
+    answer(server, message.id, codeActionsOf(*document, server.settings, message.params));
+  }
+}
+
+void notification(Server& server, const Message& message, Clock::time_point now) {
+  const std::string& method = message.method;
+  if (method == "exit") {
+    server.exitStatus = server.shutDown ? 0 : 1;
+    return;
+  }
+  // Before initialize, and after shutdown, notifications other than exit are dropped.
+  if (!server.initialized || server.shutDown) return;
+  if (method == "textDocument/didOpen") {
+    didOpen(server, message.params, now);
+  } else if (method == "textDocument/didChange") {
+    didChange(server, message.params, now);
+  } else if (method == "textDocument/didClose") {
+    didClose(server, message.params);
+  } else if (method == "workspace/didChangeConfiguration") {
+    didChangeConfiguration(server, message.params, now);
+  }
+}
+
+}  // namespace
+
+void handleFrame(Server& server, const Frame& frame, Clock::time_point now) {
+  if (frame.kind != FrameKind::message) {
+    fail(server, nullptr,
+         frame.kind == FrameKind::badHeader ? rpc::parseError : rpc::invalidRequest, frame.problem);
+    return;
+  }
+  Message message;
+  if (!parseMessage(frame.body, message)) {
+    fail(server, nullptr, rpc::parseError, "the message is not valid JSON");
+    return;
+  }
+  if (message.kind == MessageKind::invalid) {
+    fail(server, message.id, rpc::invalidRequest, message.problem);
+    return;
+  }
+  if (message.kind == MessageKind::response) return;
+  // The server's own failures (no memory for a huge text, a member of an unexpected type that
+  // the reading above let through) answer the one message, and the server goes on.
+  try {
+    if (message.kind == MessageKind::request) {
+      request(server, message);
+    } else {
+      notification(server, message, now);
+    }
+  } catch (const std::bad_alloc&) {
+    if (message.kind == MessageKind::request) {
+      fail(server, message.id, rpc::requestFailed, "the server ran out of memory");
+    }
+  } catch (const std::exception& problem) {
+    if (message.kind == MessageKind::request) {
+      fail(server, message.id, rpc::internalError, problem.what());
+    }
+  }
+}
+
+void publishDueDiagnostics(Server& server, Clock::time_point now) {
+  for (const std::string& uri : takeDueDiagnostics(server.schedule, now)) {
+    const auto found = server.documents.find(uri);
+    if (found != server.documents.end()) publish(server, found->second);
+  }
+}

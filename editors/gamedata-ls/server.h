@@ -1,0 +1,28 @@
+#pragma once
+
+// The language server's state and its answer to each message: the lifecycle (initialize,
+// shutdown, exit), the documents, the settings and the features.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "editors/gamedata-ls/diagnostic_schedule.h"
+#include "editors/gamedata-ls/document_store.h"
+#include "editors/gamedata-ls/frame_reader.h"
+#include "editors/gamedata-ls/settings.h"
+
+struct Server {
+  bool initialized = false;
+  bool shutDown = false;
+  std::optional<int> exitStatus;  // set by exit: 0 after shutdown, 1 without
+  ServerSettings settings;
+  DocumentStore documents;
+  DiagnosticSchedule schedule;
+  std::vector<std::string> outgoing;  // bodies to write, in order
+};
+
+// Handles one frame of the message reader at time now.
+void handleFrame(Server& server, const Frame& frame, Clock::time_point now);
+// Publishes the diagnostics that are due at now.
+void publishDueDiagnostics(Server& server, Clock::time_point now);

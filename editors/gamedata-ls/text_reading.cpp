@@ -1,0 +1,792 @@
+// The server's own reader of the three text formats: each line's role by its position, as the
+// compile and the update take it, with the findings this reader can tell (counts out of range,
+// count lines that are not plain numbers, cuts at a field's length, shop numbers that are no
+// numbers), the outline, the folds and the fixes.
+
+#include <cstring>
+
+#include "common/code_page_437.h"
+#include "common/number_token.h"
+#include "editors/gamedata-ls/analysis.h"
+#include "npc/count_line.h"
+#include "npc/npc_text.h"
+
+namespace {
+
+constexpr std::uint32_t nameLimit = 15;
+constexpr std::uint32_t huhLimit = 60;
+constexpr std::uint32_t keywordLimit = 15;
+constexpr std::uint32_t answerLimit = 75;
+constexpr std::uint32_t countLineLimit = 255;
+constexpr std::uint32_t itemNameLimit = 255;
+constexpr std::uint32_t headingLines = 7;
+constexpr std::uint32_t shopItems = 15;
+constexpr std::uint32_t longestToken = 32;
+
+// The lines of a text as the tools' reader splits them.
+void splitLines(std::string_view text, Analysis& out) {
+  std::uint32_t start = 0;
+  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
+    start = 3;
+  }
+  const std::size_t ctrlZ = text.find('\x1A', start);
+  const std::uint32_t end =
+      static_cast<std::uint32_t>(ctrlZ == std::string_view::npos ? text.size() : ctrlZ);
+  out.textEnd = end;
+  enum { undecided, cr, lf } ends = undecided;
+  std::uint32_t lineStart = start;
+  std::uint32_t i = start;
+  while (i < end) {
+    const char c = text[i];
+    if (c == '\r') {
+      if (ends == undecided) ends = cr;
+      out.lineStarts.push_back(lineStart);
+      out.lineEnds.push_back(i);
+      i += (i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
+      lineStart = i;
+    } else if (c == '\n' && ends != cr) {
+      ends = lf;
+      out.lineStarts.push_back(lineStart);
+      out.lineEnds.push_back(i);
+      ++i;
+      lineStart = i;
+    } else {
+      ++i;
+    }
+  }
+  if (lineStart < end) {
+    out.lineStarts.push_back(lineStart);
+    out.lineEnds.push_back(end);
+  }
+}
+
+// Bytes of a line kept by a field of limit characters: bytes, or UTF-8 characters (a byte that
+// is not UTF-8 counting as one) when the text is read as UTF-8.
+std::uint32_t keptBytes(std::string_view line, std::uint32_t limit, bool utf8) {
+  if (!utf8) return line.size() < limit ? static_cast<std::uint32_t>(line.size()) : limit;
+  std::uint32_t at = 0;
+  for (std::uint32_t n = 0; n < limit && at < line.size(); ++n) {
+    char32_t c;
+    const std::size_t length =
+        decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, c);
+    at += length == 0 ? 1 : static_cast<std::uint32_t>(length);
+  }
+  return at;
+}
+
+// The longest start of line of at most count bytes that ends on a whole UTF-8 character.
+std::uint32_t wholeCharacters(std::string_view line, std::uint32_t count) {
+  std::uint32_t at = 0;
+  while (at < count && at < line.size()) {
+    char32_t c;
+    const std::size_t length =
+        decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, c);
+    const std::uint32_t step = length == 0 ? 1 : static_cast<std::uint32_t>(length);
+    if (at + step > count) break;
+    at += step;
+  }
+  return at;
+}
+
+std::int32_t countValue(std::string_view line, ShortString& buffer) {
+  const std::size_t n = line.size() < countLineLimit ? line.size() : countLineLimit;
+  buffer.length = static_cast<std::uint8_t>(n);
+  if (n > 0) std::memcpy(buffer.chars, line.data(), n);
+  return textToNumber(buffer);
+}
+
+bool isEndLine(std::string_view line) {
+  return line.size() == 3 && upperByte(static_cast<unsigned char>(line[0])) == 'E' &&
+         upperByte(static_cast<unsigned char>(line[1])) == 'O' &&
+         upperByte(static_cast<unsigned char>(line[2])) == 'F';
+}
+
+bool startsBlock(std::string_view line) {
+  return line.size() >= 2 && line[0] == '#' && line[1] == '@';
+}
+
+bool isBlankLine(std::string_view line) {
+  for (char c : line) {
+    if (c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
+// One optional "-" and the digits 0 to 9.
+bool isPlainCount(std::string_view line) {
+  std::size_t at = !line.empty() && line[0] == '-' ? 1 : 0;
+  if (at == line.size()) return false;
+  for (; at < line.size(); ++at) {
+    if (line[at] < '0' || line[at] > '9') return false;
+  }
+  return true;
+}
+
+std::string quoted(std::string_view text) {
+  std::string words;
+  words.reserve(text.size() + 2);
+  words.push_back('\'');
+  words.append(text.data(), text.size());
+  words.push_back('\'');
+  return words;
+}
+
+struct Lines {
+  std::string_view text;
+  const Analysis& analysis;
+  std::uint32_t count() const { return static_cast<std::uint32_t>(analysis.lineStarts.size()); }
+  // Behind the last line the reader gives empty lines.
+  std::string_view at(std::uint32_t line) const {
+    if (line >= count()) return {};
+    return text.substr(analysis.lineStarts[line],
+                       analysis.lineEnds[line] - analysis.lineStarts[line]);
+  }
+};
+
+// The counts of a block in the order they are read: the Huh count, the keyword count, then the
+// line count of each keyword.
+constexpr int countsInBlock = 7;
+
+struct BlockReading {
+  std::uint32_t next = 0;  // the first line behind the block
+  bool stopped = false;    // a count out of range stops the run on line stopLine
+  bool plain = true;       // every count line read is a plain number
+  std::uint32_t stopLine = 0;
+  int counts = 0;
+  std::uint32_t countLines[countsInBlock] = {};
+  std::int32_t countValues[countsInBlock] = {};
+};
+
+struct BlockOverride {
+  int ordinal = -1;
+  std::int32_t value = 0;
+};
+
+// Reads the block whose "#@" line is start. With out, the roles, findings and outline go there.
+BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride change,
+                       const AnalysisSettings& settings, Analysis* out) {
+  BlockReading reading;
+  ShortString buffer;
+  const std::string_view nameLine = lines.at(start);
+  const std::string_view fullName = nameLine.substr(2);
+  const std::uint32_t nameKept = keptBytes(fullName, nameLimit, settings.utf8);
+  const std::string name = quoted(fullName.substr(0, nameKept));
+  std::uint32_t line = start + 1;
+  std::uint32_t lastCount = start;
+  Symbol* symbol = nullptr;
+
+  auto setRole = [&](std::uint32_t at, Role role, std::uint8_t number, std::uint32_t owner) {
+    if (out == nullptr || at >= lines.count()) return;
+    out->roles[at] = LineRole{role, number, false, owner};
+    if (startsBlock(lines.at(at))) {
+      out->findings.push_back(
+          Finding{at,
+                  0,
+                  at,
+                  2,
+                  Severity::warning,
+                  "block-line-inside",
+                  "a line inside the block of " + name +
+                      " starts with #@: a count before it was probably too high",
+                  {RelatedNote{lastCount, "the count read last"}}});
+    }
+  };
+  auto cutWarning = [&](std::uint32_t at, std::uint32_t limit, const char* what,
+                        std::uint32_t skip) {
+    if (out == nullptr || at >= lines.count()) return;
+    const std::string_view whole = lines.at(at).substr(skip);
+    const std::uint32_t kept = keptBytes(whole, limit, settings.utf8);
+    if (kept >= whole.size()) return;
+    out->findings.push_back(Finding{at,
+                                    skip + kept,
+                                    at,
+                                    static_cast<std::uint32_t>(skip + whole.size()),
+                                    Severity::warning,
+                                    "text-cut",
+                                    std::string(what) + " is longer than " + std::to_string(limit) +
+                                        " characters; the rest is cut",
+                                    {}});
+  };
+  // Reads a count: false when it is outside 0..limit and the run stops.
+  auto readCount = [&](std::int32_t limit, const std::string& what, std::int32_t& value) {
+    const std::uint32_t at = line++;
+    const std::string_view text = lines.at(at);
+    value = countValue(text, buffer);
+    const int ordinal = reading.counts;
+    if (change.ordinal == ordinal) {
+      value = change.value;
+    } else {
+      reading.plain = reading.plain && isPlainCount(text);
+    }
+    if (ordinal < countsInBlock) {
+      reading.countLines[ordinal] = at;
+      reading.countValues[ordinal] = value;
+      reading.counts = ordinal + 1;
+    }
+    lastCount = at;
+    std::string reads;
+    if (out != nullptr && at < lines.count()) reads = countLineReading(buffer, value);
+    if (value < 0 || value > limit) {
+      reading.stopped = true;
+      reading.stopLine = at;
+      if (out != nullptr) {
+        Finding finding{at,
+                        0,
+                        at,
+                        static_cast<std::uint32_t>(text.size()),
+                        Severity::error,
+                        "count-out-of-range",
+                        what + " " + std::to_string(value) + " is outside 0.." +
+                            std::to_string(limit) + " (range check error)",
+                        {}};
+        if (!reads.empty()) finding.related.push_back(RelatedNote{at, reads});
+        out->findings.push_back(std::move(finding));
+      }
+      return false;
+    }
+    if (!reads.empty()) {
+      out->findings.push_back(Finding{at,
+                                      0,
+                                      at,
+                                      static_cast<std::uint32_t>(text.size()),
+                                      Severity::warning,
+                                      "count-not-plain",
+                                      reads,
+                                      {}});
+    }
+    return true;
+  };
+
+  if (out != nullptr) {
+    out->roles[start] = LineRole{Role::npcName, 0, false, start};
+    cutWarning(start, nameLimit, "the name", 2);
+    if (nameKept < fullName.size()) {
+      const std::uint32_t whole = wholeCharacters(fullName, nameKept);
+      std::string cut(nameLine.substr(0, 2 + whole));
+      out->nameCuts.push_back(
+          LineFix{start, std::move(cut),
+                  "Cut the name to its " + std::to_string(nameLimit) + " characters"});
+    }
+    out->symbols.push_back(Symbol{
+        fullName.empty() ? std::string("(no name)") : std::string(fullName.substr(0, nameKept)),
+        OutlineKind::npc,
+        start,
+        start,
+        {}});
+    symbol = &out->symbols.back();
+  }
+
+  std::int32_t huhCount = 0;
+  const std::uint32_t huhCountLine = line;
+  setRole(huhCountLine, Role::huhCount, 0, start);
+  if (!readCount(3, "Huh count", huhCount)) {
+    reading.next = line;
+    return reading;
+  }
+  for (std::int32_t k = 1; k <= huhCount; ++k) {
+    setRole(line, Role::huhLine, static_cast<std::uint8_t>(k), start);
+    cutWarning(line, huhLimit, "the Huh line", 0);
+    ++line;
+  }
+  std::int32_t keywordCount = 0;
+  setRole(line, Role::keywordCount, 0, start);
+  if (!readCount(5, "keyword count", keywordCount)) {
+    reading.next = line;
+    return reading;
+  }
+  for (std::int32_t j = 1; j <= keywordCount; ++j) {
+    const std::uint32_t keywordLine = line++;
+    const std::string_view keyword = lines.at(keywordLine);
+    const std::uint32_t kept = keptBytes(keyword, keywordLimit, settings.utf8);
+    setRole(keywordLine, Role::keyword, static_cast<std::uint8_t>(j), start);
+    if (out != nullptr && keywordLine < lines.count()) {
+      cutWarning(keywordLine, keywordLimit, "the keyword", 0);
+      if (kept < keyword.size()) {
+        const std::uint32_t whole = wholeCharacters(keyword, kept);
+        out->nameCuts.push_back(
+            LineFix{keywordLine, std::string(keyword.substr(0, whole)),
+                    "Cut the keyword to its " + std::to_string(keywordLimit) + " characters"});
+      }
+    }
+    std::int32_t lineCount = 0;
+    setRole(line, Role::lineCount, static_cast<std::uint8_t>(j), keywordLine);
+    const bool inRange =
+        readCount(5, "line count of keyword " + quoted(keyword.substr(0, kept)), lineCount);
+    if (!inRange) {
+      reading.next = line;
+      return reading;
+    }
+    for (std::int32_t i = 1; i <= lineCount; ++i) {
+      setRole(line, Role::answerLine, static_cast<std::uint8_t>(i), keywordLine);
+      cutWarning(line, answerLimit, "the answer line", 0);
+      ++line;
+    }
+    if (symbol != nullptr) {
+      symbol->children.push_back(Symbol{
+          keyword.empty() ? std::string("(empty keyword)") : std::string(keyword.substr(0, kept)),
+          OutlineKind::keyword,
+          keywordLine,
+          line - 1,
+          {}});
+    }
+  }
+  reading.next = line;
+  return reading;
+}
+
+// The first line behind start that begins a block or ends the text.
+std::uint32_t nextBoundary(const Lines& lines, std::uint32_t start) {
+  for (std::uint32_t i = start + 1; i < lines.count(); ++i) {
+    const std::string_view line = lines.at(i);
+    if (startsBlock(line) || isEndLine(line)) return i;
+  }
+  return lines.count();
+}
+
+const char* countWords(int ordinal) {
+  return ordinal == 0 ? "the Huh count" : ordinal == 1 ? "the keyword count" : "the line count";
+}
+
+// Fixes of a count that make the block end right before the next "#@" line or EOF: offered
+// when the block as written does not, and exactly one value of that count does, under which
+// every other count line of the block is a plain number.
+void offerCountFixes(const Lines& lines, std::uint32_t start, const BlockReading& written,
+                     const AnalysisSettings& settings, Analysis& out) {
+  const std::uint32_t boundary = nextBoundary(lines, start);
+  if (!written.stopped && written.next <= boundary) {
+    bool onlyBlanks = true;
+    for (std::uint32_t i = written.next; i < boundary && onlyBlanks; ++i) {
+      onlyBlanks = isBlankLine(lines.at(i));
+    }
+    if (onlyBlanks) return;
+  }
+  for (int ordinal = 0; ordinal < written.counts; ++ordinal) {
+    const std::int32_t limit = ordinal == 0 ? 3 : 5;
+    int found = 0;
+    std::int32_t fitting = 0;
+    for (std::int32_t value = 0; value <= limit; ++value) {
+      if (value == written.countValues[ordinal]) continue;
+      const BlockReading tried =
+          readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
+      if (!tried.stopped && tried.plain && tried.next == boundary) {
+        ++found;
+        fitting = value;
+      }
+    }
+    if (found != 1) continue;
+    const std::uint32_t line = written.countLines[ordinal];
+    if (line >= lines.count()) continue;
+    const std::string where = boundary < lines.count()
+                                  ? "right before line " + std::to_string(boundary + 1)
+                                  : "at the end of the text";
+    out.countFixes.push_back(LineFix{line, std::to_string(fitting),
+                                     "Set " + std::string(countWords(ordinal)) + " to " +
+                                         std::to_string(fitting) + ", so the block ends " + where});
+  }
+}
+
+void markNotRead(Analysis& out, std::uint32_t from, std::uint32_t owner) {
+  for (std::uint32_t i = from; i < out.roles.size(); ++i) {
+    out.roles[i] = LineRole{Role::notRead, 0, false, owner};
+  }
+}
+
+void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
+  std::uint32_t line = 0;
+  bool ended = false;
+  bool anyBlock = false;
+  while (line < lines.count()) {
+    const std::string_view text = lines.at(line);
+    if (isEndLine(text)) {
+      out.roles[line] = LineRole{Role::end, 0, false, line};
+      markNotRead(out, line + 1, line);
+      ended = true;
+      break;
+    }
+    if (!startsBlock(text)) {
+      ++line;
+      continue;
+    }
+    anyBlock = true;
+    const std::uint32_t start = line;
+    const BlockReading reading = readBlock(lines, start, BlockOverride{}, settings, &out);
+    offerCountFixes(lines, start, reading, settings, out);
+    const std::uint32_t last = (reading.next < lines.count() ? reading.next : lines.count()) - 1;
+    out.symbols.back().endLine = last > start ? last : start;
+    if (last > start) out.folds.push_back(Fold{start, last});
+    if (reading.stopped) {
+      markNotRead(out, reading.stopLine + 1, reading.stopLine);
+      return;
+    }
+    line = reading.next;
+  }
+  const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
+  if (!anyBlock) {
+    out.findings.push_back(
+        Finding{0, 0, 0, 0, Severity::warning, "no-block", "no NPC block was found", {}});
+  }
+  if (!ended) {
+    out.findings.push_back(Finding{last,
+                                   0,
+                                   last,
+                                   0,
+                                   Severity::warning,
+                                   "eof-missing",
+                                   "the text has no EOF line; it is compiled to its end",
+                                   {}});
+  }
+}
+
+void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
+  std::uint32_t line = 0;
+  for (std::uint32_t k = 1; k <= headingLines; ++k, ++line) {
+    if (line < lines.count())
+      out.roles[line] = LineRole{Role::heading, static_cast<std::uint8_t>(k), false, line};
+  }
+  bool shortWarned = false;
+  const char* numberNames[] = {"the first number", "the second number", "the third number"};
+  const Role numberRoles[] = {Role::firstNumber, Role::secondNumber, Role::thirdNumber};
+  for (std::uint32_t item = 1; item <= shopItems; ++item) {
+    const std::uint8_t number = static_cast<std::uint8_t>(item);
+    if (line >= lines.count() && !shortWarned) {
+      shortWarned = true;
+      const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
+      out.findings.push_back(Finding{last,
+                                     0,
+                                     last,
+                                     0,
+                                     Severity::warning,
+                                     "shop-text-short",
+                                     "the text ends before item " + std::to_string(item) +
+                                         ": the items from there on get empty names and 0",
+                                     {}});
+    }
+    if (line < lines.count()) {
+      out.roles[line] = LineRole{Role::itemName, number, false, line};
+      const std::string_view name = lines.at(line);
+      const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
+      if (kept < name.size()) {
+        out.findings.push_back(Finding{line,
+                                       kept,
+                                       line,
+                                       static_cast<std::uint32_t>(name.size()),
+                                       Severity::warning,
+                                       "text-cut",
+                                       "the item name is longer than 255 characters; the rest "
+                                       "is cut",
+                                       {}});
+      }
+      out.symbols.push_back(Symbol{
+          name.empty() ? "(item " + std::to_string(item) + ")" : std::string(name.substr(0, kept)),
+          OutlineKind::item,
+          line,
+          line,
+          {}});
+    }
+    const std::uint32_t itemLine = line;
+    ++line;
+    for (int n = 0; n < 3; ++n) {
+      // A number is the next token, which may stand on a later line; the rest of the line it
+      // stands on is passed over.
+      std::uint32_t at = line;
+      std::uint32_t column = 0;
+      bool found = false;
+      while (at < lines.count()) {
+        const std::string_view text = lines.at(at);
+        while (column < text.size() && static_cast<unsigned char>(text[column]) <= 32) ++column;
+        if (column < text.size()) {
+          found = true;
+          break;
+        }
+        ++at;
+        column = 0;
+      }
+      for (std::uint32_t crossed = line; crossed < at && crossed < lines.count(); ++crossed) {
+        out.roles[crossed] = LineRole{numberRoles[n], number, true, at};
+      }
+      if (!found) {
+        line = at;
+        continue;
+      }
+      out.roles[at] = LineRole{numberRoles[n], number, false, at};
+      const std::string_view text = lines.at(at);
+      std::uint32_t tokenEnd = column;
+      while (tokenEnd < text.size() && static_cast<unsigned char>(text[tokenEnd]) > 32) ++tokenEnd;
+      const std::string_view token = text.substr(column, tokenEnd - column);
+      const std::size_t taken = token.size() < longestToken ? token.size() : longestToken;
+      std::int32_t value = 0;
+      const bool valid =
+          tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value);
+      if (!valid) {
+        Finding finding{at,
+                        column,
+                        at,
+                        tokenEnd,
+                        Severity::error,
+                        "shop-number-invalid",
+                        std::string(numberNames[n]) + " of item " + std::to_string(item) + ", \"" +
+                            std::string(token) + "\", is not a number (invalid numeric format)",
+                        {}};
+        if (at != line) {
+          finding.related.push_back(
+              RelatedNote{line,
+                          "the number line is empty, so the number is read on from a later "
+                          "line"});
+        }
+        out.findings.push_back(std::move(finding));
+        markNotRead(out, at + 1, at);
+        return;
+      }
+      if (token.size() > longestToken) {
+        out.findings.push_back(Finding{at,
+                                       column + longestToken,
+                                       at,
+                                       tokenEnd,
+                                       Severity::warning,
+                                       "shop-number-cut",
+                                       "the number is longer than 32 characters; the rest is cut",
+                                       {}});
+      } else if (n > 0 && (value < 0 || value > 255)) {
+        out.findings.push_back(Finding{at,
+                                       column,
+                                       at,
+                                       tokenEnd,
+                                       Severity::warning,
+                                       "shop-number-cut",
+                                       std::string(numberNames[n]) + " " + std::to_string(value) +
+                                           " is outside 0..255 and is stored as " +
+                                           std::to_string(value & 0xFF),
+                                       {}});
+      }
+      line = at + 1;
+    }
+    if (line < lines.count()) out.roles[line] = LineRole{Role::separator, number, false, line};
+    ++line;
+    if (itemLine < lines.count()) {
+      out.symbols.back().endLine = (line < lines.count() ? line : lines.count()) - 1;
+    }
+  }
+  markNotRead(out, line, line);
+}
+
+std::string stored(std::string_view kept, const AnalysisSettings& settings) {
+  return quoted(settings.utf8 ? std::string(kept) : utf8OfCodePage(std::string(kept)));
+}
+
+std::string plural(std::int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings) {
+  Analysis out;
+  out.kind = kind;
+  splitLines(text, out);
+  out.roles.resize(out.lineStarts.size());
+  const Lines lines{text, out};
+  if (kind == DocumentKind::npc) {
+    readNpcText(lines, settings, out);
+  } else if (kind == DocumentKind::wep || kind == DocumentKind::arm) {
+    readShopText(lines, settings, out);
+  }
+  return out;
+}
+
+std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at) {
+  const auto& starts = analysis.lineStarts;
+  std::uint32_t low = 0;
+  std::uint32_t high = static_cast<std::uint32_t>(starts.size());
+  while (high - low > 1) {
+    const std::uint32_t middle = low + (high - low) / 2;
+    if (starts[middle] <= at) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+namespace {
+
+std::string_view lineText(const Analysis& analysis, std::string_view text, std::uint32_t line) {
+  if (line >= analysis.lineStarts.size()) return {};
+  return text.substr(analysis.lineStarts[line],
+                     analysis.lineEnds[line] - analysis.lineStarts[line]);
+}
+
+std::string ownerName(const Analysis& analysis, std::string_view text, std::uint32_t owner,
+                      std::uint32_t skip, std::uint32_t limit) {
+  std::string_view name = lineText(analysis, text, owner);
+  name = name.size() >= skip ? name.substr(skip) : std::string_view();
+  return quoted(name.substr(0, keptBytes(name, limit, false)));
+}
+
+}  // namespace
+
+std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line) {
+  if (line >= analysis.roles.size()) return {};
+  const LineRole& role = analysis.roles[line];
+  const std::string n = std::to_string(role.number);
+  switch (role.role) {
+    case Role::outside:
+    case Role::end:
+      return {};
+    case Role::notRead:
+      return analysis.roles[role.owner].role == Role::end || role.owner == line ? std::string()
+                                                                                : "not read";
+    case Role::npcName:
+      return "NPC";
+    case Role::huhCount:
+      return "Huh count";
+    case Role::huhLine:
+      return "Huh " + n;
+    case Role::keywordCount:
+      return "keywords";
+    case Role::keyword:
+      return "keyword " + n;
+    case Role::lineCount:
+      return "lines of " + ownerName(analysis, text, role.owner, 0, keywordLimit);
+    case Role::answerLine:
+      return "line " + n + " of " + ownerName(analysis, text, role.owner, 0, keywordLimit);
+    case Role::heading:
+      return "heading " + n;
+    case Role::itemName:
+      return "item " + n + " name";
+    case Role::firstNumber:
+      return role.crossed ? "empty: first number read on" : "first number";
+    case Role::secondNumber:
+      return role.crossed ? "empty: second number read on" : "second number";
+    case Role::thirdNumber:
+      return role.crossed ? "empty: third number read on" : "third number";
+    case Role::separator:
+      return "separator";
+  }
+  return {};
+}
+
+std::string roleHover(const Analysis& analysis, std::string_view text, std::uint32_t line,
+                      const AnalysisSettings& settings) {
+  if (line >= analysis.roles.size()) return {};
+  const LineRole& role = analysis.roles[line];
+  const std::string_view here = lineText(analysis, text, line);
+  const std::string n = std::to_string(role.number);
+  ShortString buffer;
+  auto countText = [&](const std::string& head, std::int32_t limit, const std::string& follows) {
+    const std::int32_t value = countValue(here, buffer);
+    std::string words = head + ": " + std::to_string(value);
+    if (value < 0 || value > limit) {
+      words += ", outside 0.." + std::to_string(limit) + ": the compile stops here";
+    } else {
+      words += follows.empty() ? std::string() : ", so " + follows;
+      (void)value;
+    }
+    const std::string reads = countLineReading(buffer, value);
+    if (!reads.empty()) words += "\n" + reads;
+    return words;
+  };
+  auto keptText = [&](std::string_view whole, std::uint32_t limit, const std::string& what) {
+    const std::uint32_t kept = keptBytes(whole, limit, settings.utf8);
+    std::string words = what + " (" + std::to_string(limit) + " characters kept)";
+    if (kept < whole.size()) {
+      words += "\nCut to " + std::to_string(limit) +
+               " characters; stored: " + stored(whole.substr(0, kept), settings);
+    } else if (!settings.utf8) {
+      bool high = false;
+      for (char c : whole) high = high || static_cast<unsigned char>(c) >= 0x80;
+      if (high) words += "\nStored as the bytes " + stored(whole, settings) + " in code page 437";
+    }
+    return words;
+  };
+  switch (role.role) {
+    case Role::outside:
+      return "Ignored: a line outside the NPC blocks (a comment)";
+    case Role::end:
+      return "EOF: the end of the text; nothing behind it is read";
+    case Role::notRead:
+      if (analysis.roles[role.owner].role == Role::end) {
+        return "Not read: behind the EOF line on line " + std::to_string(role.owner + 1);
+      }
+      if (analysis.kind != DocumentKind::npc && role.owner == line) {
+        return "Not read: behind the fifteenth item";
+      }
+      return "Not read: the run stops on line " + std::to_string(role.owner + 1);
+    case Role::npcName:
+      return keptText(here.substr(2), nameLimit,
+                      "NPC " + ownerName(analysis, text, line, 2, nameLimit) + ": the name");
+    case Role::huhCount: {
+      const std::int32_t value = countValue(here, buffer);
+      return countText("Huh count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 3,
+                       value == 0   ? std::string("no Huh line follows")
+                       : value == 1 ? std::string("the next line is a Huh line")
+                                    : "the next " + std::to_string(value) + " lines are Huh lines");
+    }
+    case Role::huhLine:
+      return keptText(
+          here, huhLimit,
+          "Huh line " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
+    case Role::keywordCount: {
+      const std::int32_t value = countValue(here, buffer);
+      return countText("Keyword count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 5,
+                       value == 0 ? std::string("no keyword follows")
+                                  : plural(value, "keyword follows", "keywords follow") +
+                                        ", each with its line count and lines");
+    }
+    case Role::keyword:
+      return keptText(
+          here, keywordLimit,
+          "Keyword " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
+    case Role::lineCount: {
+      const std::int32_t value = countValue(here, buffer);
+      return countText("Line count of " + ownerName(analysis, text, role.owner, 0, keywordLimit), 5,
+                       value == 0 ? std::string("the keyword has no answer line")
+                       : value == 1
+                           ? std::string("the next line is its answer")
+                           : "the next " + std::to_string(value) + " lines are its answer");
+    }
+    case Role::answerLine:
+      return keptText(
+          here, answerLimit,
+          "Line " + n + " of " + ownerName(analysis, text, role.owner, 0, keywordLimit));
+    case Role::heading:
+      return "Heading line " + n + " of 7: skipped";
+    case Role::itemName:
+      return keptText(here, itemNameLimit, "Name of item " + n);
+    case Role::firstNumber:
+    case Role::secondNumber:
+    case Role::thirdNumber: {
+      const char* which = role.role == Role::firstNumber    ? "first"
+                          : role.role == Role::secondNumber ? "second"
+                                                            : "third";
+      if (role.crossed) {
+        return std::string("Empty: the ") + which + " number of item " + n +
+               " is read on from line " + std::to_string(role.owner + 1) +
+               ", and every later line shifts into the role of the one before it";
+      }
+      std::size_t column = 0;
+      while (column < here.size() && static_cast<unsigned char>(here[column]) <= 32) ++column;
+      std::size_t end = column;
+      while (end < here.size() && static_cast<unsigned char>(here[end]) > 32) ++end;
+      const std::string_view token = here.substr(column, end - column);
+      std::int32_t value = 0;
+      const std::size_t taken = token.size() < longestToken ? token.size() : longestToken;
+      if (!tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value)) {
+        return std::string("The ") + which + " number of item " + n + ": \"" + std::string(token) +
+               "\" is not a number; the update stops here";
+      }
+      std::string words =
+          std::string("The ") + which + " number of item " + n + ": " + std::to_string(value);
+      if (role.role == Role::firstNumber) {
+        words += ", stored whole";
+      } else {
+        words += ", stored as its low 8 bits: " + std::to_string(value & 0xFF);
+      }
+      return words;
+    }
+    case Role::separator:
+      return "Separator of item " + n + ": skipped";
+  }
+  return {};
+}

@@ -1,0 +1,400 @@
+// The real gamedata-ls as a process, spoken to over pipes as an editor speaks to it.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/server_process.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int waitLimit = 10000;  // milliseconds any one answer may take
+
+std::string framedBody(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class Client {
+ public:
+  explicit Client(std::vector<std::string> arguments = {}) : server_(GAMEDATA_LS_PATH, arguments) {}
+
+  void sendRaw(const std::string& bytes) { ASSERT_TRUE(server_.write(bytes)); }
+  void send(const json& message) { sendRaw(framedBody(message.dump())); }
+  void notify(const std::string& method, json params) {
+    send(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+  int request(const std::string& method, json params) {
+    const int id = ++lastId_;
+    send(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
+    return id;
+  }
+  // The next message the server writes; a null value when none comes in time.
+  json next() {
+    std::string& out = server_.output();
+    for (;;) {
+      const std::size_t end = out.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        const std::size_t length = std::stoul(out.substr(out.find(':') + 1, end));
+        if (!server_.readAtLeast(end + 4 + length, limit_)) return nullptr;
+        json message = json::parse(out.substr(end + 4, length));
+        out.erase(0, end + 4 + length);
+        return message;
+      }
+      if (!server_.readAtLeast(out.size() + 1, limit_)) return nullptr;
+    }
+  }
+  // The answer to request id; notifications on the way are kept.
+  json answer(int id) {
+    for (;;) {
+      json message = next();
+      if (message.is_null()) return message;
+      if (message.contains("id") && message["id"] == id && !message.contains("method")) {
+        return message;
+      }
+      notifications_.push_back(std::move(message));
+    }
+  }
+  json notification(const std::string& method) {
+    for (auto it = notifications_.begin(); it != notifications_.end(); ++it) {
+      if ((*it)["method"] == method) {
+        json found = *it;
+        notifications_.erase(it);
+        return found;
+      }
+    }
+    for (;;) {
+      json message = next();
+      if (message.is_null() || message["method"] == method) return message;
+      notifications_.push_back(std::move(message));
+    }
+  }
+  void initialize(json options = json{{"debounceMilliseconds", 0}}) {
+    const int id = request("initialize", json{{"processId", nullptr},
+                                              {"rootUri", nullptr},
+                                              {"capabilities", json::object()},
+                                              {"initializationOptions", options}});
+    const json reply = answer(id);
+    ASSERT_TRUE(reply.contains("result")) << reply;
+    notify("initialized", json::object());
+  }
+  void open(const std::string& uri, const std::string& text) {
+    notify("textDocument/didOpen",
+           json{{"textDocument",
+                 json{{"uri", uri}, {"languageId", "gamedata"}, {"version", 1}, {"text", text}}}});
+  }
+  int finish() {
+    const int id = request("shutdown", nullptr);
+    EXPECT_TRUE(answer(id).contains("result"));
+    notify("exit", nullptr);
+    return server_.wait(waitLimit);
+  }
+  ServerProcess& process() { return server_; }
+  // A longer limit for the answers about a huge text (a build with sanitizers is slow).
+  void setWaitLimit(int milliseconds) { limit_ = milliseconds; }
+
+ private:
+  ServerProcess server_;
+  int limit_ = waitLimit;
+  int lastId_ = 0;
+  std::vector<json> notifications_;
+};
+
+const std::string npcUri = "file:///game/npc.txt";
+const std::string npcText =
+    "Villagers\r\n#@Anna\r\n3\r\nWhat?\r\nEh?\r\nHm?\r\n7\r\njob\r\n1\r\nI work.\r\nEOF\r\n";
+
+json at(int line, int character) {
+  return json{{"line", line}, {"character", character}};
+}
+
+json documentParams(const std::string& uri) {
+  return json{{"textDocument", json{{"uri", uri}}}};
+}
+
+TEST(Protocol, InitializeTellsTheFeatures) {
+  Client client;
+  const int id = client.request("initialize", json{{"capabilities", json::object()}});
+  const json reply = client.answer(id);
+  const json& caps = reply["result"]["capabilities"];
+  EXPECT_EQ(caps["textDocumentSync"]["change"], 2);
+  EXPECT_EQ(caps["textDocumentSync"]["openClose"], true);
+  for (const char* feature : {"hoverProvider", "documentSymbolProvider", "foldingRangeProvider",
+                              "inlayHintProvider", "codeActionProvider"}) {
+    EXPECT_TRUE(caps.contains(feature)) << feature;
+  }
+  EXPECT_EQ(reply["result"]["serverInfo"]["name"], "gamedata-ls");
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, DiagnosticsOnOpenWithCodeAndRelatedInformation) {
+  Client client;
+  client.initialize();
+  client.open(npcUri, "#@Anna\r\n1A\r\nx\r\n0\r\nEOF\r\n");
+  const json published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_FALSE(published.is_null());
+  EXPECT_EQ(published["params"]["uri"], npcUri);
+  const json& diagnostics = published["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics;
+  EXPECT_EQ(diagnostics[0]["code"], "count-out-of-range");
+  EXPECT_EQ(diagnostics[0]["severity"], 1);
+  EXPECT_EQ(diagnostics[0]["message"], "Huh count 20 is outside 0..3 (range check error)");
+  EXPECT_EQ(diagnostics[0]["range"], (json{{"start", at(1, 0)}, {"end", at(1, 2)}}));
+  ASSERT_EQ(diagnostics[0]["relatedInformation"].size(), 1u);
+  EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["message"],
+            "the count line \"1A\" reads as 20: \"A\" counts as the digit 10");
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, IncrementalAndFullChanges) {
+  Client client;
+  client.initialize();
+  client.open(npcUri, npcText);
+  ASSERT_EQ(client.notification("textDocument/publishDiagnostics")["params"]["diagnostics"].size(),
+            1u);
+  // The keyword count 7 becomes 1: the text is right.
+  client.notify("textDocument/didChange",
+                json{{"textDocument", json{{"uri", npcUri}, {"version", 2}}},
+                     {"contentChanges",
+                      json::array({json{{"range", json{{"start", at(6, 0)}, {"end", at(6, 1)}}},
+                                        {"text", "1"}}})}});
+  json published = client.notification("textDocument/publishDiagnostics");
+  EXPECT_EQ(published["params"]["version"], 2);
+  EXPECT_TRUE(published["params"]["diagnostics"].empty()) << published;
+  // A change behind a character outside the basic plane counts it as two units.
+  client.notify("textDocument/didChange",
+                json{{"textDocument", json{{"uri", npcUri}, {"version", 3}}},
+                     {"contentChanges",
+                      json::array({json{{"text",
+                                         "#@\xF0\x9F\x98\x80"
+                                         "A\r\n9\r\n0\r\nEOF\r\n"}},
+                                   json{{"range", json{{"start", at(0, 5)}, {"end", at(0, 5)}}},
+                                        {"text", "B"}}})}});
+  published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
+  const int hover = client.request(
+      "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 0)}});
+  EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
+            "NPC '\xF0\x9F\x98\x80"
+            "AB': the name (15 characters kept)\nStored as the bytes "
+            "'\xE2\x89\xA1\xC6\x92\xC3\xBF\xC3\x87"
+            "AB' in code page 437");
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, DiagnosticsWaitForTheDebounce) {
+  Client client;
+  client.initialize(json{{"debounceMilliseconds", 400}});
+  const auto start = std::chrono::steady_clock::now();
+  client.open(npcUri, npcText);
+  for (int version = 2; version <= 5; ++version) {
+    client.notify("textDocument/didChange",
+                  json{{"textDocument", json{{"uri", npcUri}, {"version", version}}},
+                       {"contentChanges", json::array({json{{"text", npcText}}})}});
+  }
+  const json published = client.notification("textDocument/publishDiagnostics");
+  const auto waited = std::chrono::steady_clock::now() - start;
+  // One publication, of the last version, no sooner than the delay.
+  EXPECT_EQ(published["params"]["version"], 5);
+  EXPECT_GE(waited, std::chrono::milliseconds(400));
+  const int id = client.request("shutdown", nullptr);
+  const json reply = client.answer(id);
+  EXPECT_TRUE(reply.contains("result"));
+  client.notify("exit", nullptr);
+  EXPECT_EQ(client.process().wait(waitLimit), 0);
+}
+
+TEST(Protocol, HoverInlayHintsSymbolsFoldsAndCodeActions) {
+  Client client;
+  client.initialize();
+  client.open(npcUri, npcText);
+  int id = client.request("textDocument/hover",
+                          json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(2, 0)}});
+  json reply = client.answer(id);
+  EXPECT_EQ(reply["result"]["contents"]["value"],
+            "Huh count of 'Anna': 3, so the next 3 lines are Huh lines");
+  EXPECT_EQ(reply["result"]["range"], (json{{"start", at(2, 0)}, {"end", at(2, 1)}}));
+
+  id = client.request("textDocument/inlayHint",
+                      json{{"textDocument", json{{"uri", npcUri}}},
+                           {"range", json{{"start", at(2, 0)}, {"end", at(6, 0)}}}});
+  reply = client.answer(id);
+  std::vector<std::string> labels;
+  for (const json& hint : reply["result"]) labels.push_back(hint["label"]);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Huh count", "Huh 1", "Huh 2", "Huh 3", "keywords"}));
+  EXPECT_EQ(reply["result"][1]["position"], at(3, 5));
+
+  id = client.request("textDocument/documentSymbol", documentParams(npcUri));
+  reply = client.answer(id);
+  ASSERT_EQ(reply["result"].size(), 1u);
+  EXPECT_EQ(reply["result"][0]["name"], "Anna");
+  EXPECT_EQ(reply["result"][0]["kind"], 19);
+
+  id = client.request("textDocument/foldingRange", documentParams(npcUri));
+  reply = client.answer(id);
+  EXPECT_EQ(reply["result"], json::parse(R"([{"startLine":1,"endLine":6,"kind":"region"}])"));
+
+  id = client.request("textDocument/codeAction",
+                      json{{"textDocument", json{{"uri", npcUri}}},
+                           {"range", json{{"start", at(6, 0)}, {"end", at(6, 0)}}},
+                           {"context", json{{"diagnostics", json::array()}}}});
+  reply = client.answer(id);
+  ASSERT_EQ(reply["result"].size(), 1u) << reply;
+  EXPECT_EQ(reply["result"][0]["title"],
+            "Set the keyword count to 1, so the block ends right before line 11");
+  EXPECT_EQ(reply["result"][0]["kind"], "quickfix");
+  EXPECT_EQ(
+      reply["result"][0]["edit"]["changes"][npcUri],
+      json::parse(
+          R"([{"range":{"start":{"line":6,"character":0},"end":{"line":6,"character":1}},"newText":"1"}])"));
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, DocumentsOfOtherNamesThroughTheSetting) {
+  struct Case {
+    const char* uri;
+    bool analysed;
+  };
+  Client client;
+  client.initialize(
+      json{{"debounceMilliseconds", 0},
+           {"gamedata", json{{"files", json{{"*.npc", "npc"}, {"mods/**/shop*.txt", "wep"}}}}}});
+  const std::vector<Case> cases = {
+      {"file:///g/NPC.TXT", true},
+      {"file:///g/Wep.Txt", true},
+      {"file:///g/arm.txt", true},
+      {"file:///g/town.npc", true},
+      {"file:///g/mods/a/b/shop1.txt", true},
+      {"file:///g/shop1.txt", false},
+      {"file:///g/npc.txt.bak", false},
+      {"file:///g/npc%2Etxt", true},
+  };
+  for (const Case& c : cases) {
+    client.open(c.uri, "EOF\r\n");
+    const int id = client.request(
+        "textDocument/hover", json{{"textDocument", json{{"uri", c.uri}}}, {"position", at(0, 0)}});
+    EXPECT_EQ(!client.answer(id)["result"].is_null(), c.analysed) << c.uri;
+  }
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, Utf8ThroughConfiguration) {
+  Client client;
+  client.initialize();
+  std::string name = "#@";
+  for (int i = 0; i < 16; ++i) name += "\xC3\xA9";
+  client.open(npcUri, name + "\r\n0\r\n0\r\nEOF\r\n");
+  // As bytes, the name of 32 bytes is cut; read as UTF-8, its 16 characters are too.
+  json published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
+  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 9));
+  client.notify("workspace/didChangeConfiguration",
+                json{{"settings", json{{"gamedata", json{{"utf8", true}}}}}});
+  published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
+  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 17));
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, BadInputIsAnsweredAndTheServerGoesOn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"a Content-Length that is no number", "Content-Length: twelve\r\n\r\n{}", -32700},
+      {"no Content-Length", "Content-Type: x\r\n\r\n", -32700},
+      {"invalid JSON", framedBody("{\"jsonrpc\": \"2.0\", \"id\": 1,"), -32700},
+      {"JSON that is no object", framedBody("[1, 2]"), -32600},
+      {"no method", framedBody(R"({"jsonrpc":"2.0","id":1})"), -32600},
+      {"an unknown method", framedBody(R"({"jsonrpc":"2.0","id":1,"method":"no/such"})"), -32601},
+      {"params of the wrong type",
+       framedBody(
+           R"({"jsonrpc":"2.0","id":1,"method":"textDocument/hover","params":{"textDocument":{"uri":5}}})"),
+       -32602},
+  };
+  Client client;
+  // A request before initialize.
+  int id = client.request("textDocument/hover", documentParams(npcUri));
+  EXPECT_EQ(client.answer(id)["error"]["code"], -32002);
+  client.initialize();
+  for (const Case& c : cases) {
+    client.sendRaw(c.bytes);
+    const json reply = client.next();
+    EXPECT_EQ(reply["error"]["code"], c.code) << c.name << ": " << reply;
+    // The server still answers.
+    id = client.request("textDocument/documentSymbol", documentParams(npcUri));
+    EXPECT_TRUE(client.answer(id).contains("result")) << c.name;
+  }
+  // An unknown notification is no error and gets no answer.
+  client.notify("$/unknown", json::object());
+  id = client.request("initialize", json::object());
+  EXPECT_EQ(client.answer(id)["error"]["code"], -32600);
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, HugeAndRandomDocuments) {
+  Client client;
+  client.setWaitLimit(240000);
+  client.initialize();
+  // 100 MB of one NPC's lines, none of them EOF.
+  std::string huge;
+  huge.reserve(100u << 20);
+  while (huge.size() < (100u << 20)) huge += "#@Anna\r\n1\r\nWhat?\r\n0\r\n";
+  client.open(npcUri, huge);
+  json published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_FALSE(published.is_null());
+  EXPECT_EQ(published["params"]["diagnostics"].size(), 1u);  // no EOF line
+  // Random characters, control characters (CR, LF, Ctrl-Z) among them, as UTF-8.
+  std::string random;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 1103515245u + 12345u;
+    std::uint32_t c = (state >> 8) % 4 == 0 ? (state >> 16) % 128 : (state >> 12) % 0xD7FF;
+    if (c < 0x80) {
+      random += static_cast<char>(c);
+    } else if (c < 0x800) {
+      random += static_cast<char>(0xC0 | (c >> 6));
+      random += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      random += static_cast<char>(0xE0 | (c >> 12));
+      random += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      random += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  client.open("file:///game/wep.txt", random);
+  published = client.notification("textDocument/publishDiagnostics");
+  ASSERT_FALSE(published.is_null());
+  const int id = client.request(
+      "textDocument/hover",
+      json{{"textDocument", json{{"uri", "file:///game/wep.txt"}}}, {"position", at(3, 2)}});
+  EXPECT_TRUE(client.answer(id).contains("result"));
+  // Random bytes as a message body.
+  client.sendRaw(framedBody(random.substr(0, 5000)));
+  EXPECT_EQ(client.next()["error"]["code"], -32700);
+  EXPECT_EQ(client.finish(), 0);
+}
+
+TEST(Protocol, ExitStatus) {
+  {
+    Client client;
+    client.initialize();
+    EXPECT_EQ(client.finish(), 0);
+  }
+  {
+    Client client;
+    client.initialize();
+    client.notify("exit", nullptr);
+    EXPECT_EQ(client.process().wait(waitLimit), 1);
+  }
+  {
+    Client client;
+    client.initialize();
+    client.process().closeInput();
+    EXPECT_EQ(client.process().wait(waitLimit), 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editors/gamedata-ls/analysis.h"
+
+namespace {
+
+std::vector<std::string> labelsOf(DocumentKind kind, const std::string& text,
+                                  const AnalysisSettings& settings = {}) {
+  const Analysis analysis = analyze(kind, text, settings);
+  std::vector<std::string> labels;
+  for (std::uint32_t line = 0; line < analysis.roles.size(); ++line) {
+    labels.push_back(roleLabel(analysis, text, line));
+  }
+  return labels;
+}
+
+std::vector<std::string> codesOf(const Analysis& analysis) {
+  std::vector<std::string> codes;
+  for (const Finding& finding : analysis.findings) codes.push_back(finding.code);
+  return codes;
+}
+
+const std::string worked =
+    "Town folk\r\n#@Bob\r\n2\r\nWhat?\r\nSay again?\r\n1\r\njob\r\n2\r\nI forge swords.\r\n"
+    "Ask about iron.\r\neof\r\nbehind\r\n";
+
+TEST(TextReading, RolesOfAnNpcBlock) {
+  EXPECT_EQ(
+      labelsOf(DocumentKind::npc, worked),
+      (std::vector<std::string>{"", "NPC", "Huh count", "Huh 1", "Huh 2", "keywords", "keyword 1",
+                                "lines of 'job'", "line 1 of 'job'", "line 2 of 'job'", "", ""}));
+  const Analysis analysis = analyze(DocumentKind::npc, worked, {});
+  EXPECT_TRUE(analysis.findings.empty());
+  EXPECT_EQ(roleHover(analysis, worked, 2, {}),
+            "Huh count of 'Bob': 2, so the next 2 lines are Huh lines");
+  EXPECT_EQ(roleHover(analysis, worked, 10, {}),
+            "EOF: the end of the text; nothing behind it is read");
+  EXPECT_EQ(roleHover(analysis, worked, 11, {}), "Not read: behind the EOF line on line 11");
+  ASSERT_EQ(analysis.symbols.size(), 1u);
+  EXPECT_EQ(analysis.symbols[0].name, "Bob");
+  EXPECT_EQ(analysis.symbols[0].endLine, 9u);
+  ASSERT_EQ(analysis.symbols[0].children.size(), 1u);
+  EXPECT_EQ(analysis.symbols[0].children[0].name, "job");
+  ASSERT_EQ(analysis.folds.size(), 1u);
+  EXPECT_EQ(analysis.folds[0].startLine, 1u);
+  EXPECT_EQ(analysis.folds[0].endLine, 9u);
+}
+
+TEST(TextReading, LineEndsDecideTheLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t lines;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "#@A\n0\n0\nEOF\n", 4},
+      {"CR LF", "#@A\r\n0\r\n0\r\nEOF\r\n", 4},
+      {"CR: an LF alone is a character", "#@A\r0\n0\rEOF\r", 3},
+      {"LF: a CR alone ends a line too", "#@A\n0\r0\nEOF", 4},
+      {"a byte-order mark is no part of the first line", "\xEF\xBB\xBF#@A\n0\n0\nEOF\n", 4},
+      {"Ctrl-Z ends the text", "#@A\n0\n0\x1A\nEOF\n", 3},
+      {"no line end", "EOF", 1},
+      {"empty", "", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(analyze(DocumentKind::npc, c.text, {}).roles.size(), c.lines) << c.name;
+  }
+  EXPECT_EQ(labelsOf(DocumentKind::npc, "\xEF\xBB\xBF#@A\n0\n0\nEOF\n")[0], "NPC");
+}
+
+TEST(TextReading, CountsAtTheirLimits) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases = {
+      {"Huh count 3", "#@A\n3\na\nb\nc\n0\nEOF\n", {}},
+      {"Huh count 4", "#@A\n4\na\nb\nc\nd\n0\nEOF\n", {"count-out-of-range"}},
+      {"Huh count -1", "#@A\n-1\n0\nEOF\n", {"count-out-of-range"}},
+      {"keyword count 5", "#@A\n0\n5\nk1\n0\nk2\n0\nk3\n0\nk4\n0\nk5\n0\nEOF\n", {}},
+      {"keyword count 6", "#@A\n0\n6\nEOF\n", {"count-out-of-range"}},
+      {"line count 5", "#@A\n0\n1\nk\n5\n1\n2\n3\n4\n5\nEOF\n", {}},
+      {"line count 6", "#@A\n0\n1\nk\n6\nEOF\n", {"count-out-of-range"}},
+      {"a count of a blank behind the digit", "#@A\n0\n3 \nEOF\n", {"count-out-of-range"}},
+      {"a count that is not plain but in range", "#@A\n 1\nx\n0\nEOF\n", {"count-not-plain"}},
+      {"an empty count line", "#@A\n\n0\nEOF\n", {"count-not-plain"}},
+      {"no EOF line", "#@A\n0\n0\n", {"eof-missing"}},
+      {"no block", "just words\nEOF\n", {"no-block"}},
+      {"a #@ line read inside a block", "#@A\n1\n#@B\n0\nEOF\n", {"block-line-inside"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(codesOf(analyze(DocumentKind::npc, c.text, {})), c.codes) << c.name;
+  }
+}
+
+TEST(TextReading, AStopLeavesTheRestUnread) {
+  const std::string text = "#@A\n0\n7\nk\n1\nline\nEOF\n";
+  const Analysis analysis = analyze(DocumentKind::npc, text, {});
+  ASSERT_EQ(analysis.findings.size(), 1u);
+  EXPECT_EQ(analysis.findings[0].message, "keyword count 7 is outside 0..5 (range check error)");
+  EXPECT_EQ(analysis.findings[0].line, 2u);
+  EXPECT_EQ(labelsOf(DocumentKind::npc, text),
+            (std::vector<std::string>{"NPC", "Huh count", "keywords", "not read", "not read",
+                                      "not read", "not read"}));
+  EXPECT_EQ(roleHover(analysis, text, 2, {}),
+            "Keyword count of 'A': 7, outside 0..5: the compile stops here");
+}
+
+TEST(TextReading, HowACountLineThatIsNoPlainNumberReads) {
+  const std::string text = "#@Anna\n1A\nx\nEOF\n";
+  const Analysis analysis = analyze(DocumentKind::npc, text, {});
+  EXPECT_EQ(roleHover(analysis, text, 1, {}),
+            "Huh count of 'Anna': 20, outside 0..3: the compile stops here\n"
+            "the count line \"1A\" reads as 20: \"A\" counts as the digit 10");
+}
+
+TEST(TextReading, CountFixes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> fixes;  // "line:new text"
+  };
+  const std::vector<Case> cases = {
+      {"keyword count one too high", "#@A\n0\n2\njob\n1\nI work.\n#@B\n0\n0\nEOF\n", {"2:1"}},
+      {"line count one too low: the lines behind the block are text",
+       "#@A\n0\n1\njob\n1\none\ntwo\n#@B\n0\n0\nEOF\n",
+       {"4:2"}},
+      {"blank lines behind a block need no fix", "#@A\n0\n0\n\n \n#@B\n0\n0\nEOF\n", {}},
+      {"a comment line behind a right block: no single count fits", "#@A\n0\n0\nhello\nEOF\n", {}},
+      {"right as it is", "#@A\n1\nhuh\n0\nEOF\n", {}},
+      {"Huh count out of range, one value fits", "#@A\n9\nhuh\n0\nEOF\n", {"1:1"}},
+      // A Huh count of 3 would end the block right too, but read "I work." as the keyword count.
+      {"only values under which every count line is a plain number",
+       "#@A\n0\n2\njob\n1\nI work.\n#@B\n0\n0\nEOF\n",
+       {"2:1"}},
+  };
+  for (const Case& c : cases) {
+    const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
+    std::vector<std::string> fixes;
+    for (const LineFix& fix : analysis.countFixes) {
+      fixes.push_back(std::to_string(fix.line) + ":" + fix.newText);
+    }
+    EXPECT_EQ(fixes, c.fixes) << c.name;
+  }
+}
+
+TEST(TextReading, CutsAtTheFieldLength) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool utf8;
+    std::vector<std::string> cuts;
+  };
+  const std::string fifteen = "abcdefghijklmno";
+  const std::string e15;  // fifteen é
+  std::string e = "";
+  for (int i = 0; i < 15; ++i) e += "\xC3\xA9";
+  const std::vector<Case> cases = {
+      {"name of 15", "#@" + fifteen + "\n0\n0\nEOF\n", false, {}},
+      {"name of 16", "#@" + fifteen + "p\n0\n0\nEOF\n", false, {"0:#@" + fifteen}},
+      {"keyword of 15", "#@A\n0\n1\n" + fifteen + "\n0\nEOF\n", false, {}},
+      {"keyword of 16", "#@A\n0\n1\n" + fifteen + "p\n0\nEOF\n", false, {"3:" + fifteen}},
+      // 15 bytes of é end inside the eighth: seven whole ones are kept in the editor's text.
+      {"fifteen é as bytes", "#@" + e + "\n0\n0\nEOF\n", false, {"0:#@" + e.substr(0, 14)}},
+      {"fifteen é as UTF-8", "#@" + e + "\n0\n0\nEOF\n", true, {}},
+      {"sixteen é as UTF-8", "#@" + e + "\xC3\xA9\n0\n0\nEOF\n", true, {"0:#@" + e}},
+  };
+  for (const Case& c : cases) {
+    AnalysisSettings settings;
+    settings.utf8 = c.utf8;
+    const Analysis analysis = analyze(DocumentKind::npc, c.text, settings);
+    std::vector<std::string> cuts;
+    for (const LineFix& fix : analysis.nameCuts) {
+      cuts.push_back(std::to_string(fix.line) + ":" + fix.newText);
+    }
+    EXPECT_EQ(cuts, c.cuts) << c.name;
+  }
+}
+
+TEST(TextReading, StoredTextInCodePage437) {
+  const std::string text = "#@Ren\xC3\xA9\n0\n0\nEOF\n";
+  const Analysis bytes = analyze(DocumentKind::npc, text, {});
+  // As bytes, the two bytes of é show as the code page's characters of 0xC3 and 0xA9.
+  EXPECT_EQ(roleHover(bytes, text, 0, {}),
+            "NPC 'Ren\xC3\xA9': the name (15 characters kept)\n"
+            "Stored as the bytes 'Ren\xE2\x94\x9C\xE2\x8C\x90' in code page 437");
+  AnalysisSettings utf8;
+  utf8.utf8 = true;
+  EXPECT_EQ(roleHover(analyze(DocumentKind::npc, text, utf8), text, 0, utf8),
+            "NPC 'Ren\xC3\xA9': the name (15 characters kept)");
+}
+
+std::string shopText(const std::vector<std::string>& itemLines) {
+  std::string text;
+  for (int i = 1; i <= 7; ++i) text += "heading\n";
+  for (const std::string& line : itemLines) text += line + "\n";
+  return text;
+}
+
+TEST(TextReading, ShopRoles) {
+  std::vector<std::string> lines;
+  for (int item = 1; item <= 15; ++item) {
+    lines.insert(lines.end(), {"Sword", "150", "3", "1", "----"});
+  }
+  lines.push_back("behind");
+  const std::string text = shopText(lines);
+  const std::vector<std::string> labels = labelsOf(DocumentKind::wep, text);
+  ASSERT_EQ(labels.size(), 83u);
+  EXPECT_EQ(labels[0], "heading 1");
+  EXPECT_EQ(labels[6], "heading 7");
+  EXPECT_EQ(labels[7], "item 1 name");
+  EXPECT_EQ(labels[8], "first number");
+  EXPECT_EQ(labels[9], "second number");
+  EXPECT_EQ(labels[10], "third number");
+  EXPECT_EQ(labels[11], "separator");
+  EXPECT_EQ(labels[77], "item 15 name");
+  EXPECT_EQ(labels[81], "separator");
+  EXPECT_EQ(labels[82], "");
+  const Analysis analysis = analyze(DocumentKind::arm, text, {});
+  EXPECT_TRUE(analysis.findings.empty());
+  EXPECT_EQ(analysis.symbols.size(), 15u);
+  EXPECT_EQ(roleHover(analysis, text, 9, {}),
+            "The second number of item 1: 3, stored as its low 8 bits: 3");
+}
+
+TEST(TextReading, ShopNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> item;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases = {
+      {"in range", {"Axe", "-2147483648", "255", "0", "--"}, {"shop-text-short"}},
+      {"second number 256", {"Axe", "1", "256", "0", "--"}, {"shop-number-cut", "shop-text-short"}},
+      {"third number -1", {"Axe", "1", "0", "-1", "--"}, {"shop-number-cut", "shop-text-short"}},
+      {"first number beyond 32 bits",
+       {"Axe", "2147483648", "0", "0", "--"},
+       {"shop-number-invalid"}},
+      {"12swords", {"Axe", "12swords", "0", "0", "--"}, {"shop-number-invalid"}},
+      {"12 swords", {"Axe", "12 swords", "0", "0", "--"}, {"shop-text-short"}},
+      {"hexadecimal", {"Axe", "$1F4", "0", "0", "--"}, {"shop-text-short"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(codesOf(analyze(DocumentKind::wep, shopText(c.item), {})), c.codes) << c.name;
+  }
+}
+
+TEST(TextReading, AnEmptyShopNumberLineShiftsTheRoles) {
+  const std::string text = shopText({"Axe", "", "150", "3", "1", "Mace"});
+  const std::vector<std::string> labels = labelsOf(DocumentKind::wep, text);
+  EXPECT_EQ(labels[8], "empty: first number read on");
+  EXPECT_EQ(labels[9], "first number");
+  EXPECT_EQ(labels[10], "second number");
+  EXPECT_EQ(labels[11], "third number");
+  EXPECT_EQ(labels[12], "separator");
+  const Analysis analysis = analyze(DocumentKind::wep, text, {});
+  EXPECT_EQ(roleHover(analysis, text, 8, {}),
+            "Empty: the first number of item 1 is read on from line 10, and every later line "
+            "shifts into the role of the one before it");
+}
+
+}  // namespace
