@@ -27,6 +27,9 @@
 #   Markdown "<!-- file: NAME -->" (any fenced block), scdoc "; file: NAME" (a literal block)
 #       not run: the block is the text of NAME, written into the game directory of the next
 #       transcript (with LF line ends)
+#   Markdown "<!-- copy: PATH -->" (any fenced block), scdoc "; copy: PATH" (a literal block)
+#       not run: the block shows a file of the project (PATH from the top of the project, such
+#       as an editor's configuration) and must be the same as that file, line for line
 #
 # The output is compared as a terminal shows it: a CR in front of a line end is dropped, and the
 # temporary home directory is shown as /home/you. There is no terminal (the table of npcmake goes
@@ -186,9 +189,9 @@ show_output() {
 mkdir "$work/files" "$work/updates"
 kind=markdown
 case "$document" in *.scd) kind=scdoc ;; esac
-markdown_marker='^<!-- (transcript|file): *([^ ]*) *-->$'
+markdown_marker='^<!-- (transcript|file|copy): *([^ ]*) *-->$'
 markdown_fence='^( *)```([a-z]*)$'
-scdoc_marker='^; (console|file)(: *([^ ]*))?$'
+scdoc_marker='^; (console|file|copy)(: *([^ ]*))?$'
 marker="" marker_line=0 number=0 in_block="" block_kind="" block_start=0 indent=""
 while IFS= read -r line || [ -n "$line" ]; do
   number=$((number + 1))
@@ -201,6 +204,17 @@ while IFS= read -r line || [ -n "$line" ]; do
         file:*)
           files=$((files + 1))
           cp "$work/block" "$work/files/${block_kind#file:}"
+          ;;
+        copy:*)
+          files=$((files + 1))
+          copied="$source_dir/${block_kind#copy:}"
+          if [ ! -f "$copied" ]; then
+            fault "$block_start" "the block shows ${block_kind#copy:}, which the project does not hold"
+          elif ! cmp -s "$copied" "$work/block"; then
+            fault "$block_start" "the block differs from ${block_kind#copy:} (- document, + file):"
+            diff -u --label "$name (document)" --label "${block_kind#copy:}" "$work/block" \
+              "$copied" | sed 's/^/    /'
+          fi
           ;;
         sh | bat | powershell)
           not_run=$((not_run + 1))
@@ -236,7 +250,7 @@ while IFS= read -r line || [ -n "$line" ]; do
         fault "$marker_line" "a marker must stand on the line right before its block"
       fi
       case "$marker:$tag" in
-        file:*) block_kind=$marker ;;
+        file:* | copy:*) block_kind=$marker ;;
         transcript:*:console) block_kind="console:${marker#transcript:}" ;;
         transcript:*) fault "$number" "a transcript marker before a block that is not \"console\"" ;;
         :console) block_kind="console:game" ;;
