@@ -53,7 +53,8 @@ check_tree() {
   local doc="$root/share/doc/$project"
   [ -f "$doc/README.md" ] || fail "$label: no share/doc/$project/README.md"
   for text in "$source_dir"/doc/*.md; do
-    cmp -s "$doc/$(basename "$text")" "$text" || fail "$label: no share/doc/$project/$(basename "$text")"
+    cmp -s "$doc/doc/$(basename "$text")" "$text" ||
+      fail "$label: no share/doc/$project/doc/$(basename "$text")"
   done
   for text in npc.txt wep.txt arm.txt; do
     cmp -s "$doc/examples/$text" "$source_dir/examples/$text" ||
