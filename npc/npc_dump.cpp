@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/other_spellings.h"
 #include "common/dump_problems.h"
 #include "common/failure_path.h"
 #include "common/record_size_mismatch.h"
@@ -217,6 +218,9 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   openRecords(dump.data, fileName, npcRecordSize);
   openMode = earlierMode;
   checkIo();
+  // Beside another spelling of its name (npc.dat and NPC.DAT) the one read is named; the open
+  // has decided, so a failed look at the directory only leaves the warning out.
+  warnOtherSpellings(fileName, 0, "read");
   // The text and the messages name the file read ("NPC.DAT" for npc.dat).
   dump.fileName = dump.data.name;
   const std::int64_t size = byteCount(dump.data);
