@@ -168,6 +168,9 @@ class Host {
   virtual std::string programPath() = 0;
   // The character between the directories of a path.
   virtual char pathSeparator() = 0;
+  // The last part of path, the name of the file itself ("wepshop.dat" for
+  // "game/wepshop.dat"); path itself when it has no directory part.
+  virtual std::string lastPathPart(const std::string& path) = 0;
 
   // The console: the terminal or console window of the process when it has one, else standard
   // error. Never standard output, so a redirection of standard output does not take the table.
@@ -295,6 +298,7 @@ class HostWrapper : public Host {
   void commandLine(int& argc, char**& argv) override { inner_.commandLine(argc, argv); }
   std::string programPath() override { return inner_.programPath(); }
   char pathSeparator() override { return inner_.pathSeparator(); }
+  std::string lastPathPart(const std::string& path) override { return inner_.lastPathPart(path); }
   void consoleOpen() override { inner_.consoleOpen(); }
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
     return inner_.consoleWrite(bytes, count);
@@ -426,6 +430,9 @@ inline std::string hostProgramPath() {
 }
 inline char hostPathSeparator() {
   return currentHost().pathSeparator();
+}
+inline std::string hostLastPathPart(const std::string& path) {
+  return currentHost().lastPathPart(path);
 }
 inline void hostConsoleOpen() {
   currentHost().consoleOpen();

@@ -29,6 +29,7 @@ class SystemHost final : public Host {
   void commandLine(int& argc, char**& argv) override;
   std::string programPath() override;
   char pathSeparator() override;
+  std::string lastPathPart(const std::string& path) override;
   void consoleOpen() override;
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   void standardOutput(const void* bytes, std::uint32_t count) override;

@@ -225,10 +225,8 @@ void updateShopStock() {
     openNamedDataFile(run.dataPath, sharedReadWrite);
   }
   if (dataFile.open) {
-    const std::size_t slash = dataFile.name.rfind('/');
-    shownName = printableText(!run.dataPath.empty() || slash == std::string::npos
-                                  ? dataFile.name
-                                  : dataFile.name.substr(slash + 1));
+    shownName =
+        printableText(run.dataPath.empty() ? hostLastPathPart(dataFile.name) : dataFile.name);
     hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
     // Beside the program the file is named without the program's directory.
     run.dataName =

@@ -23,3 +23,8 @@ std::string SystemHost::programPath() {
 char SystemHost::pathSeparator() {
   return '/';
 }
+
+std::string SystemHost::lastPathPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
