@@ -94,8 +94,9 @@ struct RunResult {
   std::string out;
   std::string err;
   int calls[callKinds] = {};
-  bool failed = false;               // the chosen call was reached and failed
-  std::vector<std::string> entries;  // what the run's directory holds afterwards
+  bool failed = false;                 // the chosen call was reached and failed
+  std::vector<std::string> entries;    // what the run's directory holds afterwards
+  std::vector<std::string> stopNotes;  // every note of the run, in the order it was set
 };
 
 class FaultHost final : public HostWrapper {
@@ -177,8 +178,15 @@ class FaultHost final : public HostWrapper {
     if (fails(Call::lockExclusive)) return fault_.number;
     return HostWrapper::lockExclusive(handle, waitingLine);
   }
-  // The console of the run is the wrapper's: a terminal, never standard error.
-  bool consoleIsStandardError() override { return false; }
+  // The console of the run is the wrapper's: a terminal unless a test makes it standard error.
+  bool consoleIsStandardError() override { return consoleOnStandardError_; }
+  void setConsoleOnStandardError(bool onStandardError) {
+    consoleOnStandardError_ = onStandardError;
+  }
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
+    result_.stopNotes.push_back(stopNote != nullptr ? stopNote : "");
+    HostWrapper::setStopCleanup(cleanup, stopNote);
+  }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     kind = PathKind::missing;
     if (fails(Call::pathKind)) return fault_.number;
@@ -216,6 +224,7 @@ class FaultHost final : public HostWrapper {
   int failNth_ = 0;  // 0: nothing fails
   Fault fault_{0, false};
   std::string program_;
+  bool consoleOnStandardError_ = false;
 };
 
 FaultHost faultHost;
@@ -514,6 +523,68 @@ TEST(HostSweep, EveryHostCallOfWepmakeFailsInTurn) {
   reportTotals("host sweep wepmake: " + std::to_string(runs) + " runs over " + callsByKind(clean) +
                ", " +
                (failures.empty() ? std::to_string(runs) + " passed" : std::string("some failed")));
+}
+
+// Runs in one process start from nothing that an earlier run left: a table given up on standard
+// error in one run is shown in the next.
+TEST(HostSweep, ATableGivenUpInOneRunIsShownInTheNext) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+  const std::string table =
+      "NPC Name        #Huh?          #Words\r\n"
+      "-------------------------------------\r\n"
+      "Bob              0                0\r\n";
+  struct Case {
+    bool consoleFails;
+    const char* console;
+    bool warned;
+  };
+  const Case cases[] = {
+      {true, "", true},
+      {false, table.c_str(), false},
+      {true, "", true},
+      {false, table.c_str(), false},
+  };
+  faultHost.setConsoleOnStandardError(true);
+  int runNumber = 0;
+  for (const Case& c : cases) {
+    ++runNumber;
+    const RunResult result = runNpcmake(dir.path(), Call::consoleWrite, c.consoleFails ? 1 : 0,
+                                        Fault{errorNumber::writeFault, false});
+    EXPECT_EQ(result.status, 0) << "run " << runNumber << ": " << result.err;
+    EXPECT_EQ(result.console, c.console) << "run " << runNumber;
+    EXPECT_EQ(result.err.find("the table cannot be shown on standard error") != std::string::npos,
+              c.warned)
+        << "run " << runNumber << ": " << result.err;
+  }
+  faultHost.setConsoleOnStandardError(false);
+}
+
+// The stop notes of a run name its own data file: a second run with another --data file never
+// names the first one's.
+TEST(HostSweep, TheStopNotesOfARunNameItsOwnDataFile) {
+  TempDir dir;
+  makeDirectory(dir / "work");
+  makeDirectory(dir / "program");
+  writeFile(dir / "work/wep.txt", shopSource());
+  const std::string blank(3 * shopRecordSize, '\0');
+  const char* const names[] = {"first.dat", "second.dat", "first.dat"};
+  for (const char* name : names) {
+    const std::string data = dir / (std::string("work/") + name);
+    writeFile(data, blank);
+    shopRun.dataPath = data;
+    const RunResult result =
+        runWepmake(dir / "work", dir / "program/wepmake", Call::openText, 0, Fault{0, false});
+    shopRun.dataPath.clear();
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_FALSE(result.stopNotes.empty());
+    const std::string other = std::string(name) == "first.dat" ? "second.dat" : "first.dat";
+    for (const std::string& note : result.stopNotes) {
+      EXPECT_NE(note.find(name), std::string::npos) << note;
+      EXPECT_EQ(note.find(other), std::string::npos) << note;
+    }
+    EXPECT_NE(result.stopNotes.back().find(" holds the new records"), std::string::npos);
+  }
 }
 
 }  // namespace
