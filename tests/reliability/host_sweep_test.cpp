@@ -19,6 +19,7 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "host/memory_host.h"
 #include "npc/compile_run.h"
 #include "shop/data_file.h"
 #include "shop/stock_run.h"
@@ -228,13 +229,15 @@ class FaultHost final : public HostWrapper {
 };
 
 FaultHost faultHost;
+// The host the runs go to: faultHost, or one that a test puts in front of it.
+Host* runHost = &faultHost;
 
 // Runs the compile in directory with the chosen call failing, as npcmake's main does.
 RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fault) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, "");
-  useHost(&faultHost);
+  useHost(runHost);
   std::memset(&npcRun.record, 0, sizeof npcRun.record);
   std::memset(&npcRun.line, 0, sizeof npcRun.line);
   npcRun.endFlag = false;
@@ -265,7 +268,7 @@ RunResult runWepmake(const std::string& directory, const std::string& program, C
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, program);
-  useHost(&faultHost);
+  useHost(runHost);
   std::memset(static_cast<void*>(&shopRun.record), 0, sizeof shopRun.record);
   shopRun.directory.clear();
   shopRun.source.open = false;
@@ -584,6 +587,104 @@ TEST(HostSweep, TheStopNotesOfARunNameItsOwnDataFile) {
       EXPECT_EQ(note.find(other), std::string::npos) << note;
     }
     EXPECT_NE(result.stopNotes.back().find(" holds the new records"), std::string::npos);
+  }
+}
+
+// A run on the memory host reads its text from memory and keeps its files there: the same status,
+// messages and records as the run on the disk, no table, and nothing on the disk.
+TEST(HostSweep, ARunOnTheMemoryHostIsTheRunOnTheDiskWithoutTheDisk) {
+  const std::string record(npcRecordSize, 'r');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string oldData;  // none when empty
+    int status;
+  };
+  const Case cases[] = {
+      {"two NPCs",
+       "#@Bob\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n", "", 0},
+      {"over an old npc.dat", "#@Bob\n0\n0\nEOF\n", record + record, 0},
+      {"warnings", "#@A name longer than fifteen\n0\n0\n", "", 0},
+      {"a count out of range", "#@Bob\n4\nEOF\n", record, 201},
+      {"no NPC block, no npc.dat", "just a comment\n", "", 0},
+      {"no NPC block over records", "just a comment\n", record, emptyTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir disk;
+    writeFile(disk / "npc.txt", c.text);
+    if (!c.oldData.empty()) writeFile(disk / "npc.dat", c.oldData);
+    const RunResult onDisk = runNpcmake(disk.path(), Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(onDisk.status, c.status) << onDisk.err;
+
+    TempDir empty;
+    MemoryHost memory(faultHost);
+    memory.putFile("npc.txt", c.text);
+    if (!c.oldData.empty()) memory.putFile("npc.dat", c.oldData);
+    runHost = &memory;
+    const RunResult inMemory = runNpcmake(empty.path(), Call::openText, 0, Fault{0, false});
+    runHost = &faultHost;
+    EXPECT_EQ(inMemory.status, onDisk.status);
+    EXPECT_EQ(inMemory.out, onDisk.out);
+    EXPECT_EQ(inMemory.err, onDisk.err);
+    EXPECT_EQ(inMemory.console, "");
+    const std::string* data = memory.file("npc.dat");
+    if (fileExists(disk / "npc.dat")) {
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(*data, readFile(disk / "npc.dat"));
+    } else {
+      EXPECT_EQ(data, nullptr);
+    }
+    EXPECT_EQ(memory.file("npc.dat.new"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+  }
+}
+
+TEST(HostSweep, AShopUpdateOnTheMemoryHostIsTheUpdateOnTheDiskWithoutTheDisk) {
+  const std::string zeros(3 * shopRecordSize, '\0');
+  const std::string items(3 * shopRecordSize, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string data;
+    int status;
+  };
+  const Case cases[] = {
+      {"fifteen items", shopSource(), zeros, 0},
+      {"a bad number", "1\n2\n3\n4\n5\n6\n7\nSword\n12swords\n", items, 106},
+      {"an empty text over no items", "", zeros, 0},
+      {"an empty text over items", "", items, emptyTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir disk;
+    makeDirectory(disk / "work");
+    makeDirectory(disk / "program");
+    writeFile(disk / "work/wep.txt", c.text);
+    writeFile(disk / "program/wepshop.dat", c.data);
+    std::string programOnDisk = disk / "program/wepmake";
+    for (char& ch : programOnDisk) {
+      if (ch == '/') ch = hostPathSeparator();
+    }
+    const RunResult onDisk =
+        runWepmake(disk / "work", programOnDisk, Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(onDisk.status, c.status) << onDisk.err;
+
+    TempDir empty;
+    MemoryHost memory(faultHost);
+    const std::string program = std::string("program") + hostPathSeparator();
+    memory.putFile("wep.txt", c.text);
+    memory.putFile(program + "wepshop.dat", c.data);
+    runHost = &memory;
+    const RunResult inMemory =
+        runWepmake(empty.path(), program + "wepmake", Call::openText, 0, Fault{0, false});
+    runHost = &faultHost;
+    EXPECT_EQ(inMemory.status, onDisk.status);
+    EXPECT_EQ(inMemory.out, onDisk.out);
+    EXPECT_EQ(inMemory.err, onDisk.err);
+    ASSERT_NE(memory.file(program + "wepshop.dat"), nullptr);
+    EXPECT_EQ(*memory.file(program + "wepshop.dat"), readFile(disk / "program/wepshop.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
   }
 }
 
