@@ -101,6 +101,8 @@ class Host {
   // opens later takes their place and receives messages meant for the user. Called first of
   // all.
   virtual void makeStandardHandlesSafe() = 0;
+  // Standard input, for read; never closed by the tools.
+  virtual HostHandle standardInput() = 0;
 
   // The file that a rebuilt file will replace, and the new file that takes the records
   // meanwhile. name is resolved by the letter-case rule and its symbolic links are followed, so
@@ -269,6 +271,7 @@ class HostWrapper : public Host {
   }
   std::uint16_t close(HostHandle handle) override { return inner_.close(handle); }
   void makeStandardHandlesSafe() override { inner_.makeStandardHandlesSafe(); }
+  HostHandle standardInput() override { return inner_.standardInput(); }
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     return inner_.createReplacement(name, replacement);
   }

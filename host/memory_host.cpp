@@ -8,10 +8,23 @@ namespace {
 // Handles of the memory host start here, far from the standard handles.
 constexpr HostHandle firstHandle = 1000;
 
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
-  const std::size_t index = find(name);
+  std::size_t index = 0;
+  while (index < files_.size() && files_[index].name != name) ++index;
   if (index < files_.size()) {
     files_[index].bytes = bytes;
   } else {
@@ -32,10 +45,19 @@ void MemoryHost::clear() {
 }
 
 std::size_t MemoryHost::find(const std::string& name) const {
+  if (name.empty()) return files_.size();
   for (std::size_t i = 0; i < files_.size(); ++i) {
     if (files_[i].name == name) return i;
   }
-  return files_.size();
+  // The letter-case rule: the one file whose name matches without regard to case.
+  std::size_t found = files_.size();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (sameIgnoringCase(files_[i].name, name)) {
+      if (found != files_.size()) return files_.size();
+      found = i;
+    }
+  }
+  return found;
 }
 
 HostHandle MemoryHost::openAt(std::size_t index, bool writable) {
@@ -78,8 +100,14 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
 }
 
 std::uint16_t MemoryHost::createFile(const std::string& name, HostHandle& handle) {
-  putFile(name, std::string());
-  handle = openAt(find(name), true);
+  std::size_t index = find(name);
+  if (index < files_.size()) {
+    files_[index].bytes.clear();
+  } else {
+    files_.push_back(File{name, std::string()});
+    index = files_.size() - 1;
+  }
+  handle = openAt(index, true);
   return 0;
 }
 
@@ -193,7 +221,8 @@ std::uint16_t MemoryHost::pathKind(const std::string& path, PathKind& kind) {
 }
 
 std::uint16_t MemoryHost::nameInUse(const std::string& path, std::string& name) {
-  name = path;
+  const std::size_t index = find(path);
+  name = index < files_.size() ? files_[index].name : path;
   return 0;
 }
 

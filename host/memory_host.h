@@ -6,8 +6,9 @@
 // events, the end of the process, the program's path and arguments) goes to the host behind
 // it, so a check run in a process of its own shows its messages as the real run does.
 //
-// Names are taken as written: the letter-case rule has nothing to find, no file is read-only,
-// and a directory exists only as the part of a file's name in front of its last part. The
+// A name is found as written, else by the letter-case rule (the one file whose name matches it
+// without regard to letter case); no file is read-only, and a directory exists only as the part
+// of a file's name in front of its last part. The
 // stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a
 // signal handler: the host behind gets the note alone, since there is nothing on the disk that
 // a stop would have to remove.
@@ -71,7 +72,7 @@ class MemoryHost final : public HostWrapper {
     bool open;
   };
 
-  // The index of the file name in files_, or files_.size() for none.
+  // The index of the file name in files_ by the letter-case rule, or files_.size() for none.
   std::size_t find(const std::string& name) const;
   // Opens the file at index; gives its handle.
   HostHandle openAt(std::size_t index, bool writable);

@@ -549,7 +549,7 @@ void compileNpcText() {
   hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   startReading(run.reading);
-  openText(run.source, npcSourceName);
+  openText(run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
   checkIo();
   // Records written over the source would destroy it: npc.dat must be another file.
   if (isFileOfText(run.source, npcDataName)) {

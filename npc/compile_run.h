@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "common/record_file.h"
 #include "common/short_string.h"
 #include "common/source_text.h"
@@ -16,6 +18,7 @@ struct NpcRun {
   RecordFile data;
   bool allowEmpty;  // a text without an NPC block may replace an npc.dat that holds records
   BlockReading reading;
+  std::string sourceName;  // the text compiled; empty for npc.txt
 };
 extern NpcRun npcRun;
 

@@ -1,6 +1,8 @@
+#include <cstring>
 #include <string>
 
 #include "common/arguments.h"
+#include "common/checked_text.h"
 #include "common/failure_path.h"
 #include "common/printable_text.h"
 #include "host/host.h"
@@ -18,10 +20,13 @@ const OptionRow shopOptions[] = {
     {nullptr, "--data", OptionMeaning::value, "FILE",
      "update FILE in place of the data file beside the program"},
     {nullptr, "--allow-empty", OptionMeaning::flag, nullptr,
-     "write empty items when the text ends before its first item"}};
+     "write empty items when the text ends before its first item"},
+    {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
+     "update from the text, FILE or standard input (-) and write no file"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t dataRow = 3;
 constexpr std::size_t allowEmptyRow = 4;
+constexpr std::size_t checkRow = 5;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -70,6 +75,25 @@ int main(int argc, char** argv) {
       return answerUsageError(rules, "option \"--data\" needs a file name (FILE)");
     }
     shopRun.dataPath = arguments.values[dataRow];
+  }
+  // A check runs the whole update on a memory host that holds the text and, in place of the data
+  // file, three records of zeros.
+  MemoryHost memory(systemHost());
+  if (arguments.given[checkRow]) {
+    const char* file = arguments.values[checkRow];
+    if (file == nullptr) {
+      copyIntoMemory(systemHost(), shopSourceName, memory);
+    } else if (std::strcmp(file, "-") == 0) {
+      copyStandardInput(systemHost(), file, memory);
+      shopRun.sourceName = file;
+    } else {
+      copyIntoMemory(systemHost(), file, memory);
+      shopRun.sourceName = file;
+    }
+    const std::string data =
+        shopRun.dataPath.empty() ? programDirectory() + shopDataName : shopRun.dataPath;
+    memory.putFile(data, std::string(3 * static_cast<std::size_t>(shopRecordSize), '\0'));
+    useHost(&memory);
   }
   answerHostEvents(false);
   updateShopStock();

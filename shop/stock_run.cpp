@@ -246,7 +246,7 @@ void updateShopStock() {
   }
   readRecordAt(run.record, 0);
 
-  openText(run.source, shopSourceName);
+  openText(run.source, run.sourceName.empty() ? std::string(shopSourceName) : run.sourceName);
   checkIo();
   if (isFileOfText(run.source, dataFile.name)) {
     failStep(errorNumber::fileNotOpen, dataFile.name, 0,

@@ -20,6 +20,10 @@ std::string SystemHost::programPath() {
   }
 }
 
+HostHandle SystemHost::standardInput() {
+  return STDIN_FILENO;
+}
+
 char SystemHost::pathSeparator() {
   return '/';
 }

@@ -33,6 +33,10 @@ std::string SystemHost::programPath() {
   }
 }
 
+HostHandle SystemHost::standardInput() {
+  return reinterpret_cast<HostHandle>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 char SystemHost::pathSeparator() {
   return '\\';
 }

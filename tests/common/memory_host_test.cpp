@@ -1,5 +1,6 @@
-// The memory host's file services: the numbers of their failures, reads at and past the end,
-// writes that lengthen a file, a replacement taking its target's place, and no console.
+// The memory host's file services: the letter-case rule, the numbers of their failures, reads at
+// and past the end, writes that lengthen a file, a replacement taking its target's place, and no
+// console.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ namespace {
 TEST(MemoryHost, FileServicesAndTheirFailures) {
   MemoryHost memory(systemHost());
   memory.putFile("npc.txt", "abc");
+  memory.putFile("TWO.dat", "");
+  memory.putFile("two.DAT", "");
   HostHandle text = noHostHandle;
   ASSERT_EQ(memory.openText("npc.txt", text), 0);
   char buffer[8];
@@ -36,8 +39,10 @@ TEST(MemoryHost, FileServicesAndTheirFailures) {
     std::uint16_t number;
   };
   const Case opens[] = {
-      {"npc.txt", 0, 0},  {"npc.txt", 1, 0}, {"npc.txt", 2, 0},
-      {"npc.txt", 3, 12}, {"NPC.TXT", 0, 2}, {"missing", 2, 2},
+      {"npc.txt", 0, 0}, {"npc.txt", 1, 0}, {"npc.txt", 2, 0}, {"npc.txt", 3, 12},
+      {"NPC.TXT", 0, 0}, {"missing", 2, 2}, {"two.dat", 0, 2},  // two names match it without regard
+                                                                // to case, none exactly
+      {"TWO.dat", 0, 0},
   };
   for (const Case& c : opens) {
     HostHandle handle = noHostHandle;

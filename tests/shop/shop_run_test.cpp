@@ -602,7 +602,7 @@ TEST_F(ShopRun, HelpAndVersionTouchNoFile) {
     ToolRun result = run(armmake, help);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out.rfind("Usage: armmake [-h | --help] [-V | --version] [--utf8] [--data "
-                               "FILE] [--allow-empty]\n",
+                               "FILE] [--allow-empty] [--check [FILE | -]]\n",
                                0),
               0u)
         << result.out;
