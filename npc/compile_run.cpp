@@ -48,7 +48,7 @@ void printLine(const ShortString& text) {
   if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
     if (hostConsoleIsStandardError()) {
       npcRun.reading.tableGivenUp = true;
-      warnUser("", 0,
+      warnUser("table-not-shown", "", 0,
                ("the table cannot be shown on standard error (" + hostFailureText() +
                 "); the compile goes on without it"));
       return;
@@ -178,7 +178,7 @@ bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
 }
 
 void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::string& where) {
-  warnUser(npcRun.source.name, npcRun.source.itemLine,
+  warnUser("utf8-text", npcRun.source.name, npcRun.source.itemLine,
            where + " holds UTF-8 text (\"" + firstUtf8Character(chars, count) +
                "\"); the game shows its texts in code page 437, where each such character shows "
                "as other characters; give --utf8 to store it in code page 437");
@@ -195,7 +195,7 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
     // An earlier count whose lines read as counts is the likelier cause than this one.
     const bool earlierCause =
         npcRun.reading.drawingCountKnown && npcRun.reading.drawingCount.line != count.line;
-    warnUser(source.name, source.itemLine,
+    warnUser("block-mark-in-block", source.name, source.itemLine,
              std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName() +
                  " on line " + std::to_string(count.line) + " reads this line as " +
                  fieldName(field, index) + ", but it starts with \"#@\"; " +
@@ -210,12 +210,12 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text + drawnInCause());
+    warnUser("cut-text", source.name, source.itemLine, text + drawnInCause());
   }
   if (field == TextField::keyword) {
     const std::string blanks = edgeBlanks(chars, length, "keyword");
     if (!blanks.empty()) {
-      warnUser(source.name, source.itemLine,
+      warnUser("blanks-around-keyword", source.name, source.itemLine,
                fieldName(field, index) + " '" + shown(chars, length) + "' of " + npcName() + " " +
                    blanks + drawnInCause());
     }
@@ -293,7 +293,7 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
     failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
   } else if (!reading.empty()) {
     warnUser(
-        run.source.name, run.source.itemLine,
+        "count-not-plain-number", run.source.name, run.source.itemLine,
         std::string(what) + " of " + npcName() + ": " + reading + countLineCause(firstOfBlock));
   }
   return static_cast<std::uint8_t>(value & 0xFF);
@@ -450,7 +450,7 @@ void endTail() {
   } else {
     text += "; an NPC holds at most 5 keywords";
   }
-  warnUser(npcRun.source.name, tail.firstLine, text);
+  warnUser("keywords-behind-block", npcRun.source.name, tail.firstLine, text);
 }
 
 void readBlock() {
@@ -465,7 +465,7 @@ void readBlock() {
     if (!source.utf8 && cutInsideUtf8(run.record.name + 1, 15, next)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text);
+    warnUser("cut-name", source.name, source.itemLine, text);
   }
   if (!source.utf8 && source.mayHoldHighBytes &&
       firstUtf8Text(run.record.name + 1, run.record.name[0])) {
@@ -473,7 +473,7 @@ void readBlock() {
   }
   const std::uint8_t storedLength = run.record.name[0];
   if (storedLength > 0 && (isBlank(run.record.name[1]) || isBlank(run.record.name[storedLength]))) {
-    warnUser(source.name, source.itemLine,
+    warnUser("blanks-around-name", source.name, source.itemLine,
              "the name of NPC " + npcName() + " " +
                  edgeBlanks(run.record.name + 1, storedLength, "name"));
   }
@@ -576,7 +576,7 @@ void compileNpcText() {
     if (atEndOfText(run.source)) {
       checkIo();
       endTail();
-      warnUser(run.source.name, run.source.line,
+      warnUser("missing-eof", run.source.name, run.source.line,
                "the text ends without an \"EOF\" line" + npcRun.reading.endLineDrawnIn);
       run.endFlag = true;
       continue;
@@ -596,7 +596,7 @@ void compileNpcText() {
   if (npcRun.reading.blocksFound == 0) {
     refuseEmptyRebuild();
     warnUser(
-        run.source.name, run.source.itemLine,
+        "no-npc-block", run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");
   }
 

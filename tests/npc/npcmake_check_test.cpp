@@ -1,8 +1,11 @@
-// npcmake --check against the real run: over generated texts the same exit status, standard
-// output and standard error, with no table and no file created or changed; the text named as a
-// file, read from standard input, and an empty text over an npc.dat that holds records.
+// npcmake --check against the real run, and the findings as JSON against the text lines: over
+// generated texts the same exit status, standard output and standard error, with no table and no
+// file created or changed; the text named as a file, read from standard input, and an empty text
+// over an npc.dat that holds records.
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <string>
@@ -155,6 +158,111 @@ TEST(NpcmakeCheck, AnEmptyTextOverRecordsEndsAsTheRealRunWouldAndLeavesThemAlone
     EXPECT_EQ(readFile(checked / c.dataName), records);
     EXPECT_EQ(directoryEntries(checked.path()).size(), 2u);
   }
+}
+
+// The lines of a run's standard error.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Each JSON row parsed says what its text line says: the place, the message, the severity; and
+// the row has a code and the range of its whole line.
+TEST(NpcmakeFindings, EachJsonRowIsItsTextLine) {
+  int rows = 0;
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    const std::string text = generatedText(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
+    TempDir dir;
+    writeFile(dir / "npc.txt", text);
+    const ToolRun asText = runNpcmake(dir, {"--check"});
+    const ToolRun asJson = runNpcmake(dir, {"--check", "--diagnostics=json"});
+    EXPECT_EQ(asJson.exitStatus, asText.exitStatus);
+    EXPECT_EQ(asJson.out, asText.out);
+    const std::vector<std::string> textLines = linesOf(asText.err);
+    const std::vector<std::string> jsonLines = linesOf(asJson.err);
+    ASSERT_EQ(jsonLines.size(), textLines.size()) << asJson.err;
+    for (std::size_t i = 0; i < jsonLines.size(); ++i) {
+      const nlohmann::json row = nlohmann::json::parse(jsonLines[i], nullptr, false);
+      ASSERT_TRUE(row.is_object()) << jsonLines[i];
+      const std::string file = row.value("file", "?");
+      const unsigned line = row.value("line", 0u);
+      std::string rebuilt = "npcmake: ";
+      if (!file.empty()) {
+        rebuilt += file;
+        if (line != 0) rebuilt += ":" + std::to_string(line);
+        rebuilt += ": ";
+      }
+      rebuilt += row.value("message", "");
+      EXPECT_EQ(rebuilt, textLines[i]);
+      const std::string severity = row.value("severity", "");
+      EXPECT_EQ(severity,
+                row.value("message", "").rfind("warning: ", 0) == 0 ? "warning" : "error");
+      EXPECT_FALSE(row.value("code", "").empty()) << jsonLines[i];
+      EXPECT_EQ(row.value("column", 9u), line == 0 ? 0u : 1u);
+      EXPECT_EQ(row.value("endLine", 0u), line == 0 ? 0u : line + 1);
+      EXPECT_EQ(row.value("endColumn", 9u), line == 0 ? 0u : 1u);
+      ++rows;
+    }
+  }
+  EXPECT_GT(rows, 40);
+}
+
+TEST(NpcmakeFindings, EveryKindHasItsCode) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> codes;
+    int status;
+  };
+  const Case cases[] = {
+      {"#@Bob\n0\n0\nEOF\n", {}, 0},
+      {"#@Bob\n4\nEOF\n", {"range-check-error"}, 201},
+      {"#@Bob\n0\n0\n", {"missing-eof"}, 0},
+      {"#@A name far longer than fifteen\n0\n0\nEOF\n", {"cut-name"}, 0},
+      {"#@ Bob\n0\n0\nEOF\n", {"blanks-around-name"}, 0},
+      {"#@Bob\n1\n#@Ann\n0\nEOF\n", {"block-mark-in-block"}, 0},
+      {"#@Bob\n1 \nEOF\n", {"range-check-error"}, 201},
+      {"#@Bob\nx\n0\nEOF\n", {"count-not-plain-number"}, 0},
+      {"#@Bob\n0\n1\n job\n0\nEOF\n", {"blanks-around-keyword"}, 0},
+      {"#@Bob\n0\n0\njob\n1\nHello.\nEOF\n", {"keywords-behind-block"}, 0},
+      {"#@Bob\r\n0\r\n0\r\nnote\nmore\r\nEOF\r\n", {"mixed-line-ends"}, 0},
+      {"\xEF\xBB\xBF#@Bob\n0\n0\nEOF\n", {"byte-order-mark"}, 0},
+      {"#@B\xC3\xB6\x62\n0\n0\nEOF\n", {"utf8-text"}, 0},
+      {"no block\nEOF\n", {"no-npc-block"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    const ToolRun run = runNpcmake(dir, {"--check", "--diagnostics", "json"});
+    EXPECT_EQ(run.exitStatus, c.status);
+    std::vector<std::string> codes;
+    for (const std::string& line : linesOf(run.err)) {
+      const nlohmann::json row = nlohmann::json::parse(line, nullptr, false);
+      ASSERT_TRUE(row.is_object()) << line;
+      codes.push_back(row.value("code", ""));
+    }
+    EXPECT_EQ(codes, c.codes) << run.err;
+  }
+  TempDir dir;
+  writeFile(dir / "npc.txt", "no block\nEOF\n");
+  writeFile(dir / "npc.dat", std::string(2186, 'r'));
+  const ToolRun refused = runNpcmake(dir, {"--diagnostics=json"});
+  EXPECT_EQ(refused.exitStatus, 65);
+  const nlohmann::json row = nlohmann::json::parse(refused.err, nullptr, false);
+  EXPECT_EQ(row.value("code", ""), "empty-text-refused") << refused.err;
+  EXPECT_EQ(row.value("severity", ""), "error");
+  const ToolRun wrong = runNpcmake(dir, {"--diagnostics=xml"});
+  EXPECT_EQ(wrong.exitStatus, 64);
+  EXPECT_EQ(wrong.err.rfind("npcmake: option \"--diagnostics\" takes text or json\n", 0), 0u)
+      << wrong.err;
 }
 
 }  // namespace

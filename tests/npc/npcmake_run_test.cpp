@@ -389,7 +389,7 @@ TEST(NpcmakeRun, HelpAndVersionTouchNoFile) {
       EXPECT_EQ(run.out, "npcmake " GAMEDATA_VERSION "\n");
     } else {
       EXPECT_EQ(run.out.rfind("Usage: npcmake [-h | --help] [-V | --version] [--utf8] "
-                              "[--allow-empty] [--check [FILE | -]]\n",
+                              "[--allow-empty] [--check [FILE | -]] [--diagnostics FORMAT]\n",
                               0),
                 0u)
           << run.out;

@@ -341,7 +341,7 @@ TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
       EXPECT_EQ(run.err.substr(firstEnd + 1),
                 "Usage: " + std::string(tool) +
                     " [-h | --help] [-V | --version] [--utf8] [--data FILE] [--allow-empty] "
-                    "[--check [FILE | -]]\n");
+                    "[--check [FILE | -]] [--diagnostics FORMAT]\n");
       EXPECT_EQ(readFile(program / dataName), "old");
       EXPECT_EQ(readFile(work / sourceName), "heading\r\n");
     }
