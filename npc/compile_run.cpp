@@ -549,6 +549,8 @@ void compileNpcText() {
   hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
   startReading(run.reading);
+  // The warnings of a run are its own: the count and cap start anew with each compile.
+  resetWarnings();
   openText(run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
   checkIo();
   // Records written over the source would destroy it: npc.dat must be another file.

@@ -209,6 +209,8 @@ void readItem(ShopItem& item) {
 
 void updateShopStock() {
   ShopRun& run = shopRun;
+  // The warnings of a run are its own: the count and cap start anew with each update.
+  resetWarnings();
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
   // error (the host keeps a copy of the note); once the file is open, the note names it as the
   // letter-case rule found it (a file named with --data by its path).

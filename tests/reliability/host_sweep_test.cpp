@@ -23,6 +23,7 @@
 #include "npc/compile_run.h"
 #include "shop/data_file.h"
 #include "shop/stock_run.h"
+#include "tests/support/process_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -686,6 +687,75 @@ TEST(HostSweep, AShopUpdateOnTheMemoryHostIsTheUpdateOnTheDiskWithoutTheDisk) {
     EXPECT_EQ(*memory.file(program + "wepshop.dat"), readFile(disk / "program/wepshop.dat"));
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
   }
+}
+
+// A thousand compiles in one process, over texts and injected faults that alternate: each gives
+// what a fresh process gives for its text (status, standard output, every finding and the
+// records; checked against a fresh npcmake in every tenth round of the cases), and each run with a
+// fault what the first run of that fault gave, so that nothing one run leaves changes the next.
+TEST(HostSweep, AThousandCompilesInOneProcessEachAsInAFreshOne) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Call call;  // the call that fails; openText with nth 0 for none
+    int nth;
+    Fault fault;
+    bool consoleOnStandardError;
+  };
+  const Fault none{0, false};
+  const Case cases[] = {
+      {"two NPCs",
+       "#@Bob\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n",
+       Call::openText, 0, none, false},
+      {"a count out of range", "#@Bob\n4\nEOF\n", Call::openText, 0, none, false},
+      {"warnings", "#@A name far longer than fifteen\n3\nx\n", Call::openText, 0, none, false},
+      {"a failed record write", "#@Bob\n0\n0\n#@Ann\n0\n0\nEOF\n", Call::write, 2,
+       Fault{errorNumber::diskWriteError, false}, false},
+      {"a table given up", "#@Bob\n0\n0\nEOF\n", Call::consoleWrite, 1,
+       Fault{errorNumber::writeFault, false}, true},
+      {"no NPC block", "nothing\n", Call::openText, 0, none, false},
+      {"a failed replace", "#@Bob\n0\n0\nEOF\n", Call::replace, 1,
+       Fault{errorNumber::accessDenied, false}, false},
+  };
+  constexpr std::size_t caseCount = sizeof cases / sizeof cases[0];
+  RunResult first[caseCount];
+  std::string firstData[caseCount];
+  TempDir dir;
+  int compared = 0;
+  for (int run = 0; run < 1000; ++run) {
+    const std::size_t index = static_cast<std::size_t>(run) % caseCount;
+    const Case& c = cases[index];
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + c.name);
+    writeFile(dir / "npc.txt", c.text);
+    std::filesystem::remove(dir / "npc.dat");
+    faultHost.setConsoleOnStandardError(c.consoleOnStandardError);
+    RunResult result = runNpcmake(dir.path(), c.call, c.nth, c.fault);
+    faultHost.setConsoleOnStandardError(false);
+    const std::string data = fileExists(dir / "npc.dat") ? readFile(dir / "npc.dat") : "<none>";
+    if (run < static_cast<int>(caseCount)) {
+      first[index] = result;
+      firstData[index] = data;
+    }
+    ASSERT_EQ(result.status, first[index].status);
+    ASSERT_EQ(result.out, first[index].out);
+    ASSERT_EQ(result.err, first[index].err);
+    ASSERT_EQ(result.console, first[index].console);
+    ASSERT_EQ(data, firstData[index]);
+    // Without a fault, a fresh process: the check gives the findings, the real run the records.
+    if (c.nth == 0 && (static_cast<std::size_t>(run) / caseCount) % 10 == 0) {
+      TempDir fresh;
+      writeFile(fresh / "npc.txt", c.text);
+      const ProcessRun check = runProgram(NPCMAKE_PATH, fresh.path(), {"--check"});
+      EXPECT_EQ(result.status, check.exitStatus);
+      EXPECT_EQ(result.out, check.out);
+      EXPECT_EQ(result.err, check.err);
+      const ProcessRun made = runProgram(NPCMAKE_PATH, fresh.path());
+      EXPECT_EQ(made.exitStatus, check.exitStatus);
+      EXPECT_EQ(data, fileExists(fresh / "npc.dat") ? readFile(fresh / "npc.dat") : "<none>");
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace
