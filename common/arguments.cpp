@@ -76,13 +76,17 @@ ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char*
       continue;
     }
     const OptionRow& option = rules.options[row];
-    if (option.meaning == OptionMeaning::value && value == nullptr) {
+    if (option.meaning == OptionMeaning::optionalValue && value == nullptr) {
+      const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+      if (next != nullptr && !(next[0] == '-' && next[1] != '\0')) value = argv[++i];
+    } else if (option.meaning == OptionMeaning::value && value == nullptr) {
       if (i + 1 >= argc) {
         return usageError(
             parsed, "option " + quoted(argument) + " needs a value (" + option.valueName + ")");
       }
       value = argv[++i];
-    } else if (option.meaning != OptionMeaning::value && value != nullptr) {
+    } else if (option.meaning != OptionMeaning::value &&
+               option.meaning != OptionMeaning::optionalValue && value != nullptr) {
       return usageError(parsed, "option " + quoted(argument) + " takes no value");
     }
     parsed.given[row] = true;

@@ -5,10 +5,12 @@
 #include <string>
 
 // The command line of a tool, read against the tool's own table of options. An option is a flag
-// or takes a value ("--record 3" or "--record=3"); a tool may also take one operand (a file
-// name). Anything the table does not allow is a usage error, found before any file is touched.
+// or takes a value ("--record 3" or "--record=3") or may take one ("--check", "--check FILE" or
+// "--check=FILE": the next argument is its value unless it is an option; "-" alone is a value);
+// a tool may also take one operand (a file name). Anything the table does not allow is a usage
+// error, found before any file is touched.
 
-enum class OptionMeaning : std::uint8_t { help, version, flag, value };
+enum class OptionMeaning : std::uint8_t { help, version, flag, value, optionalValue };
 
 struct OptionRow {
   const char* shortName;  // "-h", or nullptr

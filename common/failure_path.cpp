@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error_number.h"
+#include "common/findings.h"
 #include "common/printable_text.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
@@ -117,17 +118,14 @@ void fatalStop(std::uint16_t number, CallSite where) {
     hostStandardOutput(message, static_cast<std::uint32_t>(length));
   }
 
-  std::string diagnostic;
-  if (failureReport.number == number) {
-    diagnostic = placeOf(failureReport.file, failureReport.line);
-    if (!failureReport.detail.empty()) diagnostic += failureReport.detail + " (";
-    diagnostic += errorMeaning(number);
-    if (!failureReport.detail.empty()) diagnostic += ")";
-  } else {
-    diagnostic = placeOf(std::string(), 0) + errorMeaning(number);
-  }
-  // File names and quoted texts come from the user: nothing of them may drive the terminal.
-  writeError(printableText(diagnostic) + "\n");
+  const bool reported = failureReport.number == number;
+  std::string detail;
+  if (reported && !failureReport.detail.empty()) detail = failureReport.detail + " (";
+  detail += errorMeaning(number);
+  if (reported && !failureReport.detail.empty()) detail += ")";
+  writeFinding(Severity::error, errorCode(number).c_str(),
+               reported ? failureReport.file : std::string(), reported ? failureReport.line : 0,
+               detail);
   hostExit(number & 0xFF);
 }
 
@@ -135,7 +133,12 @@ void refusalStop(std::uint8_t status, const std::string& text) {
   writeHeldOutput();
   hostRunStopCleanup();
   reportHiddenWarnings();
-  writeError(placeOf(std::string(), 0) + text + "\n");
+  // The one refusal: a text with nothing in it would replace the records of the data file.
+  if (findingFormat() == FindingFormat::json) {
+    writeFinding(Severity::error, "empty-text-refused", std::string(), 0, text);
+  } else {
+    writeError(placeOf(std::string(), 0) + text + "\n");
+  }
   hostExit(status);
 }
 

@@ -18,7 +18,7 @@ std::uint16_t warnOtherSpellings(const std::string& path, std::size_t hiddenPref
     if (i > 0) names += i + 1 == others.size() ? " and " : ", ";
     names += shown(others[i]);
   }
-  warnUser(std::string(), 0,
+  warnUser("other-spellings", std::string(), 0,
            names + (others.size() == 1 ? " is" : " are") + " here too; " + shown(path) +
                " is the one " + use);
   return 0;

@@ -177,7 +177,7 @@ bool takeHeldLine(SourceText& text, std::uint8_t maxLength, unsigned char* field
 void warnMixed(SourceText& text, const char* what) {
   if (text.mixWarned) return;
   text.mixWarned = true;
-  warnUser(text.name, text.line, what);
+  warnUser("mixed-line-ends", text.name, text.line, what);
 }
 
 // True when byte, at the read position, ends the line under the text's rule; the first CR or LF
@@ -332,7 +332,8 @@ void checkStartOfText(SourceText& text) {
   }
   if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
     text.next = 3;
-    warnUser(text.name, 1, "the text starts with a UTF-8 byte-order mark; it is skipped");
+    warnUser("byte-order-mark", text.name, 1,
+             "the text starts with a UTF-8 byte-order mark; it is skipped");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "common/warnings.h"
 
+#include "common/findings.h"
 #include "common/printable_text.h"
 #include "common/tool_name.h"
 #include "host/host.h"
@@ -9,27 +10,13 @@ namespace {
 std::uint32_t found = 0;
 std::uint32_t onceGiven = 0;  // a bit per OnceWarning
 
-void writeLine(const std::string& text) {
-  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
 }  // namespace
 
-void warnUser(const std::string& file, std::uint32_t line, const std::string& text) {
+void warnUser(const char* code, const std::string& file, std::uint32_t line,
+              const std::string& text) {
   ++found;
   if (found > warningLimit) return;
-  std::string shown = toolName;
-  shown += ": ";
-  if (!file.empty()) {
-    shown += file;
-    if (line != 0) {
-      shown += ':';
-      shown += std::to_string(line);
-    }
-    shown += ": ";
-  }
-  // File names and quoted texts come from the user: nothing of them may drive the terminal.
-  writeLine(printableText(shown + "warning: " + text) + "\n");
+  writeFinding(Severity::warning, code, file, line, "warning: " + text);
 }
 
 std::uint32_t warningsFound() {
@@ -39,9 +26,9 @@ std::uint32_t warningsFound() {
 void reportHiddenWarnings() {
   if (found <= warningLimit) return;
   const std::uint32_t hidden = found - warningLimit;
-  writeLine(std::string(toolName) + ": " + std::to_string(hidden) + " more warning" +
-            (hidden == 1 ? "" : "s") + " not shown (only the first " +
-            std::to_string(warningLimit) + " are)\n");
+  writeFinding(Severity::warning, "warnings-not-shown", std::string(), 0,
+               std::to_string(hidden) + " more warning" + (hidden == 1 ? "" : "s") +
+                   " not shown (only the first " + std::to_string(warningLimit) + " are)");
 }
 
 bool firstTimeFor(OnceWarning kind) {

@@ -12,8 +12,9 @@
 constexpr std::uint32_t warningLimit = 50;
 
 // Shows the warning, or counts it once warningLimit have been shown. A line of 0 leaves the line
-// number out.
-void warnUser(const std::string& file, std::uint32_t line, const std::string& text);
+// number out. code names the kind of warning in the JSON findings (common/findings.h).
+void warnUser(const char* code, const std::string& file, std::uint32_t line,
+              const std::string& text);
 
 // Warnings found in this run, shown or not.
 std::uint32_t warningsFound();

@@ -101,6 +101,8 @@ class Host {
   // opens later takes their place and receives messages meant for the user. Called first of
   // all.
   virtual void makeStandardHandlesSafe() = 0;
+  // Standard input, for read; never closed by the tools.
+  virtual HostHandle standardInput() = 0;
 
   // The file that a rebuilt file will replace, and the new file that takes the records
   // meanwhile. name is resolved by the letter-case rule and its symbolic links are followed, so
@@ -168,6 +170,9 @@ class Host {
   virtual std::string programPath() = 0;
   // The character between the directories of a path.
   virtual char pathSeparator() = 0;
+  // The last part of path, the name of the file itself ("wepshop.dat" for
+  // "game/wepshop.dat"); path itself when it has no directory part.
+  virtual std::string lastPathPart(const std::string& path) = 0;
 
   // The console: the terminal or console window of the process when it has one, else standard
   // error. Never standard output, so a redirection of standard output does not take the table.
@@ -266,6 +271,7 @@ class HostWrapper : public Host {
   }
   std::uint16_t close(HostHandle handle) override { return inner_.close(handle); }
   void makeStandardHandlesSafe() override { inner_.makeStandardHandlesSafe(); }
+  HostHandle standardInput() override { return inner_.standardInput(); }
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     return inner_.createReplacement(name, replacement);
   }
@@ -295,6 +301,7 @@ class HostWrapper : public Host {
   void commandLine(int& argc, char**& argv) override { inner_.commandLine(argc, argv); }
   std::string programPath() override { return inner_.programPath(); }
   char pathSeparator() override { return inner_.pathSeparator(); }
+  std::string lastPathPart(const std::string& path) override { return inner_.lastPathPart(path); }
   void consoleOpen() override { inner_.consoleOpen(); }
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
     return inner_.consoleWrite(bytes, count);
@@ -426,6 +433,9 @@ inline std::string hostProgramPath() {
 }
 inline char hostPathSeparator() {
   return currentHost().pathSeparator();
+}
+inline std::string hostLastPathPart(const std::string& path) {
+  return currentHost().lastPathPart(path);
 }
 inline void hostConsoleOpen() {
   currentHost().consoleOpen();

@@ -29,6 +29,7 @@ class SystemHost final : public Host {
   void commandLine(int& argc, char**& argv) override;
   std::string programPath() override;
   char pathSeparator() override;
+  std::string lastPathPart(const std::string& path) override;
   void consoleOpen() override;
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   void standardOutput(const void* bytes, std::uint32_t count) override;
@@ -36,6 +37,7 @@ class SystemHost final : public Host {
   void standardError(const void* bytes, std::uint32_t count) override;
   void installEventHandlers(const HostEvents& events) override;
   void makeStandardHandlesSafe() override;
+  HostHandle standardInput() override;
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;

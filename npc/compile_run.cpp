@@ -19,9 +19,6 @@ NpcRun npcRun;
 
 namespace {
 
-// NPC blocks begun in this run.
-std::uint64_t npcBlocksFound = 0;
-
 ShortString textOf(const char* chars) {
   ShortString text{};
   text.length = static_cast<std::uint8_t>(std::strlen(chars));
@@ -29,18 +26,12 @@ ShortString textOf(const char* chars) {
   return text;
 }
 
-// The keyword slot being read, which the warnings about its lines name.
-const KeywordEntry* entryBeingRead = nullptr;
-
-// Set once the table could not be written to standard error: the rest of it is not shown.
-bool tableGivenUp = false;
-
 // One console line, written with its CR LF in one piece; for a UTF-8 source each character in
 // its UTF-8 form. A control character of a name shows as "?", so that no name drives the
 // terminal. A terminal that fails stops the run; standard error, which stands in when there is no
 // terminal, only stops the table.
 void printLine(const ShortString& text) {
-  if (tableGivenUp) return;
+  if (npcRun.reading.tableGivenUp) return;
   unsigned char bytes[4 * 255 + 2];
   std::uint32_t count = 0;
   if (npcRun.source.utf8) {
@@ -56,8 +47,8 @@ void printLine(const ShortString& text) {
   bytes[count++] = '\n';
   if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
     if (hostConsoleIsStandardError()) {
-      tableGivenUp = true;
-      warnUser("", 0,
+      npcRun.reading.tableGivenUp = true;
+      warnUser("table-not-shown", "", 0,
                ("the table cannot be shown on standard error (" + hostFailureText() +
                 "); the compile goes on without it"));
       return;
@@ -94,19 +85,6 @@ std::string npcName() {
 // What a warning calls a text line of the block.
 enum class TextField : std::uint8_t { huhLine, keyword, answerLine };
 
-// Where a count of the block stands, for the warnings about the lines it made be read.
-struct CountPlace {
-  const char* what;  // "Huh count"
-  std::uint32_t line;
-  std::uint8_t count;
-  const KeywordEntry* entry;  // the keyword of a line count; none for the other counts
-};
-
-// The count that probably drew lines of other roles into the block being read: the first count
-// among whose lines one reads as a count line. Every later problem of the block names it.
-CountPlace drawingCount{};
-bool drawingCountKnown = false;
-
 // A line of one digit 0 to 5 and nothing else reads as a count line; read in a text role, it was
 // probably meant as one.
 inline bool readsAsCount(const unsigned char* stored) {
@@ -114,9 +92,9 @@ inline bool readsAsCount(const unsigned char* stored) {
 }
 
 void noteDrawingCount(const CountPlace& count) {
-  if (drawingCountKnown) return;
-  drawingCount = count;
-  drawingCountKnown = true;
+  if (npcRun.reading.drawingCountKnown) return;
+  npcRun.reading.drawingCount = count;
+  npcRun.reading.drawingCountKnown = true;
 }
 
 // "the line count 2 of keyword 'job' of 'Anna' on line 5"
@@ -128,12 +106,10 @@ std::string countPlaceText(const CountPlace& count) {
   return text + npcName() + " on line " + std::to_string(count.line);
 }
 
-// Of an "EOF" line read as a line of a block: what the warning about the missing end line adds.
-std::string endLineDrawnIn;
 // What a problem of the block adds about its cause: empty unless a count drew lines in.
 std::string drawnInCause() {
-  if (!drawingCountKnown) return std::string();
-  return "; " + countPlaceText(drawingCount) + " is probably too high";
+  if (!npcRun.reading.drawingCountKnown) return std::string();
+  return "; " + countPlaceText(npcRun.reading.drawingCount) + " is probably too high";
 }
 
 bool isBlank(unsigned char c) {
@@ -177,7 +153,9 @@ std::string fieldName(TextField field, int index) {
       return std::string("keyword ") + std::to_string(index);
     case TextField::answerLine:
       return std::string("line ") + std::to_string(index) + " of keyword '" +
-             shown(entryBeingRead->keyword + 1, entryBeingRead->keyword[0]) + "'";
+             shown(npcRun.reading.entryBeingRead->keyword + 1,
+                   npcRun.reading.entryBeingRead->keyword[0]) +
+             "'";
   }
   return std::string();
 }
@@ -200,7 +178,7 @@ bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
 }
 
 void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::string& where) {
-  warnUser(npcRun.source.name, npcRun.source.itemLine,
+  warnUser("utf8-text", npcRun.source.name, npcRun.source.itemLine,
            where + " holds UTF-8 text (\"" + firstUtf8Character(chars, count) +
                "\"); the game shows its texts in code page 437, where each such character shows "
                "as other characters; give --utf8 to store it in code page 437");
@@ -215,12 +193,14 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
   const unsigned char* chars = stored + 1;
   if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
     // An earlier count whose lines read as counts is the likelier cause than this one.
-    const bool earlierCause = drawingCountKnown && drawingCount.line != count.line;
-    warnUser(source.name, source.itemLine,
+    const bool earlierCause =
+        npcRun.reading.drawingCountKnown && npcRun.reading.drawingCount.line != count.line;
+    warnUser("block-mark-in-block", source.name, source.itemLine,
              std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName() +
                  " on line " + std::to_string(count.line) + " reads this line as " +
                  fieldName(field, index) + ", but it starts with \"#@\"; " +
-                 (earlierCause ? countPlaceText(drawingCount) : std::string("the count")) +
+                 (earlierCause ? countPlaceText(npcRun.reading.drawingCount)
+                               : std::string("the count")) +
                  " is probably too high");
   }
   if (source.lineLength > limit) {
@@ -230,12 +210,12 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text + drawnInCause());
+    warnUser("cut-text", source.name, source.itemLine, text + drawnInCause());
   }
   if (field == TextField::keyword) {
     const std::string blanks = edgeBlanks(chars, length, "keyword");
     if (!blanks.empty()) {
-      warnUser(source.name, source.itemLine,
+      warnUser("blanks-around-keyword", source.name, source.itemLine,
                fieldName(field, index) + " '" + shown(chars, length) + "' of " + npcName() + " " +
                    blanks + drawnInCause());
     }
@@ -249,10 +229,11 @@ void warnAboutTextLine(TextField field, int index, const unsigned char* stored, 
 // An "EOF" line read as a line of a block does not end the text: the missing end line is told
 // with the count that drew it in.
 void noteEndLine(TextField field, int index, const unsigned char* stored, const CountPlace& count) {
-  endLineDrawnIn =
+  npcRun.reading.endLineDrawnIn =
       "; line " + std::to_string(npcRun.source.itemLine) + ", \"" + shown(stored + 1, stored[0]) +
       "\", was read as " + fieldName(field, index) + " of " + npcName() + ": " +
-      countPlaceText(drawingCountKnown ? drawingCount : count) + " is probably too high";
+      countPlaceText(npcRun.reading.drawingCountKnown ? npcRun.reading.drawingCount : count) +
+      " is probably too high";
 }
 
 // A text line of at most 3 characters: a Huh line or an answer line that reads as a count line
@@ -260,7 +241,7 @@ void noteEndLine(TextField field, int index, const unsigned char* stored, const 
 void checkShortLine(TextField field, int index, const unsigned char* stored,
                     const CountPlace& count) {
   if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(count);
-  if (stored[0] == 3 && endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
+  if (stored[0] == 3 && npcRun.reading.endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
     noteEndLine(field, index, stored, count);
   }
 }
@@ -286,7 +267,7 @@ inline void checkTextLine(TextField field, int index, const unsigned char* store
 // lines into the block before; failing that, for a line that starts with "#@", that the block
 // runs on into the next NPC. firstOfBlock: the Huh count line, behind the "#@" line itself.
 std::string countLineCause(bool firstOfBlock) {
-  if (drawingCountKnown) return drawnInCause();
+  if (npcRun.reading.drawingCountKnown) return drawnInCause();
   const ShortString& line = npcRun.line;
   if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return std::string();
   if (firstOfBlock)
@@ -312,7 +293,7 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
     failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
   } else if (!reading.empty()) {
     warnUser(
-        run.source.name, run.source.itemLine,
+        "count-not-plain-number", run.source.name, run.source.itemLine,
         std::string(what) + " of " + npcName() + ": " + reading + countLineCause(firstOfBlock));
   }
   return static_cast<std::uint8_t>(value & 0xFF);
@@ -380,25 +361,6 @@ void printSummary(const NpcRecord& record) {
   printLine(line);
 }
 
-// The lines behind a block, up to the next "#@" or "EOF" line, looked at for keywords: a line, a
-// line of one count, that many lines, once or more, with nothing but empty lines behind them. They
-// would have been keywords of the block had its keyword count been higher.
-struct BlockTail {
-  enum class Step : std::uint8_t { none, keyword, count, lines, blanks };
-  Step step;
-  std::uint8_t linesLeft;          // answer lines still to come
-  std::uint32_t keywords;          // whole keywords seen
-  std::uint32_t firstLine;         // of the first keyword
-  std::uint32_t lastLine;          // of the last whole keyword's last line
-  unsigned char firstKeyword[16];  // as a keyword would store it
-  unsigned char name[16];          // of the NPC of the block
-  std::uint32_t countLine;         // the block's keyword count and its line
-  std::uint8_t keywordCount;
-};
-BlockTail blockTail{};
-// A count that drew lines into the block is the likelier cause of keywords left behind it.
-std::string tailCause;
-
 bool isEmptyLine(const ShortString& line) {
   for (std::uint8_t i = 0; i < line.length; ++i) {
     if (!isBlank(line.chars[i])) return false;
@@ -408,22 +370,22 @@ bool isEmptyLine(const ShortString& line) {
 
 // The block just read ends here.
 void beginTail(const CountPlace& keywordCount) {
-  BlockTail& tail = blockTail;
+  BlockTail& tail = npcRun.reading.blockTail;
   tail.step = BlockTail::Step::keyword;
   tail.keywords = 0;
   std::memcpy(tail.name, npcRun.record.name, sizeof tail.name);
   tail.countLine = keywordCount.line;
   tail.keywordCount = keywordCount.count;
-  if (drawingCountKnown) {
-    tailCause = drawnInCause();
+  if (npcRun.reading.drawingCountKnown) {
+    npcRun.reading.tailCause = drawnInCause();
   } else {
-    tailCause.clear();
+    npcRun.reading.tailCause.clear();
   }
 }
 
 // A line behind the block that is neither "#@" nor "EOF".
 void followTail(const ShortString& line, std::uint32_t lineNumber) {
-  BlockTail& tail = blockTail;
+  BlockTail& tail = npcRun.reading.blockTail;
   switch (tail.step) {
     case BlockTail::Step::none:
       return;
@@ -465,7 +427,7 @@ void followTail(const ShortString& line, std::uint32_t lineNumber) {
 
 // The lines behind the block end at a "#@" or "EOF" line, or at the end of the text.
 void endTail() {
-  BlockTail& tail = blockTail;
+  BlockTail& tail = npcRun.reading.blockTail;
   const bool keywordsBehind =
       (tail.step == BlockTail::Step::keyword || tail.step == BlockTail::Step::blanks) &&
       tail.keywords > 0;
@@ -480,15 +442,15 @@ void endTail() {
                              : std::to_string(tail.keywords) + " keywords with their lines (" +
                                    keyword + " first)";
   text += ", but they stand behind the block of " + npc + " and are ignored";
-  if (!tailCause.empty()) {
-    text += tailCause;
+  if (!npcRun.reading.tailCause.empty()) {
+    text += npcRun.reading.tailCause;
   } else if (tail.keywordCount < 5) {
     text += "; the keyword count " + std::to_string(tail.keywordCount) + " of " + npc +
             " on line " + std::to_string(tail.countLine) + " is probably too low";
   } else {
     text += "; an NPC holds at most 5 keywords";
   }
-  warnUser(npcRun.source.name, tail.firstLine, text);
+  warnUser("keywords-behind-block", npcRun.source.name, tail.firstLine, text);
 }
 
 void readBlock() {
@@ -503,7 +465,7 @@ void readBlock() {
     if (!source.utf8 && cutInsideUtf8(run.record.name + 1, 15, next)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text);
+    warnUser("cut-name", source.name, source.itemLine, text);
   }
   if (!source.utf8 && source.mayHoldHighBytes &&
       firstUtf8Text(run.record.name + 1, run.record.name[0])) {
@@ -511,12 +473,12 @@ void readBlock() {
   }
   const std::uint8_t storedLength = run.record.name[0];
   if (storedLength > 0 && (isBlank(run.record.name[1]) || isBlank(run.record.name[storedLength]))) {
-    warnUser(source.name, source.itemLine,
+    warnUser("blanks-around-name", source.name, source.itemLine,
              "the name of NPC " + npcName() + " " +
                  edgeBlanks(run.record.name + 1, storedLength, "name"));
   }
-  ++npcBlocksFound;
-  drawingCountKnown = false;
+  ++npcRun.reading.blocksFound;
+  npcRun.reading.drawingCountKnown = false;
 
   CountPlace huhCount{};
   run.record.huhCount = readCount(3, "Huh count", true, huhCount);
@@ -532,7 +494,7 @@ void readBlock() {
   // Each keyword is read into its slot, which the reset of the record left an empty entry.
   for (int j = 0; j < run.record.keywordCount; ++j) {
     KeywordEntry& entry = run.record.keywords[j];
-    entryBeingRead = &entry;
+    npcRun.reading.entryBeingRead = &entry;
     readLine(source, 15, entry.keyword);
     checkIo();
     // A keyword that reads as a count line was probably a line count, and the keyword meant for
@@ -586,10 +548,10 @@ void compileNpcText() {
   // it ("NPC.DAT").
   hostSetStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
-  npcBlocksFound = 0;
-  blockTail.step = BlockTail::Step::none;
-  endLineDrawnIn.clear();
-  openText(run.source, npcSourceName);
+  startReading(run.reading);
+  // The warnings of a run are its own: the count and cap start anew with each compile.
+  resetWarnings();
+  openText(run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
   checkIo();
   // Records written over the source would destroy it: npc.dat must be another file.
   if (isFileOfText(run.source, npcDataName)) {
@@ -616,8 +578,8 @@ void compileNpcText() {
     if (atEndOfText(run.source)) {
       checkIo();
       endTail();
-      warnUser(run.source.name, run.source.line,
-               "the text ends without an \"EOF\" line" + endLineDrawnIn);
+      warnUser("missing-eof", run.source.name, run.source.line,
+               "the text ends without an \"EOF\" line" + npcRun.reading.endLineDrawnIn);
       run.endFlag = true;
       continue;
     }
@@ -629,14 +591,14 @@ void compileNpcText() {
     } else if (run.line.length >= 2 && run.line.chars[0] == '#' && run.line.chars[1] == '@') {
       endTail();
       readBlock();
-    } else if (blockTail.step != BlockTail::Step::none) {
+    } else if (npcRun.reading.blockTail.step != BlockTail::Step::none) {
       followTail(run.line, run.source.itemLine);
     }
   } while (!run.endFlag);
-  if (npcBlocksFound == 0) {
+  if (npcRun.reading.blocksFound == 0) {
     refuseEmptyRebuild();
     warnUser(
-        run.source.name, run.source.itemLine,
+        "no-npc-block", run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");
   }
 

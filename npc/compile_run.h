@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
+
 #include "common/record_file.h"
 #include "common/short_string.h"
 #include "common/source_text.h"
+#include "npc/block_reading.h"
 #include "npc/npc_record.h"
 
 // The working state of npcmake, one of each for the whole run, reused for every NPC: the record
@@ -14,6 +17,8 @@ struct NpcRun {
   SourceText source;
   RecordFile data;
   bool allowEmpty;  // a text without an NPC block may replace an npc.dat that holds records
+  BlockReading reading;
+  std::string sourceName;  // the text compiled; empty for npc.txt
 };
 extern NpcRun npcRun;
 

@@ -270,7 +270,7 @@ void dumpNpcData(const std::string& fileName, bool utf8) {
   finishTextOutput();
   checkIo();
   if (dump.strayBytes) {
-    warnUser(dump.fileName, 0,
+    warnUser("nonzero-padding", dump.fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "
              "npcmake writes zeros there, and the game reads none of them");
   }

@@ -2,7 +2,9 @@
 #include <string>
 
 #include "common/arguments.h"
+#include "common/checked_text.h"
 #include "common/failure_path.h"
+#include "common/findings.h"
 #include "host/host.h"
 #include "npc/compile_run.h"
 #include "probe/environment_probe.h"
@@ -15,9 +17,15 @@ const OptionRow npcmakeOptions[] = {
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "read npc.txt as UTF-8 and store each character as its code page 437 byte"},
     {nullptr, "--allow-empty", OptionMeaning::flag, nullptr,
-     "write an empty npc.dat when npc.txt holds no NPC block"}};
+     "write an empty npc.dat when npc.txt holds no NPC block"},
+    {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
+     "compile npc.txt, FILE or standard input (-) and write no file"},
+    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
+     "write warnings and errors as text (the default) or json, one object a line"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t allowEmptyRow = 3;
+constexpr std::size_t checkRow = 4;
+constexpr std::size_t diagnosticsRow = 5;
 const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
                                      sizeof npcmakeOptions / sizeof npcmakeOptions[0], nullptr};
 
@@ -40,6 +48,30 @@ int main(int argc, char** argv) {
       return answerUsageError(npcmakeArguments, arguments.problem);
     case ArgumentOutcome::run:
       break;
+  }
+  if (arguments.given[diagnosticsRow]) {
+    FindingFormat format = FindingFormat::text;
+    if (!findingFormatNamed(arguments.values[diagnosticsRow], format)) {
+      return answerUsageError(npcmakeArguments, "option \"--diagnostics\" takes text or json");
+    }
+    setFindingFormat(format);
+  }
+  // A check runs the whole compile on a memory host that holds the text and npc.dat as they are
+  // on the disk (npc.dat decides whether a text without an NPC block would replace records).
+  MemoryHost memory(systemHost());
+  if (arguments.given[checkRow]) {
+    const char* file = arguments.values[checkRow];
+    if (file == nullptr) {
+      copyIntoMemory(systemHost(), npcSourceName, memory);
+    } else if (std::strcmp(file, "-") == 0) {
+      copyStandardInput(systemHost(), file, memory);
+      npcRun.sourceName = file;
+    } else {
+      copyIntoMemory(systemHost(), file, memory);
+      npcRun.sourceName = file;
+    }
+    copyIntoMemory(systemHost(), npcDataName, memory);
+    useHost(&memory);
   }
   npcRun.source.utf8 = arguments.given[utf8Row];
   hostSetTextEncoding(npcRun.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);

@@ -1,7 +1,10 @@
+#include <cstring>
 #include <string>
 
 #include "common/arguments.h"
+#include "common/checked_text.h"
 #include "common/failure_path.h"
+#include "common/findings.h"
 #include "common/printable_text.h"
 #include "host/host.h"
 #include "shop/data_file.h"
@@ -18,10 +21,16 @@ const OptionRow shopOptions[] = {
     {nullptr, "--data", OptionMeaning::value, "FILE",
      "update FILE in place of the data file beside the program"},
     {nullptr, "--allow-empty", OptionMeaning::flag, nullptr,
-     "write empty items when the text ends before its first item"}};
+     "write empty items when the text ends before its first item"},
+    {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
+     "update from the text, FILE or standard input (-) and write no file"},
+    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
+     "write warnings and errors as text (the default) or json, one object a line"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t dataRow = 3;
 constexpr std::size_t allowEmptyRow = 4;
+constexpr std::size_t checkRow = 5;
+constexpr std::size_t diagnosticsRow = 6;
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine() {
@@ -52,10 +61,9 @@ int main(int argc, char** argv) {
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(rules, std::string("Rewrites the fifteen shop items of ") + shopDataName +
-                                   ", which lies in the directory of\n" + "the " + tool +
+                                   " (records 0 to 2) beside the\n" + tool +
                                    " program itself, from " + shopSourceName +
-                                   " in the current directory. The updated record is\n" +
-                                   "stored as records 0, 1 and 2.\n" + dataFileLine());
+                                   " in the current directory.\n" + dataFileLine());
     case ArgumentOutcome::version:
       return answerVersion(rules);
     case ArgumentOutcome::usageError:
@@ -70,6 +78,32 @@ int main(int argc, char** argv) {
       return answerUsageError(rules, "option \"--data\" needs a file name (FILE)");
     }
     shopRun.dataPath = arguments.values[dataRow];
+  }
+  if (arguments.given[diagnosticsRow]) {
+    FindingFormat format = FindingFormat::text;
+    if (!findingFormatNamed(arguments.values[diagnosticsRow], format)) {
+      return answerUsageError(rules, "option \"--diagnostics\" takes text or json");
+    }
+    setFindingFormat(format);
+  }
+  // A check runs the whole update on a memory host that holds the text and, in place of the data
+  // file, three records of zeros.
+  MemoryHost memory(systemHost());
+  if (arguments.given[checkRow]) {
+    const char* file = arguments.values[checkRow];
+    if (file == nullptr) {
+      copyIntoMemory(systemHost(), shopSourceName, memory);
+    } else if (std::strcmp(file, "-") == 0) {
+      copyStandardInput(systemHost(), file, memory);
+      shopRun.sourceName = file;
+    } else {
+      copyIntoMemory(systemHost(), file, memory);
+      shopRun.sourceName = file;
+    }
+    const std::string data =
+        shopRun.dataPath.empty() ? programDirectory() + shopDataName : shopRun.dataPath;
+    memory.putFile(data, std::string(3 * static_cast<std::size_t>(shopRecordSize), '\0'));
+    useHost(&memory);
   }
   answerHostEvents(false);
   updateShopStock();

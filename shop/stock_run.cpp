@@ -89,13 +89,13 @@ void checkName(const ShopItem& item) {
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser(source.name, source.itemLine, text);
+    warnUser("cut-name", source.name, source.itemLine, text);
   }
   // Read as UTF-8, the name holds code page bytes, which are meant.
   for (std::size_t at = 0; !source.utf8 && at < length; ++at) {
     if (chars[at] < 0x80 || utf8SequenceAt(chars, length, at) == 0) continue;
     if (firstTimeFor(OnceWarning::utf8Text)) {
-      warnUser(source.name, source.itemLine,
+      warnUser("utf8-text", source.name, source.itemLine,
                "the name of " + itemName(item) + " holds UTF-8 text (\"" +
                    firstUtf8Character(chars, length) +
                    "\"); the game shows its texts in code page 437, where each such character "
@@ -118,7 +118,7 @@ std::int32_t readItemNumber(const ShopItem& item, const char* which) {
   if (pendingError == errorNumber::invalidNumericFormat) {
     failureReport.detail += shiftCause();
   } else if (pendingError == 0 && source.tokenCut) {
-    warnUser(source.name, source.itemLine,
+    warnUser("long-number-token", source.name, source.itemLine,
              std::string("the ") + which + " number of " + itemName(item) +
                  " is a token of more than 32 characters; only its first 32 are read" +
                  shiftCause());
@@ -131,7 +131,7 @@ unsigned char smallNumber(const ShopItem& item, const char* which) {
   const std::int32_t value = readItemNumber(item, which);
   const unsigned char stored = lowByte(value);
   if (pendingError == 0 && (value < 0 || value > 255)) {
-    warnUser(shopRun.source.name, shopRun.source.itemLine,
+    warnUser("number-stored-cut", shopRun.source.name, shopRun.source.itemLine,
              std::string("the ") + which + " number of " + itemName(item) + " is outside 0..255: " +
                  std::to_string(value) + " is stored as " + std::to_string(stored) + shiftCause());
   }
@@ -151,7 +151,7 @@ void warnEmptied(const ShopItem& item) {
   if (item.itemName[0] != 0) {
     text += ", the first of them was '" + shown(item.itemName + 1, item.itemName[0]) + "'";
   }
-  warnUser(shopRun.source.name, shopRun.source.line, text);
+  warnUser("items-emptied", shopRun.source.name, shopRun.source.line, text);
 }
 
 // What the data file holds after a failure behind the first of the three record writes, for the
@@ -209,6 +209,8 @@ void readItem(ShopItem& item) {
 
 void updateShopStock() {
   ShopRun& run = shopRun;
+  // The warnings of a run are its own: the count and cap start anew with each update.
+  resetWarnings();
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
   // error (the host keeps a copy of the note); once the file is open, the note names it as the
   // letter-case rule found it (a file named with --data by its path).
@@ -225,10 +227,8 @@ void updateShopStock() {
     openNamedDataFile(run.dataPath, sharedReadWrite);
   }
   if (dataFile.open) {
-    const std::size_t slash = dataFile.name.rfind('/');
-    shownName = printableText(!run.dataPath.empty() || slash == std::string::npos
-                                  ? dataFile.name
-                                  : dataFile.name.substr(slash + 1));
+    shownName =
+        printableText(run.dataPath.empty() ? hostLastPathPart(dataFile.name) : dataFile.name);
     hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
     // Beside the program the file is named without the program's directory.
     run.dataName =
@@ -248,7 +248,7 @@ void updateShopStock() {
   }
   readRecordAt(run.record, 0);
 
-  openText(run.source, shopSourceName);
+  openText(run.source, run.sourceName.empty() ? std::string(shopSourceName) : run.sourceName);
   checkIo();
   if (isFileOfText(run.source, dataFile.name)) {
     failStep(errorNumber::fileNotOpen, dataFile.name, 0,

@@ -11,9 +11,10 @@ struct ShopRun {
   std::string directory;
   std::string dataPath;  // the data file named with --data; empty for the one beside the program
   SourceText source;
-  int item;              // 1 to 15 while the slots are filled
-  bool allowEmpty;       // a text that ends before its first item may empty the items of record 0
-  std::string dataName;  // the open data file as the messages name it
+  int item;                // 1 to 15 while the slots are filled
+  bool allowEmpty;         // a text that ends before its first item may empty the items of record 0
+  std::string dataName;    // the open data file as the messages name it
+  std::string sourceName;  // the text read; empty for the shop's own text
 };
 extern ShopRun shopRun;
 

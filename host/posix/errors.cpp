@@ -6,10 +6,6 @@
 #include "host/posix/host_posix.h"
 #include "host/system_host.h"
 
-namespace {
-std::string lastFailureText;
-}
-
 std::uint16_t dosErrorOf(int error, HostStep step) {
   switch (error) {
     case ENOENT:
@@ -47,14 +43,6 @@ std::uint16_t dosErrorOf(int error, HostStep step) {
       if (step == HostStep::seek) return errorNumber::seekError;
       return errorNumber::generalFailure;
   }
-}
-
-void noteHostFailure(const std::string& text) {
-  lastFailureText = text;
-}
-
-const std::string& SystemHost::failureText() {
-  return lastFailureText;
 }
 
 const char* kindNotRegular(unsigned mode) {

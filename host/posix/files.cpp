@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/failure_text.h"
 #include "host/posix/host_posix.h"
 #include "host/system_host.h"
 
@@ -24,11 +25,6 @@ std::uint16_t fail(int error, HostStep step, const std::string& path = std::stri
   noteHostFailure(std::strerror(error));
   if (error == ENOENT && !path.empty()) return missingPathError(path);
   return dosErrorOf(error, step);
-}
-
-std::uint16_t refuse(std::uint16_t number, const char* text) {
-  noteHostFailure(text);
-  return number;
 }
 
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {

@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "host/failure_text.h"
+
 enum class HostStep : std::uint8_t { open, create, read, write, seek, size, close, query };
 
 // The DOS error number of a POSIX errno for the given kind of step.
 std::uint16_t dosErrorOf(int error, HostStep step);
-
-// Keeps the host's words for a failure, for hostFailureText().
-void noteHostFailure(const std::string& text);
 
 // Applies the letter-case rule to the last component of path. Gives 0 and the name to use, or 2
 // when several entries match without regard to case and none exactly (the failure text names

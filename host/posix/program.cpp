@@ -20,6 +20,15 @@ std::string SystemHost::programPath() {
   }
 }
 
+HostHandle SystemHost::standardInput() {
+  return STDIN_FILENO;
+}
+
 char SystemHost::pathSeparator() {
   return '/';
+}
+
+std::string SystemHost::lastPathPart(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/failure_text.h"
 #include "host/posix/host_posix.h"
 #include "host/system_host.h"
 
@@ -22,11 +23,6 @@ constexpr int tagLength = 6;
 std::uint16_t fail(int error, HostStep step) {
   noteHostFailure(std::strerror(error));
   return dosErrorOf(error, step);
-}
-
-std::uint16_t refuse(std::uint16_t number, const char* text) {
-  noteHostFailure(text);
-  return number;
 }
 
 std::string directoryPart(const std::string& path) {

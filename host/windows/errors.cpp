@@ -1,10 +1,6 @@
 #include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
-namespace {
-std::string lastFailureText;
-}
-
 std::uint16_t dosErrorOf(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -45,14 +41,6 @@ std::string systemErrorText(DWORD error) {
   }
   if (words.empty()) return "Windows error " + std::to_string(error);
   return utf8Of(words);
-}
-
-void noteHostFailure(const std::string& text) {
-  lastFailureText = text;
-}
-
-const std::string& SystemHost::failureText() {
-  return lastFailureText;
 }
 
 namespace {

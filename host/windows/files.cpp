@@ -1,3 +1,4 @@
+#include "host/failure_text.h"
 #include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
@@ -6,11 +7,6 @@ namespace {
 std::uint16_t fail(DWORD error) {
   noteHostFailure(systemErrorText(error));
   return dosErrorOf(error);
-}
-
-std::uint16_t refuse(std::uint16_t number, const char* text) {
-  noteHostFailure(text);
-  return number;
 }
 
 // Why an open for writing was refused with access denied, in the user's words.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/failure_text.h"
 #include "host/host.h"
 
 // The DOS error number of a Windows error code: 2 to 6 are the DOS numbers themselves; a full
@@ -22,8 +23,6 @@ std::uint16_t dosErrorOf(DWORD error);
 // cannot be opened for deletion with everything shared) the words say so and name the file.
 std::uint16_t failOnFile(DWORD error, const std::string& path);
 
-// Keeps the host's words for a failure, for failureText().
-void noteHostFailure(const std::string& text);
 // The system's words for a Windows error code, without the line end.
 std::string systemErrorText(DWORD error);
 

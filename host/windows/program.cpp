@@ -33,6 +33,16 @@ std::string SystemHost::programPath() {
   }
 }
 
+HostHandle SystemHost::standardInput() {
+  return reinterpret_cast<HostHandle>(GetStdHandle(STD_INPUT_HANDLE));
+}
+
 char SystemHost::pathSeparator() {
   return '\\';
+}
+
+std::string SystemHost::lastPathPart(const std::string& path) {
+  // Either slash divides a path, and a drive's colon ends its drive part ("C:npc.dat").
+  const std::size_t end = path.find_last_of("\\/:");
+  return end == std::string::npos ? path : path.substr(end + 1);
 }

@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "host/failure_text.h"
 #include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
@@ -8,11 +9,6 @@ namespace {
 std::uint16_t fail(DWORD error) {
   noteHostFailure(systemErrorText(error));
   return dosErrorOf(error);
-}
-
-std::uint16_t refuse(std::uint16_t number, const char* text) {
-  noteHostFailure(text);
-  return number;
 }
 
 std::string directoryPart(const std::string& path) {

@@ -15,6 +15,54 @@ const OptionRow rows[] = {helpOption,
 const ArgumentRules withOperand{"tool", rows, 4, "FILE"};
 const ArgumentRules plain{"tool", rows, 2, nullptr};
 
+// A check that may name its text: "--check", "--check FILE", "--check=FILE", "--check -".
+TEST(ParseArguments, AnOptionalValueIsTheNextArgumentUnlessThatIsAnOption) {
+  const OptionRow checkRows[] = {
+      helpOption,
+      {nullptr, "--utf8", OptionMeaning::flag, nullptr, "read UTF-8"},
+      {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]", "check the text"}};
+  const ArgumentRules rules{"tool", checkRows, 3, nullptr};
+  struct CheckCase {
+    std::vector<const char*> arguments;
+    ArgumentOutcome outcome;
+    bool check;
+    const char* value;
+    bool utf8;
+  };
+  const ArgumentOutcome run = ArgumentOutcome::run;
+  const CheckCase cases[] = {
+      {{}, run, false, nullptr, false},
+      {{"--check"}, run, true, nullptr, false},
+      {{"--check", "a.txt"}, run, true, "a.txt", false},
+      {{"--check", "-"}, run, true, "-", false},
+      {{"--check", "--utf8"}, run, true, nullptr, true},
+      {{"--check", "-x"}, ArgumentOutcome::usageError, true, nullptr, false},
+      {{"--utf8", "--check"}, run, true, nullptr, true},
+      {{"--check=a.txt", "--utf8"}, run, true, "a.txt", true},
+      {{"--check="}, run, true, "", false},
+      {{"--check", "a.txt", "b.txt"}, ArgumentOutcome::usageError, true, "a.txt", false},
+  };
+  for (const CheckCase& c : cases) {
+    std::vector<const char*> argv = {"tool"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const ParsedArguments parsed =
+        parseArguments(rules, static_cast<int>(argv.size()), argv.data());
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(" ") + argument;
+    EXPECT_EQ(parsed.outcome, c.outcome) << shown;
+    if (c.outcome != run) continue;
+    EXPECT_EQ(parsed.given[2], c.check) << shown;
+    EXPECT_EQ(parsed.given[1], c.utf8) << shown;
+    if (c.value == nullptr) {
+      EXPECT_EQ(parsed.values[2], nullptr) << shown;
+    } else {
+      ASSERT_NE(parsed.values[2], nullptr) << shown;
+      EXPECT_STREQ(parsed.values[2], c.value) << shown;
+    }
+  }
+  EXPECT_EQ(usageLine(rules), "Usage: tool [-h | --help] [--utf8] [--check [FILE | -]]");
+}
+
 struct Case {
   const ArgumentRules* rules;
   std::vector<const char*> arguments;

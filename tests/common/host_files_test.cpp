@@ -43,6 +43,26 @@ TEST(HostErrors, MapErrnoToTheToolsNumbers) {
   }
 }
 
+TEST(HostPaths, TheLastPartIsBehindTheLastSlash) {
+  struct Case {
+    const char* path;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"wepshop.dat", "wepshop.dat"},
+      {"game/wepshop.dat", "wepshop.dat"},
+      {"/a/b/WEPSHOP.DAT", "WEPSHOP.DAT"},
+      {"/wepshop.dat", "wepshop.dat"},
+      {"game/", ""},
+      {"", ""},
+      {"back\\slash.dat", "back\\slash.dat"},
+      {"C:wepshop.dat", "C:wepshop.dat"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(systemHost().lastPathPart(c.path), c.last) << "path " << c.path;
+  }
+}
+
 class HostFilesTest : public ::testing::Test {
  protected:
   TempDir dir;

@@ -388,8 +388,9 @@ TEST(NpcmakeRun, HelpAndVersionTouchNoFile) {
     if (argument[1] == 'V' || argument[2] == 'v') {
       EXPECT_EQ(run.out, "npcmake " GAMEDATA_VERSION "\n");
     } else {
-      EXPECT_EQ(run.out.rfind(
-                    "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty]\n", 0),
+      EXPECT_EQ(run.out.rfind("Usage: npcmake [-h | --help] [-V | --version] [--utf8] "
+                              "[--allow-empty] [--check [FILE | -]] [--diagnostics FORMAT]\n",
+                              0),
                 0u)
           << run.out;
     }

@@ -426,7 +426,8 @@ TEST(NpcmakeArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
     ASSERT_NE(firstEnd, std::string::npos) << run.err;
     EXPECT_EQ(run.err.rfind("npcmake: ", 0), 0u) << run.err;
     EXPECT_EQ(run.err.substr(firstEnd + 1),
-              "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty]\n");
+              "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty] [--check "
+              "[FILE | -]] [--diagnostics FORMAT]\n");
     EXPECT_EQ(readFile(dir / "npc.dat"), "old");
     EXPECT_EQ(readFile(dir / "npc.txt"), "#@Ann\r\n0\r\n0\r\nEOF\r\n");
   }

@@ -19,9 +19,11 @@
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "host/memory_host.h"
 #include "npc/compile_run.h"
 #include "shop/data_file.h"
 #include "shop/stock_run.h"
+#include "tests/support/process_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -94,8 +96,9 @@ struct RunResult {
   std::string out;
   std::string err;
   int calls[callKinds] = {};
-  bool failed = false;               // the chosen call was reached and failed
-  std::vector<std::string> entries;  // what the run's directory holds afterwards
+  bool failed = false;                 // the chosen call was reached and failed
+  std::vector<std::string> entries;    // what the run's directory holds afterwards
+  std::vector<std::string> stopNotes;  // every note of the run, in the order it was set
 };
 
 class FaultHost final : public HostWrapper {
@@ -177,8 +180,15 @@ class FaultHost final : public HostWrapper {
     if (fails(Call::lockExclusive)) return fault_.number;
     return HostWrapper::lockExclusive(handle, waitingLine);
   }
-  // The console of the run is the wrapper's: a terminal, never standard error.
-  bool consoleIsStandardError() override { return false; }
+  // The console of the run is the wrapper's: a terminal unless a test makes it standard error.
+  bool consoleIsStandardError() override { return consoleOnStandardError_; }
+  void setConsoleOnStandardError(bool onStandardError) {
+    consoleOnStandardError_ = onStandardError;
+  }
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
+    result_.stopNotes.push_back(stopNote != nullptr ? stopNote : "");
+    HostWrapper::setStopCleanup(cleanup, stopNote);
+  }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     kind = PathKind::missing;
     if (fails(Call::pathKind)) return fault_.number;
@@ -216,16 +226,19 @@ class FaultHost final : public HostWrapper {
   int failNth_ = 0;  // 0: nothing fails
   Fault fault_{0, false};
   std::string program_;
+  bool consoleOnStandardError_ = false;
 };
 
 FaultHost faultHost;
+// The host the runs go to: faultHost, or one that a test puts in front of it.
+Host* runHost = &faultHost;
 
 // Runs the compile in directory with the chosen call failing, as npcmake's main does.
 RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fault) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, "");
-  useHost(&faultHost);
+  useHost(runHost);
   std::memset(&npcRun.record, 0, sizeof npcRun.record);
   std::memset(&npcRun.line, 0, sizeof npcRun.line);
   npcRun.endFlag = false;
@@ -256,7 +269,7 @@ RunResult runWepmake(const std::string& directory, const std::string& program, C
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, program);
-  useHost(&faultHost);
+  useHost(runHost);
   std::memset(static_cast<void*>(&shopRun.record), 0, sizeof shopRun.record);
   shopRun.directory.clear();
   shopRun.source.open = false;
@@ -514,6 +527,235 @@ TEST(HostSweep, EveryHostCallOfWepmakeFailsInTurn) {
   reportTotals("host sweep wepmake: " + std::to_string(runs) + " runs over " + callsByKind(clean) +
                ", " +
                (failures.empty() ? std::to_string(runs) + " passed" : std::string("some failed")));
+}
+
+// Runs in one process start from nothing that an earlier run left: a table given up on standard
+// error in one run is shown in the next.
+TEST(HostSweep, ATableGivenUpInOneRunIsShownInTheNext) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+  const std::string table =
+      "NPC Name        #Huh?          #Words\r\n"
+      "-------------------------------------\r\n"
+      "Bob              0                0\r\n";
+  struct Case {
+    bool consoleFails;
+    const char* console;
+    bool warned;
+  };
+  const Case cases[] = {
+      {true, "", true},
+      {false, table.c_str(), false},
+      {true, "", true},
+      {false, table.c_str(), false},
+  };
+  faultHost.setConsoleOnStandardError(true);
+  int runNumber = 0;
+  for (const Case& c : cases) {
+    ++runNumber;
+    const RunResult result = runNpcmake(dir.path(), Call::consoleWrite, c.consoleFails ? 1 : 0,
+                                        Fault{errorNumber::writeFault, false});
+    EXPECT_EQ(result.status, 0) << "run " << runNumber << ": " << result.err;
+    EXPECT_EQ(result.console, c.console) << "run " << runNumber;
+    EXPECT_EQ(result.err.find("the table cannot be shown on standard error") != std::string::npos,
+              c.warned)
+        << "run " << runNumber << ": " << result.err;
+  }
+  faultHost.setConsoleOnStandardError(false);
+}
+
+// The stop notes of a run name its own data file: a second run with another --data file never
+// names the first one's.
+TEST(HostSweep, TheStopNotesOfARunNameItsOwnDataFile) {
+  TempDir dir;
+  makeDirectory(dir / "work");
+  makeDirectory(dir / "program");
+  writeFile(dir / "work/wep.txt", shopSource());
+  const std::string blank(3 * shopRecordSize, '\0');
+  const char* const names[] = {"first.dat", "second.dat", "first.dat"};
+  for (const char* name : names) {
+    const std::string data = dir / (std::string("work/") + name);
+    writeFile(data, blank);
+    shopRun.dataPath = data;
+    const RunResult result =
+        runWepmake(dir / "work", dir / "program/wepmake", Call::openText, 0, Fault{0, false});
+    shopRun.dataPath.clear();
+    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_FALSE(result.stopNotes.empty());
+    const std::string other = std::string(name) == "first.dat" ? "second.dat" : "first.dat";
+    for (const std::string& note : result.stopNotes) {
+      EXPECT_NE(note.find(name), std::string::npos) << note;
+      EXPECT_EQ(note.find(other), std::string::npos) << note;
+    }
+    EXPECT_NE(result.stopNotes.back().find(" holds the new records"), std::string::npos);
+  }
+}
+
+// A run on the memory host reads its text from memory and keeps its files there: the same status,
+// messages and records as the run on the disk, no table, and nothing on the disk.
+TEST(HostSweep, ARunOnTheMemoryHostIsTheRunOnTheDiskWithoutTheDisk) {
+  const std::string record(npcRecordSize, 'r');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string oldData;  // none when empty
+    int status;
+  };
+  const Case cases[] = {
+      {"two NPCs",
+       "#@Bob\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n", "", 0},
+      {"over an old npc.dat", "#@Bob\n0\n0\nEOF\n", record + record, 0},
+      {"warnings", "#@A name longer than fifteen\n0\n0\n", "", 0},
+      {"a count out of range", "#@Bob\n4\nEOF\n", record, 201},
+      {"no NPC block, no npc.dat", "just a comment\n", "", 0},
+      {"no NPC block over records", "just a comment\n", record, emptyTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir disk;
+    writeFile(disk / "npc.txt", c.text);
+    if (!c.oldData.empty()) writeFile(disk / "npc.dat", c.oldData);
+    const RunResult onDisk = runNpcmake(disk.path(), Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(onDisk.status, c.status) << onDisk.err;
+
+    TempDir empty;
+    MemoryHost memory(faultHost);
+    memory.putFile("npc.txt", c.text);
+    if (!c.oldData.empty()) memory.putFile("npc.dat", c.oldData);
+    runHost = &memory;
+    const RunResult inMemory = runNpcmake(empty.path(), Call::openText, 0, Fault{0, false});
+    runHost = &faultHost;
+    EXPECT_EQ(inMemory.status, onDisk.status);
+    EXPECT_EQ(inMemory.out, onDisk.out);
+    EXPECT_EQ(inMemory.err, onDisk.err);
+    EXPECT_EQ(inMemory.console, "");
+    const std::string* data = memory.file("npc.dat");
+    if (fileExists(disk / "npc.dat")) {
+      ASSERT_NE(data, nullptr);
+      EXPECT_EQ(*data, readFile(disk / "npc.dat"));
+    } else {
+      EXPECT_EQ(data, nullptr);
+    }
+    EXPECT_EQ(memory.file("npc.dat.new"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+  }
+}
+
+TEST(HostSweep, AShopUpdateOnTheMemoryHostIsTheUpdateOnTheDiskWithoutTheDisk) {
+  const std::string zeros(3 * shopRecordSize, '\0');
+  const std::string items(3 * shopRecordSize, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string data;
+    int status;
+  };
+  const Case cases[] = {
+      {"fifteen items", shopSource(), zeros, 0},
+      {"a bad number", "1\n2\n3\n4\n5\n6\n7\nSword\n12swords\n", items, 106},
+      {"an empty text over no items", "", zeros, 0},
+      {"an empty text over items", "", items, emptyTextStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir disk;
+    makeDirectory(disk / "work");
+    makeDirectory(disk / "program");
+    writeFile(disk / "work/wep.txt", c.text);
+    writeFile(disk / "program/wepshop.dat", c.data);
+    std::string programOnDisk = disk / "program/wepmake";
+    for (char& ch : programOnDisk) {
+      if (ch == '/') ch = hostPathSeparator();
+    }
+    const RunResult onDisk =
+        runWepmake(disk / "work", programOnDisk, Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(onDisk.status, c.status) << onDisk.err;
+
+    TempDir empty;
+    MemoryHost memory(faultHost);
+    const std::string program = std::string("program") + hostPathSeparator();
+    memory.putFile("wep.txt", c.text);
+    memory.putFile(program + "wepshop.dat", c.data);
+    runHost = &memory;
+    const RunResult inMemory =
+        runWepmake(empty.path(), program + "wepmake", Call::openText, 0, Fault{0, false});
+    runHost = &faultHost;
+    EXPECT_EQ(inMemory.status, onDisk.status);
+    EXPECT_EQ(inMemory.out, onDisk.out);
+    EXPECT_EQ(inMemory.err, onDisk.err);
+    ASSERT_NE(memory.file(program + "wepshop.dat"), nullptr);
+    EXPECT_EQ(*memory.file(program + "wepshop.dat"), readFile(disk / "program/wepshop.dat"));
+    EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+  }
+}
+
+// A thousand compiles in one process, over texts and injected faults that alternate: each gives
+// what a fresh process gives for its text (status, standard output, every finding and the
+// records; checked against a fresh npcmake in every tenth round of the cases), and each run with a
+// fault what the first run of that fault gave, so that nothing one run leaves changes the next.
+TEST(HostSweep, AThousandCompilesInOneProcessEachAsInAFreshOne) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Call call;  // the call that fails; openText with nth 0 for none
+    int nth;
+    Fault fault;
+    bool consoleOnStandardError;
+  };
+  const Fault none{0, false};
+  const Case cases[] = {
+      {"two NPCs",
+       "#@Bob\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n",
+       Call::openText, 0, none, false},
+      {"a count out of range", "#@Bob\n4\nEOF\n", Call::openText, 0, none, false},
+      {"warnings", "#@A name far longer than fifteen\n3\nx\n", Call::openText, 0, none, false},
+      {"a failed record write", "#@Bob\n0\n0\n#@Ann\n0\n0\nEOF\n", Call::write, 2,
+       Fault{errorNumber::diskWriteError, false}, false},
+      {"a table given up", "#@Bob\n0\n0\nEOF\n", Call::consoleWrite, 1,
+       Fault{errorNumber::writeFault, false}, true},
+      {"no NPC block", "nothing\n", Call::openText, 0, none, false},
+      {"a failed replace", "#@Bob\n0\n0\nEOF\n", Call::replace, 1,
+       Fault{errorNumber::accessDenied, false}, false},
+  };
+  constexpr std::size_t caseCount = sizeof cases / sizeof cases[0];
+  RunResult first[caseCount];
+  std::string firstData[caseCount];
+  TempDir dir;
+  int compared = 0;
+  for (int run = 0; run < 1000; ++run) {
+    const std::size_t index = static_cast<std::size_t>(run) % caseCount;
+    const Case& c = cases[index];
+    SCOPED_TRACE("run " + std::to_string(run) + ": " + c.name);
+    writeFile(dir / "npc.txt", c.text);
+    std::filesystem::remove(dir / "npc.dat");
+    faultHost.setConsoleOnStandardError(c.consoleOnStandardError);
+    RunResult result = runNpcmake(dir.path(), c.call, c.nth, c.fault);
+    faultHost.setConsoleOnStandardError(false);
+    const std::string data = fileExists(dir / "npc.dat") ? readFile(dir / "npc.dat") : "<none>";
+    if (run < static_cast<int>(caseCount)) {
+      first[index] = result;
+      firstData[index] = data;
+    }
+    ASSERT_EQ(result.status, first[index].status);
+    ASSERT_EQ(result.out, first[index].out);
+    ASSERT_EQ(result.err, first[index].err);
+    ASSERT_EQ(result.console, first[index].console);
+    ASSERT_EQ(data, firstData[index]);
+    // Without a fault, a fresh process: the check gives the findings, the real run the records.
+    if (c.nth == 0 && (static_cast<std::size_t>(run) / caseCount) % 10 == 0) {
+      TempDir fresh;
+      writeFile(fresh / "npc.txt", c.text);
+      const ProcessRun check = runProgram(NPCMAKE_PATH, fresh.path(), {"--check"});
+      EXPECT_EQ(result.status, check.exitStatus);
+      EXPECT_EQ(result.out, check.out);
+      EXPECT_EQ(result.err, check.err);
+      const ProcessRun made = runProgram(NPCMAKE_PATH, fresh.path());
+      EXPECT_EQ(made.exitStatus, check.exitStatus);
+      EXPECT_EQ(data, fileExists(fresh / "npc.dat") ? readFile(fresh / "npc.dat") : "<none>");
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 50);
 }
 
 }  // namespace

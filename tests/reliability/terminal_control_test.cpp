@@ -73,7 +73,8 @@ const Row rows[] = {
      "",
      64,
      "npcmake: unknown option \"--\\x1B[2J\\x0D\"\n"
-     "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty]\n",
+     "Usage: npcmake [-h | --help] [-V | --version] [--utf8] [--allow-empty] [--check [FILE | "
+     "-]] [--diagnostics FORMAT]\n",
      ""},
     {"the data file of npcdump",
      NPCDUMP_PATH,

@@ -601,10 +601,11 @@ TEST_F(ShopRun, HelpAndVersionTouchNoFile) {
     help.arguments = {argument};
     ToolRun result = run(armmake, help);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.out.rfind("Usage: armmake [-h | --help] [-V | --version] [--utf8] [--data "
-                               "FILE] [--allow-empty]\n",
-                               0),
-              0u)
+    EXPECT_EQ(
+        result.out.rfind("Usage: armmake [-h | --help] [-V | --version] [--utf8] [--data "
+                         "FILE] [--allow-empty] [--check [FILE | -]] [--diagnostics FORMAT]\n",
+                         0),
+        0u)
         << result.out;
     EXPECT_NE(result.out.find("arm.txt"), std::string::npos);
     // No data file beside the program yet: the help says so.

@@ -340,7 +340,8 @@ TEST(ShopArguments, EveryOtherArgumentIsAUsageErrorAndTouchesNoFile) {
       EXPECT_EQ(run.err.rfind(std::string(tool) + ": ", 0), 0u) << run.err;
       EXPECT_EQ(run.err.substr(firstEnd + 1),
                 "Usage: " + std::string(tool) +
-                    " [-h | --help] [-V | --version] [--utf8] [--data FILE] [--allow-empty]\n");
+                    " [-h | --help] [-V | --version] [--utf8] [--data FILE] [--allow-empty] "
+                    "[--check [FILE | -]] [--diagnostics FORMAT]\n");
       EXPECT_EQ(readFile(program / dataName), "old");
       EXPECT_EQ(readFile(work / sourceName), "heading\r\n");
     }

@@ -47,6 +47,26 @@ class WindowsFilesTest : public ::testing::Test {
 
 // The sharing bits of the first open against the access of a second: what Windows lets through
 // is what DOS let through for the same pair.
+TEST(WindowsPaths, TheLastPartIsBehindEitherSlashOrTheDrive) {
+  struct Case {
+    const char* path;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"wepshop.dat", "wepshop.dat"},
+      {"C:\\Games\\WEPSHOP.DAT", "WEPSHOP.DAT"},
+      {"C:/Games/wepshop.dat", "wepshop.dat"},
+      {"C:\\Games/mixed\\wepshop.dat", "wepshop.dat"},
+      {"C:wepshop.dat", "wepshop.dat"},
+      {"\\\\server\\share\\wepshop.dat", "wepshop.dat"},
+      {"C:\\Games\\", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(systemHost().lastPathPart(c.path), c.last) << "path " << c.path;
+  }
+}
+
 TEST_F(WindowsFilesTest, SharingBitsBecomeShareModes) {
   struct Case {
     const char* name;

@@ -9,10 +9,17 @@ std::uint16_t withLowByte(std::uint16_t ax, std::uint8_t al) {
   return static_cast<std::uint16_t>((ax & 0xFF00) | al);
 }
 
+// The true version a DOS program is told: 5.00 on a POSIX system, with nothing underneath; 5.50
+// in a Windows NT console, where Windows NT is underneath. Every other answer is the same:
+// DOS 5.00 reported, no DESQview, no Windows in enhanced mode.
+#ifdef _WIN32
+constexpr std::uint16_t trueVersion = 0x3205;
+#else
+constexpr std::uint16_t trueVersion = 0x0005;
+#endif
+
 }  // namespace
 
-// The answers of a DOS program in a Windows NT console: DOS 5.00 reported, the true version
-// 5.50, no DESQview and no Windows in enhanced mode.
 ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
@@ -22,7 +29,7 @@ ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegist
       out.cx = 0;
       break;
     case platformService::trueVersion:
-      out.bx = 0x3205;  // 5.50: Windows NT underneath
+      out.bx = trueVersion;
       out.dx = 0;
       break;
     case platformService::desqviewCheck:

@@ -1,0 +1,34 @@
+#include "common/checked_text.h"
+
+namespace {
+
+// Reads handle to its end into bytes; false when a read failed.
+bool readAll(Host& host, HostHandle handle, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    std::uint32_t got = 0;
+    if (host.read(handle, buffer, sizeof buffer, got) != 0) return false;
+    if (got == 0) return true;
+    bytes.append(buffer, got);
+  }
+}
+
+}  // namespace
+
+void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  std::string inUse;
+  if (host.nameInUse(name, inUse) != 0) return;
+  PathKind kind = PathKind::missing;
+  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return;
+  HostHandle handle = noHostHandle;
+  if (host.openText(inUse, handle) != 0) return;
+  std::string bytes;
+  const bool whole = readAll(host, handle, bytes);
+  host.close(handle);
+  if (whole) memory.putFile(inUse, bytes);
+}
+
+void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
+  std::string bytes;
+  if (readAll(host, host.standardInput(), bytes)) memory.putFile(name, bytes);
+}

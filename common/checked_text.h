@@ -1,0 +1,18 @@
+#pragma once
+
+// What a check (--check) runs on: the text and the files it reads, copied from the disk through
+// the host into a memory host, on which the whole run then goes and which keeps what it writes.
+// Nothing on the disk is created, changed or locked.
+
+#include <string>
+
+#include "host/host.h"
+#include "host/memory_host.h"
+
+// Copies the regular file name (found by the letter-case rule) whole from host into memory,
+// under the name it has there. A file that cannot be read is not copied: the run then finds it
+// missing.
+void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
+// Copies what standard input holds, to its end, into memory as the file name.
+void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory);

@@ -1,0 +1,252 @@
+#include "host/memory_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Handles of the memory host start here, far from the standard handles.
+constexpr HostHandle firstHandle = 1000;
+
+char lowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
+  std::size_t index = 0;
+  while (index < files_.size() && files_[index].name != name) ++index;
+  if (index < files_.size()) {
+    files_[index].bytes = bytes;
+  } else {
+    files_.push_back(File{name, bytes});
+  }
+}
+
+const std::string* MemoryHost::file(const std::string& name) const {
+  const std::size_t index = find(name);
+  return index < files_.size() ? &files_[index].bytes : nullptr;
+}
+
+void MemoryHost::clear() {
+  files_.clear();
+  open_.clear();
+  failureText_.clear();
+  stopCleanup_ = nullptr;
+}
+
+std::size_t MemoryHost::find(const std::string& name) const {
+  if (name.empty()) return files_.size();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].name == name) return i;
+  }
+  // The letter-case rule: the one file whose name matches without regard to case.
+  std::size_t found = files_.size();
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (sameIgnoringCase(files_[i].name, name)) {
+      if (found != files_.size()) return files_.size();
+      found = i;
+    }
+  }
+  return found;
+}
+
+HostHandle MemoryHost::openAt(std::size_t index, bool writable) {
+  open_.push_back(OpenFile{index, 0, writable, true});
+  return firstHandle + static_cast<HostHandle>(open_.size() - 1);
+}
+
+MemoryHost::OpenFile* MemoryHost::openOf(HostHandle handle) {
+  const HostHandle at = handle - firstHandle;
+  if (at < 0 || static_cast<std::size_t>(at) >= open_.size() ||
+      !open_[static_cast<std::size_t>(at)].open) {
+    failureText_ = "the handle is not open";
+    return nullptr;
+  }
+  return &open_[static_cast<std::size_t>(at)];
+}
+
+std::uint16_t MemoryHost::fail(std::uint16_t number, const char* text) {
+  failureText_ = text;
+  return number;
+}
+
+std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) {
+  handle = noHostHandle;
+  const std::size_t index = find(name);
+  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  handle = openAt(index, false);
+  return 0;
+}
+
+std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                   HostHandle& handle) {
+  handle = noHostHandle;
+  const std::uint8_t access = accessAndSharing & 7;
+  if (access > 2) return fail(errorNumber::invalidAccessCode, "invalid access mode");
+  const std::size_t index = find(name);
+  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  handle = openAt(index, access != 0);
+  return 0;
+}
+
+std::uint16_t MemoryHost::createFile(const std::string& name, HostHandle& handle) {
+  std::size_t index = find(name);
+  if (index < files_.size()) {
+    files_[index].bytes.clear();
+  } else {
+    files_.push_back(File{name, std::string()});
+    index = files_.size() - 1;
+  }
+  handle = openAt(index, true);
+  return 0;
+}
+
+std::uint16_t MemoryHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                               std::uint32_t& got) {
+  got = 0;
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  const std::string& bytes = files_[open->file].bytes;
+  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
+  if (open->position < size) {
+    got = static_cast<std::uint32_t>(std::min<std::int64_t>(count, size - open->position));
+    std::memcpy(buffer, bytes.data() + open->position, got);
+    open->position += got;
+  }
+  return 0;
+}
+
+std::uint16_t MemoryHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                                std::uint32_t& written) {
+  written = 0;
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  if (!open->writable) return fail(errorNumber::accessDenied, "the file is open for reading");
+  std::string& bytes = files_[open->file].bytes;
+  const std::size_t end = static_cast<std::size_t>(open->position) + count;
+  if (bytes.size() < end) bytes.resize(end, '\0');
+  std::memcpy(bytes.data() + open->position, buffer, count);
+  open->position += count;
+  written = count;
+  return 0;
+}
+
+std::uint16_t MemoryHost::seek(HostHandle handle, std::int64_t offset) {
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  if (offset < 0) return fail(errorNumber::seekError, "position before the start of the file");
+  open->position = offset;
+  return 0;
+}
+
+std::uint16_t MemoryHost::fileSize(HostHandle handle, std::int64_t& size) {
+  size = 0;
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  size = static_cast<std::int64_t>(files_[open->file].bytes.size());
+  return 0;
+}
+
+std::uint16_t MemoryHost::truncate(HostHandle handle, std::int64_t size) {
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  if (!open->writable) return fail(errorNumber::accessDenied, "the file is open for reading");
+  if (size < 0) return fail(errorNumber::seekError, "size below 0");
+  files_[open->file].bytes.resize(static_cast<std::size_t>(size), '\0');
+  return 0;
+}
+
+std::uint16_t MemoryHost::close(HostHandle handle) {
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  open->open = false;
+  return 0;
+}
+
+std::uint16_t MemoryHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  replacement = HostReplacement{};
+  replacement.target = name;
+  replacement.created = name + ".new";
+  return createFile(replacement.created, replacement.handle);
+}
+
+std::uint16_t MemoryHost::flush(HostHandle handle) {
+  return openOf(handle) == nullptr ? errorNumber::invalidHandle : 0;
+}
+
+std::uint16_t MemoryHost::replace(HostReplacement& replacement) {
+  const std::size_t created = find(replacement.created);
+  if (created == files_.size()) return fail(errorNumber::fileNotFound, "the new file is gone");
+  // Open handles name files by index: the new file's bytes move, its entry stays empty.
+  std::string bytes;
+  bytes.swap(files_[created].bytes);
+  putFile(replacement.target, bytes);
+  return remove(replacement.created.c_str());
+}
+
+std::uint16_t MemoryHost::remove(const char* path) {
+  const std::size_t index = find(path);
+  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  // The entry keeps its place, nameless, for the handles that still name it by index.
+  files_[index].name.clear();
+  files_[index].bytes.clear();
+  return 0;
+}
+
+std::uint16_t MemoryHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
+  same = false;
+  OpenFile* open = openOf(handle);
+  if (open == nullptr) return errorNumber::invalidHandle;
+  same = !path.empty() && files_[open->file].name == path;
+  return 0;
+}
+
+std::uint16_t MemoryHost::lockExclusive(HostHandle handle, const char*) {
+  return openOf(handle) == nullptr ? errorNumber::invalidHandle : 0;
+}
+
+std::uint16_t MemoryHost::pathKind(const std::string& path, PathKind& kind) {
+  kind = !path.empty() && find(path) < files_.size() ? PathKind::regular : PathKind::missing;
+  return 0;
+}
+
+std::uint16_t MemoryHost::nameInUse(const std::string& path, std::string& name) {
+  const std::size_t index = find(path);
+  name = index < files_.size() ? files_[index].name : path;
+  return 0;
+}
+
+std::uint16_t MemoryHost::otherSpellings(const std::string&, std::vector<std::string>& others) {
+  others.clear();
+  return 0;
+}
+
+bool MemoryHost::pathReadOnly(const std::string&) {
+  return false;
+}
+
+std::uint16_t MemoryHost::consoleWrite(const void*, std::uint32_t) {
+  return 0;
+}
+
+void MemoryHost::setStopCleanup(void (*cleanup)(), const char* stopNote) {
+  stopCleanup_ = cleanup;
+  HostWrapper::setStopCleanup(nullptr, stopNote);
+}
+
+void MemoryHost::runStopCleanup() {
+  void (*cleanup)() = stopCleanup_;
+  stopCleanup_ = nullptr;
+  if (cleanup != nullptr) cleanup();
+  HostWrapper::runStopCleanup();
+}

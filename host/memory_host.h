@@ -1,0 +1,87 @@
+#pragma once
+
+// A host whose files are in memory: a run on it reads the texts put into it and keeps what it
+// writes, and touches no file of the disk. It has no console (the table goes nowhere), takes no
+// lock and waits for nothing. Everything that is not a file (standard output and error, the
+// events, the end of the process, the program's path and arguments) goes to the host behind
+// it, so a check run in a process of its own shows its messages as the real run does.
+//
+// A name is found as written, else by the letter-case rule (the one file whose name matches it
+// without regard to letter case); no file is read-only, and a directory exists only as the part
+// of a file's name in front of its last part. The
+// stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a
+// signal handler: the host behind gets the note alone, since there is nothing on the disk that
+// a stop would have to remove.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+class MemoryHost final : public HostWrapper {
+ public:
+  explicit MemoryHost(Host& inner) : HostWrapper(inner) {}
+
+  // Puts a file of these bytes in memory under name, in place of one already there.
+  void putFile(const std::string& name, const std::string& bytes);
+  // The bytes of the file name, or null when there is none.
+  const std::string* file(const std::string& name) const;
+  // Removes every file and closes every handle.
+  void clear();
+
+  std::uint16_t openText(const std::string& name, HostHandle& handle) override;
+  std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
+                         HostHandle& handle) override;
+  std::uint16_t createFile(const std::string& name, HostHandle& handle) override;
+  std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
+                     std::uint32_t& got) override;
+  std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
+                      std::uint32_t& written) override;
+  std::uint16_t seek(HostHandle handle, std::int64_t offset) override;
+  std::uint16_t fileSize(HostHandle handle, std::int64_t& size) override;
+  std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
+  std::uint16_t close(HostHandle handle) override;
+  void makeStandardHandlesSafe() override {}
+  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
+  std::uint16_t flush(HostHandle handle) override;
+  std::uint16_t replace(HostReplacement& replacement) override;
+  std::uint16_t remove(const char* path) override;
+  std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
+  std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
+  std::uint16_t pathKind(const std::string& path, PathKind& kind) override;
+  std::uint16_t nameInUse(const std::string& path, std::string& name) override;
+  std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others) override;
+  bool pathReadOnly(const std::string& path) override;
+  const std::string& failureText() override { return failureText_; }
+  void consoleOpen() override {}
+  std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
+  bool consoleIsStandardError() override { return false; }
+  void setStopCleanup(void (*cleanup)(), const char* stopNote) override;
+  void runStopCleanup() override;
+
+ private:
+  struct File {
+    std::string name;
+    std::string bytes;
+  };
+  struct OpenFile {
+    std::size_t file;  // index into files_
+    std::int64_t position;
+    bool writable;
+    bool open;
+  };
+
+  // The index of the file name in files_ by the letter-case rule, or files_.size() for none.
+  std::size_t find(const std::string& name) const;
+  // Opens the file at index; gives its handle.
+  HostHandle openAt(std::size_t index, bool writable);
+  // The open file of handle, or null (with the failure noted) for a handle not open.
+  OpenFile* openOf(HostHandle handle);
+  std::uint16_t fail(std::uint16_t number, const char* text);
+
+  std::vector<File> files_;
+  std::vector<OpenFile> open_;
+  std::string failureText_;
+  void (*stopCleanup_)() = nullptr;
+};

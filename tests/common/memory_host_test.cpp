@@ -1,0 +1,93 @@
+// The memory host's file services: the letter-case rule, the numbers of their failures, reads at
+// and past the end, writes that lengthen a file, a replacement taking its target's place, and no
+// console.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/memory_host.h"
+
+namespace {
+
+TEST(MemoryHost, FileServicesAndTheirFailures) {
+  MemoryHost memory(systemHost());
+  memory.putFile("npc.txt", "abc");
+  memory.putFile("TWO.dat", "");
+  memory.putFile("two.DAT", "");
+  HostHandle text = noHostHandle;
+  ASSERT_EQ(memory.openText("npc.txt", text), 0);
+  char buffer[8];
+  std::uint32_t got = 0;
+  EXPECT_EQ(memory.read(text, buffer, 2, got), 0);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(memory.read(text, buffer, 8, got), 0);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(buffer[0], 'c');
+  EXPECT_EQ(memory.read(text, buffer, 8, got), 0);
+  EXPECT_EQ(got, 0u);
+  std::uint32_t written = 0;
+  EXPECT_EQ(memory.write(text, "x", 1, written), 5);  // opened for reading
+  EXPECT_EQ(memory.seek(text, -1), 156);
+  EXPECT_EQ(memory.close(text), 0);
+  EXPECT_EQ(memory.close(text), 6);
+  EXPECT_EQ(memory.read(text, buffer, 1, got), 6);
+
+  struct Case {
+    const char* name;
+    std::uint8_t access;
+    std::uint16_t number;
+  };
+  const Case opens[] = {
+      {"npc.txt", 0, 0}, {"npc.txt", 1, 0}, {"npc.txt", 2, 0}, {"npc.txt", 3, 12},
+      {"NPC.TXT", 0, 0}, {"missing", 2, 2}, {"two.dat", 0, 2},  // two names match it without regard
+                                                                // to case, none exactly
+      {"TWO.dat", 0, 0},
+  };
+  for (const Case& c : opens) {
+    HostHandle handle = noHostHandle;
+    EXPECT_EQ(memory.openFile(c.name, static_cast<std::uint8_t>(c.access | 0x40), handle), c.number)
+        << c.name << " access " << int(c.access);
+    if (c.number == 0) {
+      EXPECT_EQ(memory.close(handle), 0);
+    }
+  }
+  PathKind kind = PathKind::regular;
+  EXPECT_EQ(memory.pathKind("missing", kind), 0);
+  EXPECT_EQ(kind, PathKind::missing);
+  EXPECT_EQ(memory.pathKind("npc.txt", kind), 0);
+  EXPECT_EQ(kind, PathKind::regular);
+  EXPECT_EQ(memory.remove("missing"), 2);
+  EXPECT_EQ(memory.consoleWrite("table", 5), 0);
+  EXPECT_FALSE(memory.consoleIsStandardError());
+}
+
+TEST(MemoryHost, WritesLengthenAFileAndAReplacementTakesItsTargetsPlace) {
+  MemoryHost memory(systemHost());
+  memory.putFile("npc.dat", "old");
+  HostReplacement replacement;
+  ASSERT_EQ(memory.createReplacement("npc.dat", replacement), 0);
+  std::uint32_t written = 0;
+  ASSERT_EQ(memory.seek(replacement.handle, 2), 0);
+  ASSERT_EQ(memory.write(replacement.handle, "new", 3, written), 0);
+  EXPECT_EQ(written, 3u);
+  std::int64_t size = 0;
+  EXPECT_EQ(memory.fileSize(replacement.handle, size), 0);
+  EXPECT_EQ(size, 5);
+  bool same = true;
+  EXPECT_EQ(memory.sameFile(replacement.handle, "npc.dat", same), 0);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(*memory.file("npc.dat"), "old");
+  ASSERT_EQ(memory.close(replacement.handle), 0);
+  ASSERT_EQ(memory.replace(replacement), 0);
+  EXPECT_EQ(*memory.file("npc.dat"), std::string("\0\0new", 5));
+  EXPECT_EQ(memory.file(replacement.created), nullptr);
+  HostHandle data = noHostHandle;
+  ASSERT_EQ(memory.openFile("npc.dat", 2, data), 0);
+  EXPECT_EQ(memory.truncate(data, 1), 0);
+  EXPECT_EQ(*memory.file("npc.dat"), std::string(1, '\0'));
+  EXPECT_EQ(memory.sameFile(data, "npc.dat", same), 0);
+  EXPECT_TRUE(same);
+}
+
+}  // namespace

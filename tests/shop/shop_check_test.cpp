@@ -1,0 +1,107 @@
+// wepmake and armmake --check against the real run over a data file of zeros: the same exit
+// status, standard output and standard error, without the data file and writing nothing.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+namespace {
+
+struct ShopTool {
+  const char* path;
+  const char* source;
+  std::size_t recordSize;
+};
+
+std::string items(int count, const char* number) {
+  std::string text = "1\n2\n3\n4\n5\n6\n7\n";
+  for (int i = 1; i <= count; ++i) {
+    text += "Item " + std::to_string(i) + "\n" + number + "\n300\n-1\n--\n";
+  }
+  return text;
+}
+
+TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
+  const ShopTool tools[] = {{WEPMAKE_PATH, "wep.txt", 6916}, {ARMMAKE_PATH, "arm.txt", 6889}};
+  const std::string texts[] = {items(15, "100"),        items(15, "$1F4"), items(3, "7"),
+                               items(15, "12swords"),   items(0, "1"),     "",
+                               items(15, "99999999999")};
+  for (const ShopTool& tool : tools) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::string(tool.source) + ": " + text);
+      TempDir real;
+      writeFile(real / tool.source, text);
+      writeFile(real / "data.dat", std::string(3 * tool.recordSize, '\0'));
+      RunOptions options;
+      options.directory = real.path();
+      options.arguments = {"--data", "data.dat"};
+      const ToolRun made = runTool(tool.path, options);
+
+      TempDir checked;
+      writeFile(checked / tool.source, text);
+      options.directory = checked.path();
+      options.arguments = {"--data", "data.dat", "--check"};
+      const ToolRun check = runTool(tool.path, options);
+      EXPECT_EQ(check.exitStatus, made.exitStatus);
+      EXPECT_EQ(check.out, made.out);
+      EXPECT_EQ(check.err, made.err);
+      EXPECT_EQ(directoryEntries(checked.path()), std::vector<std::string>{tool.source});
+    }
+  }
+}
+
+// The codes of the shop tools' findings, as JSON rows of a check.
+TEST(ShopCheck, EveryKindOfFindingHasItsCode) {
+  const std::string longName(300, 'n');
+  const std::string longToken = std::string(39, '0') + "1";
+  struct Case {
+    std::string text;
+    std::vector<std::string> codes;
+    int status;
+  };
+  std::string withLongName = items(15, "1");
+  withLongName.replace(withLongName.find("Item 1\n"), 6, longName);
+  std::string withUtf8 = items(15, "1");
+  withUtf8.replace(withUtf8.find("Item 2\n"), 6, "Schwert \xC3\xBC");
+  const Case cases[] = {
+      {items(15, "1"), {"number-stored-cut"}, 0},
+      {withLongName, {"cut-name", "number-stored-cut"}, 0},
+      {withUtf8, {"number-stored-cut", "utf8-text"}, 0},
+      {items(15, longToken.c_str()), {"long-number-token", "number-stored-cut"}, 0},
+      {items(14, "1"), {"number-stored-cut", "items-emptied"}, 0},
+      {items(1, "12swords"), {"invalid-numeric-format"}, 106},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 80));
+    TempDir dir;
+    writeFile(dir / "wep.txt", c.text);
+    RunOptions options;
+    options.directory = dir.path();
+    options.arguments = {"--check", "--diagnostics=json"};
+    const ToolRun run = runTool(WEPMAKE_PATH, options);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    std::vector<std::string> codes;
+    std::size_t start = 0;
+    while (start < run.err.size()) {
+      const std::size_t end = run.err.find('\n', start);
+      const nlohmann::json row =
+          nlohmann::json::parse(run.err.substr(start, end - start), nullptr, false);
+      ASSERT_TRUE(row.is_object()) << run.err;
+      const std::string code = row.value("code", "");
+      // Each kind once, in the order of its first finding.
+      bool seen = false;
+      for (const std::string& earlier : codes) seen = seen || earlier == code;
+      if (!seen) codes.push_back(code);
+      start = end + 1;
+    }
+    EXPECT_EQ(codes, c.codes) << run.err;
+  }
+}
+
+}  // namespace
