@@ -265,13 +265,17 @@ inline void checkTextLine(TextField field, int index, const unsigned char* store
 
 // What a problem at the count line in the line buffer adds about its cause: the count that drew
 // lines into the block before; failing that, for a line that starts with "#@", that the block
-// runs on into the next NPC. firstOfBlock: the Huh count line, behind the "#@" line itself.
-std::string countLineCause(bool firstOfBlock) {
+// runs on into the next NPC: drawer, when given, is the count whose lines brought this count
+// line to the "#@" line (the keyword count for a keyword's line count, the Huh count for the
+// keyword count). firstOfBlock: the Huh count line, behind the "#@" line itself.
+std::string countLineCause(bool firstOfBlock, const CountPlace* drawer) {
   if (npcRun.reading.drawingCountKnown) return drawnInCause();
   const ShortString& line = npcRun.line;
   if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return std::string();
   if (firstOfBlock)
     return "; the line starts with \"#@\": the counts of " + npcName() + " are probably missing";
+  if (drawer != nullptr)
+    return "; the line starts with \"#@\": " + countPlaceText(*drawer) + " is probably too high";
   return "; the line starts with \"#@\": a count of " + npcName() +
          " before it is probably too high, or a count line is missing";
 }
@@ -280,7 +284,7 @@ std::string countLineCause(bool firstOfBlock) {
 // message tells how the line was read when it is not a plain number, and what probably drew the
 // line in.
 std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what,
-                       bool behindTheEnd, bool firstOfBlock) {
+                       bool behindTheEnd, bool firstOfBlock, const CountPlace* drawer) {
   NpcRun& run = npcRun;
   // A block that the end of the text cuts short is completed with empty lines; the missing
   // "EOF" line is warned about at the end.
@@ -289,12 +293,12 @@ std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* wha
     std::string detail = std::string(what) + " " + shown(numberToText(value)) + " is outside 0.." +
                          std::to_string(maximum);
     if (!reading.empty()) detail += "; " + reading;
-    if (!behindTheEnd) detail += countLineCause(firstOfBlock);
+    if (!behindTheEnd) detail += countLineCause(firstOfBlock, drawer);
     failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
   } else if (!reading.empty()) {
-    warnUser(
-        "count-not-plain-number", run.source.name, run.source.itemLine,
-        std::string(what) + " of " + npcName() + ": " + reading + countLineCause(firstOfBlock));
+    warnUser("count-not-plain-number", run.source.name, run.source.itemLine,
+             std::string(what) + " of " + npcName() + ": " + reading +
+                 countLineCause(firstOfBlock, drawer));
   }
   return static_cast<std::uint8_t>(value & 0xFF);
 }
@@ -313,9 +317,10 @@ bool isPlainCount(const ShortString& line, std::int32_t& value) {
 }
 
 // Reads a count line; place receives where it stood and what it gave. firstOfBlock: the Huh
-// count line, the first line behind the "#@" line.
-std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock,
-                       CountPlace& place) {
+// count line, the first line behind the "#@" line; drawer: the count whose lines come right
+// before this one, if any (see countLineCause).
+std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock, CountPlace& place,
+                       const CountPlace* drawer = nullptr) {
   NpcRun& run = npcRun;
   const bool behindTheEnd = atEndOfText(run.source);
   checkIo();
@@ -328,7 +333,8 @@ std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock
     place.count = static_cast<std::uint8_t>(value);
     return place.count;
   }
-  place.count = takeCount(textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock);
+  place.count =
+      takeCount(textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock, drawer);
   checkIo();
   return place.count;
 }
@@ -489,7 +495,10 @@ void readBlock() {
   }
 
   CountPlace keywordCount{};
-  run.record.keywordCount = readCount(5, "keyword count", false, keywordCount);
+  // A "#@" line where the keyword count belongs, behind two or more Huh lines, was probably
+  // reached by a Huh count too high; behind one, a missing keyword count is as likely.
+  run.record.keywordCount =
+      readCount(5, "keyword count", false, keywordCount, huhCount.count >= 2 ? &huhCount : nullptr);
   CountPlace lineCount{};  // of the keyword before
   // Each keyword is read into its slot, which the reset of the record left an empty entry.
   for (int j = 0; j < run.record.keywordCount; ++j) {
@@ -504,7 +513,11 @@ void readBlock() {
     if (entry.keyword[0] == 0) noteDrawingCount(keywordCount);
     checkTextLine(TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
     lineCount = CountPlace{};
-    entry.lineCount = readCount(5, "line count", false, lineCount);
+    // Likewise a "#@" line where the line count of a second or later keyword belongs was
+    // probably reached by a keyword count too high; for the first keyword, a missing line count
+    // is as likely.
+    entry.lineCount =
+        readCount(5, "line count", false, lineCount, j >= 1 ? &keywordCount : nullptr);
     lineCount.entry = &entry;
     for (int i = 0; i < entry.lineCount; ++i) {
       readLine(source, 75, entry.lines[i]);

@@ -196,6 +196,26 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "12400: \"#\" counts as the digit 0; the keyword count 2 of 'Anna' on line 3 is probably "
        "too high (range check error)\n",
        "old"},
+      {"a keyword count too high reads a line behind the block as a keyword", "npc.txt",
+       "Town\r\n#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\nx\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:9: line count 12400 is outside 0..5; the count line \"#@Bert\" reads as "
+       "12400: \"#\" counts as the digit 0; the line starts with \"#@\": the keyword count 2 of "
+       "'Anna' on line 4 is probably too high (range check error)\n",
+       "old"},
+      {"a Huh count of 2 too high reaches the next block at the keyword count", "npc.txt",
+       "#@Anna\r\n2\r\nEh?\r\nx\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:5: keyword count 12400 is outside 0..5; the count line \"#@Bert\" reads "
+       "as "
+       "12400: \"#\" counts as the digit 0; the line starts with \"#@\": the Huh count 2 of 'Anna' "
+       "on line 2 is probably too high (range check error)\n",
+       "old"},
+      {"one Huh line and then #@ where the keyword count belongs names no count", "npc.txt",
+       "#@Anna\r\n1\r\nEh?\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
+       "npcmake: npc.txt:4: keyword count 12400 is outside 0..5; the count line \"#@Bert\" reads "
+       "as "
+       "12400: \"#\" counts as the digit 0; the line starts with \"#@\": a count of 'Anna' before "
+       "it is probably too high, or a count line is missing (range check error)\n",
+       "old"},
       {"a count line that starts with #@, no count known to blame", "npc.txt",
        "#@Anna\r\n0\r\n1\r\njob\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
        "npcmake: npc.txt:5: line count 12400 is outside 0..5; the count line \"#@Bert\" reads as "
