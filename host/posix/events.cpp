@@ -77,6 +77,18 @@ void onBreak(int) {
   _exit(255);
 }
 
+// Ends the process by signalNumber itself, as its default action does, so that the parent sees
+// what stopped the run.
+[[noreturn]] void endBySignal(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
 void onStopSignal(int signalNumber) {
   runCleanup();
   const char* name = "a signal";
@@ -91,26 +103,13 @@ void onStopSignal(int signalNumber) {
     writeText(STDERR_FILENO, stopNoteArea);
   }
   writeText(STDERR_FILENO, "\n");
-  // Ended by the signal itself, so the parent sees what stopped the run.
-  signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
+  endBySignal(signalNumber);
 }
 
 // The reader of the text has gone: the run ends as SIGPIPE ends a process by default, silently.
 void onReaderGone(int signalNumber) {
   runCleanup();
-  signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
+  endBySignal(signalNumber);
 }
 
 void onDivideFault(int) {
