@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the tools and runs them on a copy of the example game directory in example-game/
-# (the tracked files in examples/ stay as they are).
+# Builds the tools of the release build (the programs alone, no test: a compiler, CMake and Ninja
+# are all it needs) and runs them on a copy of the example game directory in example-game/ (the
+# tracked files in examples/ stay as they are). The language server gamedata-ls is built too when
+# the JSON library is there (package nlohmann-json3-dev).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target programs
+if [ ! -x build/release/editors/gamedata-ls/gamedata-ls ]; then
+  echo "gamedata-ls not built: nlohmann/json.hpp is missing (package nlohmann-json3-dev)"
+fi
 
 bin=build/release
 rm -rf example-game
