@@ -1,11 +1,14 @@
 # What `cmake --install` lays under the prefix. The programs go to bin/ (on Windows to the top,
 # beside the README and the format pages, ready to unpack into a game directory); the manual
 # pages are installed by doc/. No shop data file is ever installed: those belong to the game.
+# A build with GAMEDATA_STATIC installs the static copies of the programs.
 
 set(gamedata_programs npcmake wepmake armmake npcdump wepdump armdump gamedata-ls)
 set(gamedata_installed)
 foreach(program IN LISTS gamedata_programs)
-  if(TARGET ${program})
+  if(GAMEDATA_STATIC AND TARGET ${program}_static)
+    list(APPEND gamedata_installed ${program}_static)
+  elseif(TARGET ${program})
     list(APPEND gamedata_installed ${program})
   endif()
 endforeach()

@@ -18,6 +18,9 @@ cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 bin=$PWD/build/bench
+# The statically linked programs; the record size of wepshop.dat as the build has it.
+tools=$bin/static
+wep_size=$(awk '$1 == "wepshop.dat" {print $2}' "$bin/shop/record_sizes.txt")
 runner=$bin/bench/bench_runner
 work=${BENCH_DIRECTORY:-$bin}/gamedata-bench-work
 rm -rf "$work"
@@ -30,7 +33,7 @@ mkdir "$work/npcmake" "$work/npc-floor"
 ln "$work/npcmake/npc.txt" "$work/npc-floor/npc.txt"
 megabytes=$(($(wc -c <"$work/npcmake/npc.txt") / 1000000))
 echo "npcmake against its floor: 100,000 NPCs, npc.txt of $megabytes MB, 10 pairs, in $(df -P "$work" | awk 'NR == 2 { print $1 }')"
-"$runner" pairs 10 1 npcmake "$work/npcmake" "$bin/npc/npcmake" \
+"$runner" pairs 10 1 npcmake "$work/npcmake" "$tools/npcmake" \
   floor "$work/npc-floor" "$bin/bench/npc_floor"
 if cmp -s "$work/npcmake/npc.dat" "$work/npc-floor/npc.dat"; then
   echo "  the floor made the same npc.dat ($(($(wc -c <"$work/npcmake/npc.dat") / 1000000)) MB)"
@@ -47,7 +50,7 @@ for count in 1 1000 100000; do
   "$bin/bench/make_npc_text" "$count" "$work/peak-$count/npc.txt"
   noun=NPCs
   [ "$count" -ne 1 ] || noun=NPC
-  line+=" $(printf "%'d" "$count") $noun $("$runner" peak "$work/peak-$count" "$bin/npc/npcmake") MB,"
+  line+=" $(printf "%'d" "$count") $noun $("$runner" peak "$work/peak-$count" "$tools/npcmake") MB,"
   rm -rf "$work/peak-$count"
 done
 echo "${line%,}"
@@ -55,10 +58,10 @@ echo "${line%,}"
 # wepmake against its floor: each beside a blank data file of its own, the example wep.txt.
 mkdir "$work/shop-text" "$work/wepmake" "$work/shop-floor"
 cp examples/wep.txt "$work/shop-text/"
-cp "$bin/shop/wepmake" "$work/wepmake/"
+cp "$tools/wepmake" "$work/wepmake/"
 cp "$bin/bench/shop_floor" "$work/shop-floor/"
-head -c $((3 * 6916)) /dev/zero >"$work/wepmake/wepshop.dat"
-head -c $((3 * 6916)) /dev/zero >"$work/shop-floor/wepshop.dat"
+head -c $((3 * wep_size)) /dev/zero >"$work/wepmake/wepshop.dat"
+head -c $((3 * wep_size)) /dev/zero >"$work/shop-floor/wepshop.dat"
 echo "wepmake against its floor: one run on examples/wep.txt, 10 pairs of 200 runs each"
 "$runner" pairs 10 200 wepmake "$work/shop-text" "$work/wepmake/wepmake" \
   floor "$work/shop-text" "$work/shop-floor/shop_floor"
@@ -74,11 +77,11 @@ fi
 if [ -x build/release/shop/wepmake ]; then
   mkdir "$work/wepmake-dynamic"
   cp build/release/shop/wepmake "$work/wepmake-dynamic/"
-  head -c $((3 * 6916)) /dev/zero >"$work/wepmake-dynamic/wepshop.dat"
+  head -c $((3 * wep_size)) /dev/zero >"$work/wepmake-dynamic/wepshop.dat"
   echo "for comparison, the dynamically linked wepmake of build/release against the same floor"
   "$runner" pairs 10 200 dynamic "$work/shop-text" "$work/wepmake-dynamic/wepmake" \
     floor "$work/shop-text" "$work/shop-floor/shop_floor"
 fi
 
 # The language server: diagnostics after a change in a 1,000-NPC text, and its peak memory.
-"$bin/bench/ls_bench" "$bin/editors/gamedata-ls/gamedata-ls"
+"$bin/bench/ls_bench" "$tools/gamedata-ls"

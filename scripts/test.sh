@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the release build and the build with AddressSanitizer
-# and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the lint of the manual
-# pages), the packages made and checked, a fixed number of inputs of every fuzz target (clang,
-# libFuzzer), one valgrind memcheck pass of each tool, and the Windows build (MinGW-w64) with its
-# tests under Wine and its .zip package. Installs the build tools with apt-get where they are
-# missing (ccache among them, for the package build, and git for the test of the dumpers'
-# version-control recipe).
+# Builds everything and runs every test: the release build (gcc) and the build with clang,
+# AddressSanitizer and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the
+# lint of the manual pages), the packages made from the release build's statically linked copies
+# of the programs and checked, a fixed number of inputs of every fuzz target (libFuzzer, linked
+# against the sanitizer build's objects), one valgrind memcheck pass of each tool, and the
+# Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
+# compiles the code once. Installs the build tools with apt-get where they are missing (git
+# among them, for the test of the dumpers' version-control recipe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +20,6 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need+=(valgrind)
-command -v ccache >/dev/null || need+=(ccache)
 command -v scdoc >/dev/null || need+=(scdoc)
 command -v mandoc >/dev/null || need+=(mandoc)
 command -v groff >/dev/null || need+=(groff-base)
@@ -43,39 +43,35 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-# The release build and the package build compile the tools with the same commands (the package
-# only links them statically): through ccache, with a cache of the test run's own, the package
-# build takes the release build's objects instead of compiling them again.
-export CCACHE_DIR="$PWD/build/ccache"
-launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Each stage's heading tells the seconds since the start of the run.
 run_start=$(date +%s)
 stage() { echo "== $* (at $(($(date +%s) - run_start)) s)"; }
+# The release build also links the static copies of the programs for the packages; the sanitizer
+# build also links the fuzz targets, which run in a stage of their own.
 for preset in release sanitize; do
   stage "$preset build"
   if [ "$preset" = release ]; then
-    cmake --preset "$preset" "${launcher[@]}" >/dev/null
+    cmake --preset "$preset" -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON >/dev/null
   else
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -DGAMEDATA_TESTS=ON >/dev/null
   fi
   cmake --build --preset "$preset" -j "$jobs"
   stage "$preset tests"
   rm -f "build/$preset/reliability_totals.txt"
-  ctest --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs" --no-tests=error
   if [ -f "build/$preset/reliability_totals.txt" ]; then
     echo "== $preset fault-injection totals"
     sort "build/$preset/reliability_totals.txt"
   fi
 done
 
-# The packages: a statically linked release build, cpack's .tar.gz and .deb, each checked
-# unpacked in a fresh directory (and the .deb installed and removed again, when run as root).
+# The packages: cpack's .tar.gz and .deb of the release build, with its statically linked
+# programs, in build/package; each checked unpacked in a fresh directory (and the .deb installed
+# and removed again, when run as root).
 stage "packages"
-cmake --preset package "${launcher[@]}" >/dev/null
-cmake --build --preset package -j "$jobs"
-rm -f build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
-(cd build/package && cpack >/dev/null)
-bash tests/packaging/check_packages.sh build/package build/release
+rm -rf build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
+(cd build/release && cpack -B "$PWD/../package" >/dev/null)
+bash tests/packaging/check_packages.sh build/release build/package
 # The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages.
 stage "VS Code extension"
 rm -f build/package/gamedata-texts-*.vsix
@@ -83,13 +79,10 @@ rm -f build/package/gamedata-texts-*.vsix
   npx vsce package --skip-license -o ../../build/package/ >/dev/null)
 bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
 
-# The fuzz targets: each runs a fixed number of inputs, seeded from tests/fuzz/corpus, through
-# ctest. Only the targets are built with clang; the tools and their tests are the gcc builds above.
-stage "fuzz build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs" --target fuzz_targets
+# The fuzz targets, built with the sanitizer build: each runs a fixed number of inputs, seeded
+# from tests/fuzz/corpus, through ctest.
 stage "fuzz runs"
-ctest --preset fuzz -j "$jobs"
+ctest --preset fuzz -j "$jobs" --no-tests=error
 
 # One valgrind memcheck pass of each release tool on the example game: no error and no
 # definite or indirect leak (blocks still reachable from process-wide storage are no leak).
@@ -100,8 +93,10 @@ bin="$PWD/build/release"
 cp -r examples "$work/game"
 mkdir "$work/program"
 cp "$bin/shop/wepmake" "$bin/shop/armmake" "$bin/shop/wepdump" "$bin/shop/armdump" "$work/program/"
-head -c $((3 * 6916)) /dev/zero >"$work/program/wepshop.dat"
-head -c $((3 * 6889)) /dev/zero >"$work/program/armshop.dat"
+# Blank data files of three records, of the record sizes the build has.
+while read -r data size; do
+  head -c $((3 * size)) /dev/zero >"$work/program/$data"
+done <"$bin/shop/record_sizes.txt"
 for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake" \
   "$bin/npc/npcdump" "$work/program/wepdump" "$work/program/armdump"; do
   status=0
@@ -133,7 +128,7 @@ end_wine  # a server left running by an earlier run of this prefix
 timeout 60 wineserver -p
 timeout 120 wine cmd /c exit >/dev/null 2>&1
 rm -f build/windows/reliability_totals.txt
-ctest --preset windows -j "$jobs" --timeout 150
+ctest --preset windows -j "$jobs" --timeout 150 --no-tests=error
 if [ -f build/windows/reliability_totals.txt ]; then
   echo "== windows fault-injection totals"
   sort build/windows/reliability_totals.txt

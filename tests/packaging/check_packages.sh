@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# check_packages.sh PACKAGE_BUILD REFERENCE_BUILD
-# Checks the .tar.gz and the .deb that cpack made in PACKAGE_BUILD, each unpacked in a fresh
-# directory: the layout (programs in bin/, pages in share/man/man1 and man5, the README, the
+# check_packages.sh BUILD PACKAGE_DIRECTORY
+# Checks the .tar.gz and the .deb that cpack made of BUILD (configured with GAMEDATA_STATIC) in
+# PACKAGE_DIRECTORY, each unpacked in a fresh directory, and the layout of `cmake --install BUILD`: the layout (programs in bin/, pages in share/man/man1 and man5, the README, the
 # documents of doc/ and the examples in share/doc/<project>/, no shop data file anywhere), programs that need no shared
 # library, each program's --version against the project's one version number, and the example
-# game directory run through the packaged programs, giving the same files as the programs of
-# REFERENCE_BUILD. As root, the .deb is then installed with dpkg -i, `man npcmake` and
+# game directory run through the packaged programs, giving the same files as the dynamically
+# linked programs of BUILD that the tests ran. As root, the .deb is then installed with dpkg -i, `man npcmake` and
 # `npcmake --help` are checked, and the package is removed again.
 set -euo pipefail
 package_build=$(cd "$1" && pwd)
-reference_build=$(cd "$2" && pwd)
+package_directory=$(cd "$2" && pwd)
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
@@ -102,13 +102,23 @@ lsp_session() {
   done
 }
 
+# blank_data FILE [DATA NAME]: three records of zeros, of the record size of DATA NAME (by default
+# the name of FILE) in the build.
+blank_data() {
+  local size
+  size=$(awk -v name="${2:-$(basename "$1")}" '$1 == name {print $2}' \
+    "$package_build/shop/record_sizes.txt")
+  [ -n "$size" ] || fail "no record size of ${2:-$(basename "$1")} in the build"
+  head -c $((3 * size)) /dev/zero >"$1"
+}
+
 # run_example BIN GAME: copies the examples into GAME and runs the programs of BIN there, the
 # shop data files starting blank.
 run_example() {
   local bin=$1 game=$2
   cp -r "$source_dir/examples" "$game"
-  head -c $((3 * 6916)) /dev/zero >"$game/wepshop.dat"
-  head -c $((3 * 6889)) /dev/zero >"$game/armshop.dat"
+  blank_data "$game/wepshop.dat"
+  blank_data "$game/armshop.dat"
   # No terminal: the table goes to standard error.
   (cd "$game" && setsid -w "$bin/npcmake" </dev/null >out.txt 2>table.txt) ||
     fail "npcmake failed in $game: $(cat "$game/out.txt" "$game/table.txt")"
@@ -117,7 +127,7 @@ run_example() {
   if [[ " ${programs[*]} " == *" wepdump "* ]]; then
     # What the shop dumper writes rebuilds the same records.
     (cd "$game" && "$bin/wepdump" --data wepshop.dat >dumped-wep.txt && mkdir again-wep &&
-      mv dumped-wep.txt again-wep/wep.txt && head -c $((3 * 6916)) /dev/zero >again-wep/shop.dat &&
+      mv dumped-wep.txt again-wep/wep.txt && blank_data again-wep/shop.dat wepshop.dat &&
       cd again-wep && "$bin/wepmake" --data shop.dat && cmp -s shop.dat ../wepshop.dat) ||
       fail "wepdump does not round-trip in $game"
   fi
@@ -129,17 +139,18 @@ run_example() {
   fi
 }
 
-cd "$package_build"
+cd "$package_directory"
 tarball="gamedata-tools-$version-linux-x86_64.tar.gz"
 deb="gamedata-tools_${version}_amd64.deb"
-[ -f "$tarball" ] || fail "no $tarball in the package build"
-[ -f "$deb" ] || fail "no $deb in the package build"
+[ -f "$tarball" ] || fail "no $tarball in $package_directory"
+[ -f "$deb" ] || fail "no $deb in $package_directory"
 
-# The programs of the reference build, gathered in one directory.
+# The dynamically linked programs of the build, gathered in one directory.
 mkdir "$work/reference-bin"
 for p in "${programs[@]}"; do
-  found=$(find "$reference_build" -maxdepth 3 -type f -name "$p" -perm -u+x | head -1)
-  [ -n "$found" ] || fail "no $p in the reference build"
+  found=$(find "$package_build" -maxdepth 3 -type f -name "$p" -perm -u+x -not -path '*/static/*' |
+    head -1)
+  [ -n "$found" ] || fail "no dynamically linked $p in the build"
   cp "$found" "$work/reference-bin/$p"
 done
 

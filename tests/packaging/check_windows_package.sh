@@ -72,10 +72,12 @@ for p in "${programs[@]}"; do
 done
 
 # The example game, through the packaged programs and through the reference build's.
+# The shop data files start blank: three records of zeros, of the record sizes the build has.
 make_game() {
   cp -r "$source_dir/examples" "$1"
-  head -c $((3 * 6916)) /dev/zero >"$1/wepshop.dat"
-  head -c $((3 * 6889)) /dev/zero >"$1/armshop.dat"
+  while read -r data size; do
+    head -c $((3 * size)) /dev/zero >"$1/$data"
+  done <"$windows_build/shop/record_sizes.txt"
 }
 make_game "$work/game"
 wine_run "$work/game" "$work/zip/npcmake.exe" >"$work/out.txt" 2>"$work/table.txt" ||
