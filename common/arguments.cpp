@@ -133,10 +133,14 @@ std::string optionLines(const ArgumentRules& rules) {
 
 std::string manualPageLine(const ArgumentRules& rules) {
 #ifdef GAMEDATA_HELP_IN_PACKAGE_TEXTS
-  // The package holds no manual pages: the README and the format texts beside the programs.
+  // The package holds the manual pages as texts beside the programs: the page of the tool (the
+  // armour shop's tools share the weapon shop's) and the page of its text format.
   const bool npcTool = std::strncmp(rules.tool, "npc", 3) == 0;
-  return std::string("The options, files, exit statuses and warnings: README.txt and ") +
-         (npcTool ? "npc-text-format.txt" : "shop-text-format.txt") + " in the zip\n";
+  const bool dumper = std::strstr(rules.tool, "dump") != nullptr;
+  const char* page = npcTool ? (dumper ? "npcdump" : "npcmake") : (dumper ? "wepdump" : "wepmake");
+  return std::string("The options, files, exit statuses and warnings: ") + page +
+         "-manual.txt and " + (npcTool ? "npc-text-format.txt" : "shop-text-format.txt") +
+         " in the zip\n";
 #else
   return std::string("The options, files, exit statuses and warnings: man ") + rules.tool + "\n";
 #endif

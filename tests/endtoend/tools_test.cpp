@@ -286,11 +286,13 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
     // The last line says where the rest is told: the manual page, or on Windows, which has no
-    // manual pages, the README and the text format of the zip.
+    // manual pages, the texts of the tool's page and of its text format in the zip.
     const std::string name = fs::path(tool).stem().string();
 #ifdef _WIN32
-    const std::string where = std::string("README.txt and ") +
-                              (name.rfind("npc", 0) == 0 ? "npc" : "shop") +
+    const bool npcTool = name.rfind("npc", 0) == 0;
+    const bool dumper = name.find("dump") != std::string::npos;
+    const std::string where = std::string(npcTool ? "npc" : "wep") + (dumper ? "dump" : "make") +
+                              "-manual.txt and " + (npcTool ? "npc" : "shop") +
                               "-text-format.txt in the zip\n";
 #else
     const std::string where = "man " + name + "\n";
