@@ -326,7 +326,8 @@ void checkStartOfText(SourceText& text) {
   const std::uint32_t held = text.fill;
   if (startsAsUtf16(start, held)) {
     failStep(errorNumber::invalidNumericFormat, std::string(), 0,
-             text.name + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
+             text.name + " is UTF-16 text; save it as " +
+                 (text.utf8 ? "UTF-8" : "plain text (code page 437 or ASCII)"));
     text.ended = true;
     return;
   }

@@ -330,9 +330,9 @@ TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
       openText(text, dir / "source.txt");
       if (c.refused) {
         EXPECT_EQ(pendingError, 106);
-        EXPECT_EQ(
-            failureReport.detail,
-            dir / "source.txt" + " is UTF-16 text; save it as plain text (code page 437 or ASCII)");
+        EXPECT_EQ(failureReport.detail,
+                  dir / "source.txt" + " is UTF-16 text; save it as " +
+                      (utf8 ? "UTF-8" : "plain text (code page 437 or ASCII)"));
       } else {
         EXPECT_EQ(pendingError, 0);
       }

@@ -608,36 +608,38 @@ TEST(EndToEnd, UTF16WithoutItsMarkIsRefusedWith106) {
   std::vector<GameRun> runs;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"--utf8"}}) {
-    runs.push_back({"npc.txt little-endian",
-                    NPCMAKE_PATH,
-                    arguments,
-                    {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
-                    {},
-                    106,
-                    {"npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or "
-                     "ASCII) (invalid numeric format)"},
-                    {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
-                    {}});
-    runs.push_back({"npc.txt big-endian, no npc.dat",
-                    NPCMAKE_PATH,
-                    arguments,
-                    {{"npc.txt", bigEndian}},
-                    {},
-                    106,
-                    {"npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or "
-                     "ASCII) (invalid numeric format)"},
-                    {{"npc.txt", bigEndian}},
-                    {}});
-    runs.push_back({"wep.txt little-endian",
-                    WEPMAKE_PATH,
-                    arguments,
-                    {{"wep.txt", wepLittle}},
-                    {{"wepshop.dat", wep}},
-                    106,
-                    {"wepmake: wep.txt is UTF-16 text; save it as plain text (code page 437 or "
-                     "ASCII) (invalid numeric format)"},
-                    {{"wep.txt", wepLittle}},
-                    {{"wepshop.dat", wep}}});
+    // Read as UTF-8 on request, the text is to be saved as that.
+    const std::string saveAs = arguments.empty() ? "plain text (code page 437 or ASCII)" : "UTF-8";
+    runs.push_back(
+        {"npc.txt little-endian",
+         NPCMAKE_PATH,
+         arguments,
+         {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
+         {},
+         106,
+         {"npcmake: npc.txt is UTF-16 text; save it as " + saveAs + " (invalid numeric format)"},
+         {{"npc.txt", littleEndian}, {"npc.dat", sevenNpcs}},
+         {}});
+    runs.push_back(
+        {"npc.txt big-endian, no npc.dat",
+         NPCMAKE_PATH,
+         arguments,
+         {{"npc.txt", bigEndian}},
+         {},
+         106,
+         {"npcmake: npc.txt is UTF-16 text; save it as " + saveAs + " (invalid numeric format)"},
+         {{"npc.txt", bigEndian}},
+         {}});
+    runs.push_back(
+        {"wep.txt little-endian",
+         WEPMAKE_PATH,
+         arguments,
+         {{"wep.txt", wepLittle}},
+         {{"wepshop.dat", wep}},
+         106,
+         {"wepmake: wep.txt is UTF-16 text; save it as " + saveAs + " (invalid numeric format)"},
+         {{"wep.txt", wepLittle}},
+         {{"wepshop.dat", wep}}});
   }
   for (const GameRun& run : runs) runGame(run);
 }
