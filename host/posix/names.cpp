@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "host/posix/host_posix.h"
 #include "host/system_host.h"
@@ -35,6 +36,35 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
   }
 }
 
+// The entries of directory whose names equal base but for letter case, in the order the
+// directory lists them. A directory on the path that is missing holds none: the open that
+// follows finds it out.
+std::uint16_t entriesIgnoringCase(const std::string& directory, const std::string& base,
+                                  std::vector<std::string>& names) {
+  names.clear();
+  DIR* listing = opendir(systemPath(directory).c_str());
+  if (listing == nullptr) {
+    if (errno == ENOENT || errno == ENOTDIR) return 0;
+    return listingFailed();
+  }
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        std::uint16_t error = listingFailed();
+        closedir(listing);
+        names.clear();
+        return error;
+      }
+      break;
+    }
+    if (sameIgnoringCase(entry->d_name, base)) names.emplace_back(entry->d_name);
+  }
+  closedir(listing);
+  return 0;
+}
+
 }  // namespace
 
 std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) {
@@ -47,36 +77,13 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) 
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return 0;
-  DIR* listing = opendir(systemPath(directory).c_str());
-  if (listing == nullptr) {
-    // A directory on the path that is missing is found out by the open that follows.
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return listingFailed();
-  }
-  std::string first;
-  std::string all;
-  int matches = 0;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(listing);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        std::uint16_t error = listingFailed();
-        closedir(listing);
-        return error;
-      }
-      break;
-    }
-    if (!sameIgnoringCase(entry->d_name, base)) continue;
-    ++matches;
-    if (matches == 1) first = entry->d_name;
-    if (!all.empty()) all += ", ";
-    all += entry->d_name;
-  }
-  closedir(listing);
-  if (matches == 1) {
-    resolved = slash == std::string::npos ? first : path.substr(0, slash + 1) + first;
-  } else if (matches > 1) {
+  std::vector<std::string> names;
+  if (std::uint16_t error = entriesIgnoringCase(directory, base, names)) return error;
+  if (names.size() == 1) {
+    resolved = slash == std::string::npos ? names[0] : path.substr(0, slash + 1) + names[0];
+  } else if (names.size() > 1) {
+    std::string all;
+    for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
     noteHostFailure("several names differ only in letter case (" + all + ")");
     return errorNumber::fileNotFound;
   }
@@ -110,34 +117,16 @@ std::uint16_t SystemHost::otherSpellings(const std::string& path,
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return 0;
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) {
-    // A directory on the path that is missing holds no spelling; the open says so.
-    if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return listingFailed();
-  }
+  std::vector<std::string> names;
+  if (std::uint16_t error = entriesIgnoringCase(directory, base, names)) return error;
   bool exact = false;
-  for (;;) {
-    errno = 0;
-    struct dirent* entry = readdir(listing);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        std::uint16_t error = listingFailed();
-        closedir(listing);
-        others.clear();
-        return error;
-      }
-      break;
-    }
-    if (!sameIgnoringCase(entry->d_name, base)) continue;
-    if (base == entry->d_name) {
+  for (const std::string& name : names) {
+    if (name == base) {
       exact = true;
     } else {
-      others.push_back(slash == std::string::npos ? std::string(entry->d_name)
-                                                  : path.substr(0, slash + 1) + entry->d_name);
+      others.push_back(slash == std::string::npos ? name : path.substr(0, slash + 1) + name);
     }
   }
-  closedir(listing);
   if (!exact) others.clear();
   std::sort(others.begin(), others.end());
   return 0;
