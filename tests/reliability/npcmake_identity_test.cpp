@@ -149,6 +149,17 @@ class NpcmakeIdentity : public ::testing::Test {
     ASSERT_EQ(expected.size(), 3 * 2186u);
   }
 
+  // The game of the copy-in-place cases: the text, and old as npc.dat with a second link
+  // npc.lnk, so that npc.dat is rebuilt in place.
+  void layLinkedGame(const TempDir& dir, const std::string& old) {
+    writeFile(dir / "npc.txt", text);
+    writeFile(dir / "npc.dat", old);
+    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+  }
+
+  // The host calls of a clean run on that game, counted.
+  std::vector<HostCall> linkedGameCalls(const std::string& old);
+
   TempDir programDir;
   const std::string tool = programDir / "npcmake";
   const std::string text = npcText(3);
@@ -288,6 +299,16 @@ unsigned long firstCall(const std::vector<HostCall>& calls, const std::string& k
   return 0;
 }
 
+std::vector<HostCall> NpcmakeIdentity::linkedGameCalls(const std::string& old) {
+  TempDir dir;
+  TempDir counts;
+  layLinkedGame(dir, old);
+  ToolRun run =
+      runNpcmake(tool, dir.path(), Runner::root, counts.path(), countEnvironment(counts / "calls"));
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  return run.exitStatus == 0 ? readHostCalls(counts / "calls") : std::vector<HostCall>{};
+}
+
 // A failure while the records are copied over npc.dat in place: the copy of the old bytes made
 // first is put back and removed; where putting it back fails too, it is kept and named.
 TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
@@ -304,25 +325,13 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
       {"the cut to the new size, and again to the old size", "ftruncate", true,
        "; the file holds part of the new records, and its old records are kept in "},
   };
-  std::vector<HostCall> calls;
-  {
-    TempDir dir;
-    TempDir counts;
-    writeFile(dir / "npc.txt", text);
-    writeFile(dir / "npc.dat", old);
-    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, counts.path(),
-                             countEnvironment(counts / "calls"));
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    calls = readHostCalls(counts / "calls");
-  }
+  const std::vector<HostCall> calls = linkedGameCalls(old);
+  ASSERT_FALSE(calls.empty());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     TempDir temporary;
-    writeFile(dir / "npc.txt", text);
-    writeFile(dir / "npc.dat", old);
-    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+    layLinkedGame(dir, old);
     const unsigned long nth = firstCall(calls, c.kind, "/npc.dat");
     ASSERT_NE(nth, 0u);
     std::vector<std::string> environment = countEnvironment(temporary / "calls");
@@ -367,25 +376,13 @@ TEST_F(NpcmakeIdentity, ACopyInPlaceIsNeverCutShortByASignal) {
   const Point points[] = {{"the copy of the old bytes", "write", ".old"},
                           {"the first record write over npc.dat", "write", "/npc.dat"},
                           {"the cut of npc.dat to its new size", "ftruncate", "/npc.dat"}};
-  std::vector<HostCall> calls;
-  {
-    TempDir dir;
-    TempDir counts;
-    writeFile(dir / "npc.txt", text);
-    writeFile(dir / "npc.dat", old);
-    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, counts.path(),
-                             countEnvironment(counts / "calls"));
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    calls = readHostCalls(counts / "calls");
-  }
+  const std::vector<HostCall> calls = linkedGameCalls(old);
+  ASSERT_FALSE(calls.empty());
   for (const Point& point : points) {
     SCOPED_TRACE(point.name);
     TempDir dir;
     TempDir temporary;
-    writeFile(dir / "npc.txt", text);
-    writeFile(dir / "npc.dat", old);
-    ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
+    layLinkedGame(dir, old);
     HostCall call;
     call.kind = point.kind;
     call.nth = firstCall(calls, point.kind, point.tail);
