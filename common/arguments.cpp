@@ -151,21 +151,21 @@ std::string usageErrorText(const ArgumentRules& rules, const std::string& proble
   return std::string(rules.tool) + ": " + printableText(problem) + "\n" + usageLine(rules) + "\n";
 }
 
-int answerHelp(const ArgumentRules& rules, const std::string& description) {
+int answerHelp(Host& host, const ArgumentRules& rules, const std::string& description) {
   const std::string text =
       usageLine(rules) + "\n" + description + optionLines(rules) + manualPageLine(rules);
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+  host.standardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
   return 0;
 }
 
-int answerVersion(const ArgumentRules& rules) {
+int answerVersion(Host& host, const ArgumentRules& rules) {
   const std::string text = std::string(rules.tool) + " " GAMEDATA_VERSION "\n";
-  hostStandardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+  host.standardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
   return 0;
 }
 
-int answerUsageError(const ArgumentRules& rules, const std::string& problem) {
+int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& problem) {
   const std::string text = usageErrorText(rules, problem);
-  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
+  host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
   return usageErrorStatus;
 }

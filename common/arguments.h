@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class Host;
+
 // The command line of a tool, read against the tool's own table of options. An option is a flag
 // or takes a value ("--record 3" or "--record=3") or may take one ("--check", "--check FILE" or
 // "--check=FILE": the next argument is its value unless it is an option; "-" alone is a value);
@@ -64,8 +66,8 @@ std::string usageErrorText(const ArgumentRules& rules, const std::string& proble
 // status to end with.
 // --help on standard output: the usage line, the description (whole lines), the option lines and
 // the manual page line; 0.
-int answerHelp(const ArgumentRules& rules, const std::string& description);
+int answerHelp(Host& host, const ArgumentRules& rules, const std::string& description);
 // --version on standard output: "npcmake 1.0.0"; 0.
-int answerVersion(const ArgumentRules& rules);
+int answerVersion(Host& host, const ArgumentRules& rules);
 // A usage error's two lines on standard error; usageErrorStatus.
-int answerUsageError(const ArgumentRules& rules, const std::string& problem);
+int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& problem);

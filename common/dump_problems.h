@@ -3,19 +3,15 @@
 #include <cstdint>
 #include <string>
 
+struct Run;
+
 // What a dumper's text cannot hold, told on standard error one line each, "tool: file: what".
 // At most problemLimit are shown in a run, as with warnings; the rest are counted, and the end of
 // the dump says how many there were.
 constexpr std::uint32_t problemLimit = 50;
 
 // Shows the line (without its line end), or counts it once problemLimit have been shown.
-void tellProblem(const std::string& line);
-
-// Problems told in this run, shown or not.
-std::uint32_t problemsFound();
-
-// Forgets the problems of an earlier run (for a process that makes several runs).
-void resetProblems();
+void tellProblem(Run& run, const std::string& line);
 
 // Writes the line about the problems that were not shown, when there were any.
-void reportHiddenProblems();
+void reportHiddenProblems(Run& run);

@@ -1,61 +1,54 @@
 #include "common/failure_path.h"
 
+#include <cstdio>
 #include <string>
 
 #include "common/error_number.h"
 #include "common/findings.h"
 #include "common/printable_text.h"
+#include "common/run.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
 
-std::uint16_t pendingError = 0;
-FailureReport failureReport;
-
-namespace {
-// Standard output carries the tool's text and nothing else.
-bool textOnStandardOutput = false;
-}  // namespace
-
-void keepStandardOutputForText() {
-  textOnStandardOutput = true;
+Run::~Run() {
+  if (output.file.open) host.close(output.file.handle);
+  host.releaseReplacement(replacement);
 }
 
-void failStep(std::uint16_t number, const std::string& file, std::uint32_t line,
-              const std::string& detail) {
-  pendingError = number;
-  failureReport.number = number;
-  failureReport.file = file;
-  failureReport.line = line;
-  failureReport.detail = detail;
+void keepStandardOutputForText(Run& run) {
+  run.textOnStandardOutput = true;
 }
 
-void checkIo(SourcePlace where) {
-  if (pendingError != 0) fatalStop(pendingError, callSiteOf(where));
+void failStep(Run& run, std::uint16_t number, const std::string& file, std::uint32_t line,
+              const std::string& detail, FindingSpan span) {
+  run.pendingError = number;
+  FailureReport& report = run.failureReport;
+  report.number = number;
+  report.file = file;
+  report.line = line;
+  report.detail = detail;
+  report.span = span;
+  report.related.swap(run.related);
+  run.related.clear();
 }
 
-std::uint16_t takeError() {
-  std::uint16_t number = pendingError;
-  pendingError = 0;
+bool checkIo(Run& run, SourcePlace where) {
+  if (run.ended) return false;
+  if (run.pendingError == 0) return true;
+  fatalStop(run, run.pendingError, callSiteOf(where));
+  return false;
+}
+
+std::uint16_t takeError(Run& run) {
+  std::uint16_t number = run.pendingError;
+  run.pendingError = 0;
   return number;
 }
 
 namespace {
 
-const char hexDigits[] = "0123456789ABCDEF";
-
-void putHex4(char* out, std::uint16_t value) {
-  for (int i = 3; i >= 0; --i) {
-    out[i] = hexDigits[value & 15];
-    value = static_cast<std::uint16_t>(value >> 4);
-  }
-}
-
-void writeError(const std::string& text) {
-  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-std::string placeOf(const std::string& file, std::uint32_t line) {
+std::string placeOf(const char* toolName, const std::string& file, std::uint32_t line) {
   std::string place = toolName;
   place += ": ";
   if (!file.empty()) {
@@ -87,83 +80,82 @@ CallSite callSiteOf(SourcePlace where) {
 }
 
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
-  const char prefix[] = "Runtime error ";
-  int length = 0;
-  for (const char* p = prefix; *p != '\0'; ++p) out[length++] = *p;
-  out[length++] = static_cast<char>('0' + number / 100 % 10);
-  out[length++] = static_cast<char>('0' + number / 10 % 10);
-  out[length++] = static_cast<char>('0' + number % 10);
-  const char at[] = " at ";
-  for (const char* p = at; *p != '\0'; ++p) out[length++] = *p;
-  putHex4(out + length, where.file);
-  length += 4;
-  out[length++] = ':';
-  putHex4(out + length, where.line);
-  length += 4;
-  out[length++] = '.';
-  out[length++] = '\r';
-  out[length++] = '\n';
-  return length;
+  return std::snprintf(out, fatalMessageSize, "Runtime error %03u at %04X:%04X.\r\n",
+                       static_cast<unsigned>(number % 1000), static_cast<unsigned>(where.file),
+                       static_cast<unsigned>(where.line));
 }
 
-void fatalStop(std::uint16_t number, CallSite where) {
-  writeHeldOutput();
-  hostRunStopCleanup();
-  char message[40];
+namespace {
+
+// The run ends now with status.
+void endRun(Run& run, std::uint8_t status) {
+  run.ended = true;
+  run.status = status;
+}
+
+}  // namespace
+
+void fatalStop(Run& run, std::uint16_t number, CallSite where) {
+  writeHeldOutput(run);
+  run.host.runStopCleanup();
+  char message[fatalMessageSize];
   int length = formatFatalMessage(number, where, message);
-  reportHiddenWarnings();
-  if (textOnStandardOutput) {
-    hostStandardError(message, static_cast<std::uint32_t>(length));
-  } else {
-    hostStandardOutput(message, static_cast<std::uint32_t>(length));
+  reportHiddenWarnings(run);
+  if (run.collected == nullptr) {
+    if (run.textOnStandardOutput) {
+      run.host.standardError(message, static_cast<std::uint32_t>(length));
+    } else {
+      run.host.standardOutput(message, static_cast<std::uint32_t>(length));
+    }
   }
 
-  const bool reported = failureReport.number == number;
+  FailureReport& report = run.failureReport;
+  const bool reported = report.number == number;
   std::string detail;
-  if (reported && !failureReport.detail.empty()) detail = failureReport.detail + " (";
+  if (reported && !report.detail.empty()) detail = report.detail + " (";
   detail += errorMeaning(number);
-  if (reported && !failureReport.detail.empty()) detail += ")";
-  writeFinding(Severity::error, errorCode(number).c_str(),
-               reported ? failureReport.file : std::string(), reported ? failureReport.line : 0,
-               detail);
-  hostExit(number & 0xFF);
+  if (reported && !report.detail.empty()) detail += ")";
+  if (reported) run.related.swap(report.related);
+  writeFinding(run, Severity::error, errorCode(number).c_str(),
+               reported ? report.file : std::string(), reported ? report.line : 0, detail,
+               reported ? report.span : FindingSpan{0, 0});
+  endRun(run, static_cast<std::uint8_t>(number & 0xFF));
 }
 
-void refusalStop(std::uint8_t status, const std::string& text) {
-  writeHeldOutput();
-  hostRunStopCleanup();
-  reportHiddenWarnings();
+void refusalStop(Run& run, std::uint8_t status, const std::string& text) {
+  writeHeldOutput(run);
+  run.host.runStopCleanup();
+  reportHiddenWarnings(run);
   // The one refusal: a text with nothing in it would replace the records of the data file.
-  if (findingFormat() == FindingFormat::json) {
-    writeFinding(Severity::error, "empty-text-refused", std::string(), 0, text);
-  } else {
-    writeError(placeOf(std::string(), 0) + text + "\n");
-  }
-  hostExit(status);
+  writeFinding(run, Severity::error, "empty-text-refused", std::string(), 0, text);
+  endRun(run, status);
 }
 
-void programEnd(std::uint8_t status) {
-  writeHeldOutput();
-  reportHiddenWarnings();
-  hostExit(status);
+void programEnd(Run& run, std::uint8_t status) {
+  if (run.ended) return;
+  writeHeldOutput(run);
+  reportHiddenWarnings(run);
+  endRun(run, status);
 }
 
-void answerHostEvents(bool echoBreak, SourcePlace where) {
-  // Made now, while the run can still allocate: the host writes them from its fault handler.
-  static char output[40];
-  static std::string error;
+void answerHostEvents(Run& run, bool echoBreak, SourcePlace where) {
+  // Made now, while the run can still allocate: the host copies them into its own storage and
+  // writes them from its fault handler.
+  char output[fatalMessageSize];
   const int length = formatFatalMessage(errorNumber::divisionByZero, callSiteOf(where), output);
-  error = placeOf(std::string(), 0) + "a division by zero stopped the run (" +
-          errorMeaning(errorNumber::divisionByZero) + ")\n";
-  if (textOnStandardOutput) error.insert(0, output, static_cast<std::size_t>(length));
+  std::string error = placeOf(run.toolName, std::string(), 0) +
+                      "a division by zero stopped the run (" +
+                      errorMeaning(errorNumber::divisionByZero) + ")\n";
+  if (run.textOnStandardOutput) error.insert(0, output, static_cast<std::size_t>(length));
   HostEvents events{};
-  events.toolName = toolName;
+  events.toolName = run.toolName;
   events.echoBreak = echoBreak;
-  events.divideFaultOutput = textOnStandardOutput ? nullptr : output;
-  events.divideFaultOutputLength = textOnStandardOutput ? 0 : static_cast<std::uint32_t>(length);
+  events.divideFaultOutput = run.textOnStandardOutput ? nullptr : output;
+  events.divideFaultOutputLength =
+      run.textOnStandardOutput ? 0 : static_cast<std::uint32_t>(length);
   events.divideFaultError = error.data();
   events.divideFaultErrorLength = static_cast<std::uint32_t>(error.size());
   events.divideFaultStatus = errorNumber::divisionByZero;
-  events.endOnReaderGone = textOnStandardOutput;
-  hostInstallEventHandlers(events);
+  events.endOnReaderGone = run.textOnStandardOutput;
+  run.host.installEventHandlers(events);
 }

@@ -4,26 +4,9 @@
 
 #include "common/error_number.h"
 #include "common/printable_text.h"
-#include "common/tool_name.h"
+#include "common/run.h"
+#include "common/source_text.h"
 #include "host/host.h"
-
-namespace {
-
-FindingFormat format = FindingFormat::text;
-
-void writeError(const std::string& text) {
-  hostStandardError(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-}  // namespace
-
-void setFindingFormat(FindingFormat wanted) {
-  format = wanted;
-}
-
-FindingFormat findingFormat() {
-  return format;
-}
 
 bool findingFormatNamed(const char* name, FindingFormat& named) {
   const std::string text = name != nullptr ? name : "";
@@ -38,39 +21,77 @@ bool findingFormatNamed(const char* name, FindingFormat& named) {
   return false;
 }
 
-std::string findingJson(const char*, Severity severity, const char* code, const std::string& file,
-                        std::uint32_t line, const std::string& message) {
+std::string noteRelated(Run& run, std::uint32_t line, const std::string& message) {
+  run.related.push_back(RelatedPlace{line, message});
+  return message;
+}
+
+std::string findingJson(const Finding& finding) {
   nlohmann::ordered_json object;
-  object["file"] = printableText(file);
-  object["line"] = line;
-  object["column"] = line == 0 ? 0 : 1;
-  object["endLine"] = line == 0 ? 0 : line + 1;
-  object["endColumn"] = line == 0 ? 0 : 1;
-  object["severity"] = severity == Severity::error ? "error" : "warning";
-  object["code"] = code;
-  object["message"] = printableText(message);
+  object["file"] = printableText(finding.file);
+  object["line"] = finding.line;
+  object["column"] = finding.column;
+  object["endLine"] = finding.endLine;
+  object["endColumn"] = finding.endColumn;
+  object["severity"] = finding.severity == Severity::error ? "error" : "warning";
+  object["code"] = finding.code;
+  object["message"] = printableText(finding.message);
+  if (!finding.related.empty()) {
+    nlohmann::ordered_json related = nlohmann::ordered_json::array();
+    for (const RelatedPlace& place : finding.related) {
+      nlohmann::ordered_json one;
+      one["line"] = place.line;
+      one["message"] = printableText(place.message);
+      related.push_back(one);
+    }
+    object["related"] = related;
+  }
   // A byte that is no part of UTF-8 (a text in code page 437) becomes U+FFFD.
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-void writeFinding(Severity severity, const char* code, const std::string& file, std::uint32_t line,
-                  const std::string& message) {
-  if (format == FindingFormat::json) {
-    writeError(findingJson(toolName, severity, code, file, line, message));
+void writeFinding(Run& run, Severity severity, const char* code, const std::string& file,
+                  std::uint32_t line, const std::string& message, FindingSpan span) {
+  std::vector<RelatedPlace> related;
+  related.swap(run.related);
+  if (run.findingFormat == FindingFormat::text && run.collected == nullptr) {
+    std::string shown = run.toolName;
+    shown += ": ";
+    if (!file.empty()) {
+      shown += file;
+      if (line != 0) {
+        shown += ':';
+        shown += std::to_string(line);
+      }
+      shown += ": ";
+    }
+    // File names and quoted texts come from the user: nothing of them may drive the terminal.
+    const std::string text = printableText(shown + message) + "\n";
+    run.host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
     return;
   }
-  std::string shown = toolName;
-  shown += ": ";
-  if (!file.empty()) {
-    shown += file;
-    if (line != 0) {
-      shown += ':';
-      shown += std::to_string(line);
+  Finding finding{severity, code, file, line, 0, 0, 0, message, std::move(related)};
+  if (line != 0) {
+    const SourceText* text = run.text;
+    finding.column = 1;
+    finding.endLine = line;
+    if (span.column != 0) {
+      finding.column = span.column;
+      finding.endColumn = span.endColumn;
+    } else if (text != nullptr && text->lineRead == line && text->lineLength > 0) {
+      finding.endColumn = text->lineLength + 1;
+    } else {
+      // To the start of the line behind: the whole line with its end (an empty one too).
+      finding.endLine = line + 1;
+      finding.endColumn = 1;
     }
-    shown += ": ";
   }
-  // File names and quoted texts come from the user: nothing of them may drive the terminal.
-  writeError(printableText(shown + message) + "\n");
+  if (run.collected != nullptr) {
+    run.collected->push_back(std::move(finding));
+    return;
+  }
+  const std::string json = findingJson(finding);
+  run.host.standardError(json.data(), static_cast<std::uint32_t>(json.size()));
 }
 
 std::string errorCode(std::uint16_t number) {

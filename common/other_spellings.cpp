@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "common/run.h"
 #include "common/warnings.h"
-#include "host/host.h"
 
-std::uint16_t warnOtherSpellings(const std::string& path, std::size_t hiddenPrefix,
+std::uint16_t warnOtherSpellings(Run& run, const std::string& path, std::size_t hiddenPrefix,
                                  const char* use) {
   std::vector<std::string> others;
-  if (std::uint16_t error = hostOtherSpellings(path, others)) return error;
+  if (std::uint16_t error = run.host.otherSpellings(path, others)) return error;
   if (others.empty()) return 0;
   auto shown = [&](const std::string& name) {
     return name.size() > hiddenPrefix ? name.substr(hiddenPrefix) : name;
@@ -18,7 +18,7 @@ std::uint16_t warnOtherSpellings(const std::string& path, std::size_t hiddenPref
     if (i > 0) names += i + 1 == others.size() ? " and " : ", ";
     names += shown(others[i]);
   }
-  warnUser("other-spellings", std::string(), 0,
+  warnUser(run, "other-spellings", std::string(), 0,
            names + (others.size() == 1 ? " is" : " are") + " here too; " + shown(path) +
                " is the one " + use);
   return 0;

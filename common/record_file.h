@@ -5,9 +5,11 @@
 
 #include "host/host.h"
 
-// Access-and-sharing byte passed to the host when an existing record file is opened: bits 0-2
-// the access (0 read, 1 write, 2 read and write), bits 4-6 the sharing (4 deny none).
-extern std::uint8_t openMode;
+struct Run;
+
+// Access-and-sharing byte passed to the host when an existing record file is opened
+// (Run::openMode): bits 0-2 the access (0 read, 1 write, 2 read and write), bits 4-6 the sharing
+// (4 deny none).
 constexpr std::uint8_t defaultOpenMode = 2;
 // Read only, deny none: how the dumpers open a data file, which they never change and which
 // another program may have open.
@@ -27,23 +29,24 @@ struct RecordFile {
   std::int64_t size;
 };
 
-// Opens an existing file with openMode as access-and-sharing byte.
-void openRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
+// The steps on a record file are the run's: a failure is recorded in its pendingError.
+// Opens an existing file with the run's openMode as access-and-sharing byte.
+void openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Creates the file, or empties an existing one, open for reading and writing.
-void createRecords(RecordFile& file, const std::string& name, std::uint16_t recordSize);
+void createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Whole records in the file; a partial record at the end does not count. 0 when not open.
-std::int64_t recordCount(RecordFile& file);
+std::int64_t recordCount(Run& run, RecordFile& file);
 // The size of the file in bytes, a partial record at the end included. 0 when not open.
-std::int64_t byteCount(RecordFile& file);
+std::int64_t byteCount(Run& run, RecordFile& file);
 // Whole records in the existing file name, looked at without changing anything and without
 // setting pendingError: 0 when there is no such file or it cannot be read.
-std::int64_t wholeRecordsIn(const std::string& name, std::uint16_t recordSize);
+std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize);
 // Positions at record n; a position at or behind the end of the file is allowed.
-void seekTo(RecordFile& file, std::int64_t n);
-void readNext(RecordFile& file, void* buffer);
+void seekTo(Run& run, RecordFile& file, std::int64_t n);
+void readNext(Run& run, RecordFile& file, void* buffer);
 // A write that fails part way leaves the file as it was before it: the bytes it replaced are
 // put back and a file it lengthened is cut back, so only whole records are ever in it. The size
 // of the file it needs for this is asked of the host unless the file's size is known.
-void writeNext(RecordFile& file, const void* buffer);
+void writeNext(Run& run, RecordFile& file, const void* buffer);
 // The file counts as closed afterwards even when the host reports an error.
-void closeRecords(RecordFile& file);
+void closeRecords(Run& run, RecordFile& file);

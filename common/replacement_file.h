@@ -16,9 +16,11 @@
 // the old file in place, with every stop held off, after a copy of its bytes was made that is
 // put back should the copy fail.
 
+// The run has one replacement at a time (Run::replacement).
 // Opens file as the new file that will replace name. A name that is not a regular file, or a
 // read-only one, fails with 5 before anything is written.
-void createReplacement(RecordFile& file, const std::string& name, std::uint16_t recordSize);
+void createReplacement(Run& run, RecordFile& file, const std::string& name,
+                       std::uint16_t recordSize);
 // Flushes the new file to stable storage, closes it and puts its records in the place of the old
 // one. From then on a stop says that the file holds the new records.
-void commitReplacement(RecordFile& file);
+void commitReplacement(Run& run, RecordFile& file);

@@ -10,6 +10,7 @@
 #include "common/number_token.h"
 #include "common/other_spellings.h"
 #include "common/printable_text.h"
+#include "common/run.h"
 #include "common/warnings.h"
 
 namespace {
@@ -20,14 +21,15 @@ constexpr unsigned char ctrlZ = 26;
 constexpr std::uint32_t tokenMaximum = 32;
 
 void failRead(SourceText& text, std::uint16_t number) {
-  failStep(number, text.name, text.line, "cannot read the text: " + hostFailureText());
+  failStep(*text.run, number, text.name, text.line,
+           "cannot read the text: " + text.run->host.failureText());
   text.ended = true;
 }
 
 // Takes the next filling of the buffer; false at the end of the file or after a failed read.
 bool refill(SourceText& text) {
   std::uint32_t got = 0;
-  if (std::uint16_t error = hostRead(text.handle, text.buffer, sourceBufferSize, got)) {
+  if (std::uint16_t error = text.run->host.read(text.handle, text.buffer, sourceBufferSize, got)) {
     failRead(text, error);
     return false;
   }
@@ -177,7 +179,7 @@ bool takeHeldLine(SourceText& text, std::uint8_t maxLength, unsigned char* field
 void warnMixed(SourceText& text, const char* what) {
   if (text.mixWarned) return;
   text.mixWarned = true;
-  warnUser("mixed-line-ends", text.name, text.line, what);
+  warnUser(*text.run, "mixed-line-ends", text.name, text.line, what);
 }
 
 // True when byte, at the read position, ends the line under the text's rule; the first CR or LF
@@ -213,15 +215,16 @@ void passLineEnd(SourceText& text, int byte) {
 
 bool usableAfterAll(SourceText& text) {
   if (!text.open) {
-    failStep(errorNumber::fileNotOpenForInput, text.name, 0, "the source text is not open");
+    failStep(*text.run, errorNumber::fileNotOpenForInput, text.name, 0,
+             "the source text is not open");
     return false;
   }
-  return pendingError == 0;
+  return text.run->pendingError == 0;
 }
 
 // True when the text may be read: it is open and no step has failed.
 inline bool usable(SourceText& text) {
-  return (text.open && pendingError == 0) || usableAfterAll(text);
+  return (text.open && text.run->pendingError == 0) || usableAfterAll(text);
 }
 
 std::string hexBytes(const unsigned char* bytes, std::size_t count) {
@@ -249,12 +252,13 @@ bool takeUtf8(SourceText& text, int lead, char32_t& c) {
     bytes[count++] = static_cast<unsigned char>(byte);
     ++text.next;
   }
-  if (pendingError != 0) return false;
+  if (text.run->pendingError != 0) return false;
   ++text.column;
   if (decodeUtf8(bytes, count, c) == count) return true;
-  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+  failStep(*text.run, errorNumber::invalidNumericFormat, text.name, text.line,
            "character " + std::to_string(text.column) + " of the line is not UTF-8: bytes " +
-               hexBytes(bytes, count));
+               hexBytes(bytes, count),
+           FindingSpan{text.column, text.column + 1});
   return false;
 }
 
@@ -269,9 +273,10 @@ bool storedByte(SourceText& text, char32_t c, unsigned char& byte) {
   const std::string quoted =
       isHiddenControl(c) ? std::string()
                          : " \"" + std::string(reinterpret_cast<const char*>(utf8), length) + "\"";
-  failStep(errorNumber::invalidNumericFormat, text.name, text.line,
+  failStep(*text.run, errorNumber::invalidNumericFormat, text.name, text.line,
            "character " + std::to_string(text.column) + " of the line, " + code + quoted +
-               ", has no byte in code page 437");
+               ", has no byte in code page 437",
+           FindingSpan{text.column, text.column + 1});
   return false;
 }
 
@@ -314,8 +319,8 @@ bool startsAsUtf16(const unsigned char* start, std::uint32_t held) {
 void checkStartOfText(SourceText& text) {
   while (text.fill < 4) {
     std::uint32_t got = 0;
-    if (std::uint16_t error =
-            hostRead(text.handle, text.buffer + text.fill, sourceBufferSize - text.fill, got)) {
+    if (std::uint16_t error = text.run->host.read(text.handle, text.buffer + text.fill,
+                                                  sourceBufferSize - text.fill, got)) {
       failRead(text, error);
       return;
     }
@@ -325,7 +330,7 @@ void checkStartOfText(SourceText& text) {
   const unsigned char* start = text.buffer;
   const std::uint32_t held = text.fill;
   if (startsAsUtf16(start, held)) {
-    failStep(errorNumber::invalidNumericFormat, std::string(), 0,
+    failStep(*text.run, errorNumber::invalidNumericFormat, std::string(), 0,
              text.name + " is UTF-16 text; save it as " +
                  (text.utf8 ? "UTF-8" : "plain text (code page 437 or ASCII)"));
     text.ended = true;
@@ -333,7 +338,7 @@ void checkStartOfText(SourceText& text) {
   }
   if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
     text.next = 3;
-    warnUser("byte-order-mark", text.name, 1,
+    warnUser(*text.run, "byte-order-mark", text.name, 1,
              "the text starts with a UTF-8 byte-order mark; it is skipped");
   }
 }
@@ -346,8 +351,8 @@ void checkStartOfText(SourceText& text) {
     readUtf8Line(text, maxLength, field);
     // The rest of a line cut at maxLength is measured in characters, and must be UTF-8 too.
     text.lineLength = field[0];
-    for (int byte = peekByte(text); byte >= 0 && pendingError == 0 && !endsLine(text, byte);
-         byte = peekByte(text)) {
+    for (int byte = peekByte(text);
+         byte >= 0 && text.run->pendingError == 0 && !endsLine(text, byte); byte = peekByte(text)) {
       if (text.byteAfterCut < 0) text.byteAfterCut = byte;
       ++text.lineLength;
       char32_t c = 0;
@@ -402,16 +407,19 @@ void checkStartOfText(SourceText& text) {
 
 }  // namespace
 
-void openText(SourceText& text, const std::string& name) {
+void openText(Run& run, SourceText& text, const std::string& name) {
+  text.run = &run;
+  run.text = &text;
   if (text.open) {
-    hostClose(text.handle);
+    text.run->host.close(text.handle);
     text.open = false;
   }
-  const std::uint16_t lookError = hostNameInUse(name, text.name);
+  const std::uint16_t lookError = text.run->host.nameInUse(name, text.name);
   text.fill = 0;
   text.next = 0;
   text.line = 1;
   text.itemLine = 1;
+  text.lineRead = 0;
   text.column = 0;
   text.ended = false;
   text.lineEnds = LineEnds::undecided;
@@ -421,18 +429,19 @@ void openText(SourceText& text, const std::string& name) {
   text.mayHoldHighBytes = true;
   text.tokenCut = false;
   if (lookError != 0) {
-    failStep(lookError, name, 0, "cannot open the text: " + hostFailureText());
+    failStep(*text.run, lookError, name, 0,
+             "cannot open the text: " + text.run->host.failureText());
     return;
   }
   HostHandle handle = noHostHandle;
-  if (std::uint16_t error = hostOpenText(name, handle)) {
-    failStep(error, name, 0, "cannot open the text: " + hostFailureText());
+  if (std::uint16_t error = text.run->host.openText(name, handle)) {
+    failStep(*text.run, error, name, 0, "cannot open the text: " + text.run->host.failureText());
     return;
   }
   text.handle = handle;
   text.open = true;
-  if (std::uint16_t error = warnOtherSpellings(name, 0, "read")) {
-    failStep(error, name, 0, hostFailureText());
+  if (std::uint16_t error = warnOtherSpellings(*text.run, name, 0, "read")) {
+    failStep(*text.run, error, name, 0, text.run->host.failureText());
     return;
   }
   checkStartOfText(text);
@@ -464,6 +473,7 @@ void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   text.mayHoldHighBytes = true;
   if (!usable(text)) return;
   text.itemLine = text.line;
+  text.lineRead = text.line;
   if (!text.utf8 && takeHeldLine(text, maxLength, field)) return;
   readLineByBytes(text, maxLength, field);
 }
@@ -496,9 +506,10 @@ std::int32_t readNumber(SourceText& text) {
   std::int32_t value = 0;
   if (!tokenValue(token, length, value)) {
     std::string shown(reinterpret_cast<const char*>(token), length);
-    failStep(errorNumber::invalidNumericFormat, text.name, text.itemLine,
+    failStep(*text.run, errorNumber::invalidNumericFormat, text.name, text.itemLine,
              tokenOutOfRange(token, length) ? shown + " is outside " + tokenRangeText(token, length)
-                                            : "\"" + shown + "\" is not a number");
+                                            : "\"" + shown + "\" is not a number",
+             FindingSpan{text.column - length + 1, text.column + 1});
     return 0;
   }
   return value;
@@ -506,12 +517,13 @@ std::int32_t readNumber(SourceText& text) {
 
 void closeText(SourceText& text) {
   if (!text.open) {
-    failStep(errorNumber::fileNotOpen, text.name, 0, "the source text is not open");
+    failStep(*text.run, errorNumber::fileNotOpen, text.name, 0, "the source text is not open");
     return;
   }
   text.open = false;
-  if (std::uint16_t error = hostClose(text.handle)) {
-    failStep(error, text.name, 0, "cannot close the text: " + hostFailureText());
+  if (std::uint16_t error = text.run->host.close(text.handle)) {
+    failStep(*text.run, error, text.name, 0,
+             "cannot close the text: " + text.run->host.failureText());
   }
 }
 
@@ -522,8 +534,8 @@ bool atEndOfText(SourceText& text) {
 bool isFileOfText(SourceText& text, const std::string& path) {
   if (!text.open) return false;
   bool same = false;
-  if (std::uint16_t error = hostSameFile(text.handle, path, same)) {
-    failStep(error, path, 0, "cannot look at the file: " + hostFailureText());
+  if (std::uint16_t error = text.run->host.sameFile(text.handle, path, same)) {
+    failStep(*text.run, error, path, 0, "cannot look at the file: " + text.run->host.failureText());
     return false;
   }
   return same;

@@ -21,7 +21,12 @@ enum class LineEnds : std::uint8_t { undecided, cr, lf };
 // A text read as UTF-8 (utf8 set before openText) must be UTF-8 throughout the lines it passes,
 // and every character of a line it keeps must have its byte in code page 437: that byte is
 // stored, so line limits count characters. Anything else fails the read with 106.
+struct Run;
+
 struct SourceText {
+  // The run whose steps the reads are (failures go into its pendingError); set by openText, and
+  // by the maker of a text for the steps on it before it is opened.
+  Run* run;
   std::string name;
   bool open;
   bool utf8;
@@ -33,6 +38,7 @@ struct SourceText {
   std::uint32_t next;      // index of the next byte in buffer
   std::uint32_t line;      // line of the read position, counted from 1
   std::uint32_t itemLine;  // line on which the last line or number read began
+  std::uint32_t lineRead;  // the line of the last readLine, whose length lineLength is; 0: none
   std::uint64_t column;    // characters of the current line passed so far
   // Of the last readLine: the length of the whole line (in characters for a UTF-8 text), and the
   // byte behind the part kept when the line was cut (-1 when it was not).
@@ -47,8 +53,9 @@ struct SourceText {
 
 // Opens the text. A UTF-8 byte-order mark at its start is passed over (with a warning); a text
 // that starts as UTF-16 does is refused with 106. The text's name in diagnostics is the one the
-// letter-case rule found.
-void openText(SourceText& text, const std::string& name);
+// letter-case rule found. The text's steps are run's from now on, and its lines the ones the
+// run's findings measure.
+void openText(Run& run, SourceText& text, const std::string& name);
 // Reads the rest of the current line, cut to maxLength (1 to 255) characters, into the
 // short-string field (length byte and characters only), then moves to the next line.
 void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field);
@@ -62,5 +69,5 @@ void closeText(SourceText& text);
 // True when no byte of the text is left to read (its end, or a Ctrl-Z).
 bool atEndOfText(SourceText& text);
 // True when path, its links followed, names the very file the open text is read from. A host
-// failure sets pendingError.
+// failure sets the run's pendingError.
 bool isFileOfText(SourceText& text, const std::string& path);

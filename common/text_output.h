@@ -11,29 +11,41 @@
 // The text may go into a file instead, which is then rebuilt as npc.dat is: written as a new
 // file beside it, which takes its place only when the text is finished.
 
+struct Run;
+
+constexpr std::size_t textOutputSize = 16384;
+
+// What is held back of the text of a run (Run::output), and the file it goes into; standard
+// output while that is not open.
+struct TextOutput {
+  unsigned char held[textOutputSize];
+  std::size_t heldCount;
+  RecordFile file;
+};
+
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
 // page 437 character; without it the bytes go out as they are. A failed write is recorded in
 // pendingError (the caller tests with checkIo); nothing is written while an error is pending.
-void writeTextLine(const unsigned char* chars, std::size_t count, bool utf8);
-void writeTextLine(const char* text, bool utf8);
+void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
+void writeTextLine(Run& run, const char* text, bool utf8);
 
 // A file name as a dump's text names it: printable ASCII, every other byte as "?", so that the
 // line holding it ends at its own CR LF.
 std::string dumpedFileName(const std::string& name);
 
 // Writes out what is held back; a failure is recorded in pendingError.
-void flushTextOutput();
+void flushTextOutput(Run& run);
 
 // Sends the text into a new file that will replace name (found by the letter-case rule; a link
 // stays a link), instead of standard output. name must be another file than the one open as
 // dumped: that one is refused with 5, as is a name that is not a regular file or is read-only.
 // A failure is recorded in pendingError and leaves name as it was.
-void sendTextToFile(const std::string& name, const RecordFile& dumped);
+void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
 
 // Ends the text: writes out what is held back and, when the text goes into a file, flushes that
 // file to the disk and puts it in the place of the old one. A failure is recorded in
 // pendingError; until this has succeeded, any stop leaves the old file as it was.
-void finishTextOutput();
+void finishTextOutput(Run& run);
 
 // Writes out what is held back and gives 0 or the host's error number, recording nothing.
-std::uint16_t writeHeldOutput();
+std::uint16_t writeHeldOutput(Run& run);

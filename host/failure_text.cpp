@@ -1,6 +1,6 @@
 #include "host/failure_text.h"
 
-#include "host/system_host.h"
+#include "host/host.h"
 
 namespace {
 std::string lastFailureText;
@@ -10,6 +10,6 @@ void noteHostFailure(const std::string& text) {
   lastFailureText = text;
 }
 
-const std::string& SystemHost::failureText() {
+const std::string& Host::failureText() {
   return lastFailureText;
 }

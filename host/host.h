@@ -1,9 +1,11 @@
 #pragma once
 
 // The host layer: everything the tools ask of the operating system goes through one Host
-// object. Each host (host/posix, host/windows) implements its calls with the semantics of the
-// DOS services the data files were designed around, so nothing above this header needs to know
-// which host it runs on. A test puts a HostWrapper in front of the host to change one call.
+// object, which a run is given and reaches all its calls through. The calls are declared once,
+// here, and defined for the platform the build is for by the files of host/posix or of
+// host/windows, with the semantics of the DOS services the data files were designed around, so
+// nothing above this header needs to know which host it runs on. A test puts a HostWrapper in
+// front of the system host to change one call; the memory host (memory_host.h) is one.
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,34 +77,34 @@ class Host {
   // the one directory entry that matches it without regard to letter case is used. A read-only
   // file (the owner write bit clear, the read-only attribute set) is never written: opening it
   // for writing or creating over it fails with 5.
-  virtual std::uint16_t openText(const std::string& name, HostHandle& handle) = 0;
+  // Opens a source text for reading. Only a regular file is taken: a directory, FIFO, device or
+  // socket is refused with 5 before anything is read, and the open never waits (a FIFO without a
+  // writer does not hold the tool).
+  virtual std::uint16_t openText(const std::string& name, HostHandle& handle);
   // accessAndSharing has the bits of the DOS open call: 0-2 the access (0 read, 1 write, 2 read
   // and write), 4-6 the sharing (0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny
   // none).
   virtual std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
-                                 HostHandle& handle) = 0;
+                                 HostHandle& handle);
   // Creates name, or empties it when it exists, open for reading and writing.
-  virtual std::uint16_t createFile(const std::string& name, HostHandle& handle) = 0;
-  // openText opens a source text for reading. Only a regular file is taken: a directory, FIFO,
-  // device or socket is refused with 5 before anything is read, and the open never waits (a
-  // FIFO without a writer does not hold the tool).
+  virtual std::uint16_t createFile(const std::string& name, HostHandle& handle);
   // Reads up to count bytes at the file position; got may be less only at the end of the file.
   virtual std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
-                             std::uint32_t& got) = 0;
+                             std::uint32_t& got);
   // One write at the file position; written below count is a short write (101), not retried.
   virtual std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
-                              std::uint32_t& written) = 0;
-  virtual std::uint16_t seek(HostHandle handle, std::int64_t offset) = 0;
-  virtual std::uint16_t fileSize(HostHandle handle, std::int64_t& size) = 0;
+                              std::uint32_t& written);
+  virtual std::uint16_t seek(HostHandle handle, std::int64_t offset);
+  virtual std::uint16_t fileSize(HostHandle handle, std::int64_t& size);
   // Cuts the file to size bytes (or lengthens it with zeros); the position does not move.
-  virtual std::uint16_t truncate(HostHandle handle, std::int64_t size) = 0;
-  virtual std::uint16_t close(HostHandle handle) = 0;
+  virtual std::uint16_t truncate(HostHandle handle, std::int64_t size);
+  virtual std::uint16_t close(HostHandle handle);
   // Opens the standard handles that are closed on the null device, so that no file the tool
   // opens later takes their place and receives messages meant for the user. Called first of
   // all.
-  virtual void makeStandardHandlesSafe() = 0;
+  virtual void makeStandardHandlesSafe();
   // Standard input, for read; never closed by the tools.
-  virtual HostHandle standardInput() = 0;
+  virtual HostHandle standardInput();
 
   // The file that a rebuilt file will replace, and the new file that takes the records
   // meanwhile. name is resolved by the letter-case rule and its symbolic links are followed, so
@@ -120,81 +122,82 @@ class Host {
   //
   // replacement is filled anew; when it was used for a replacement before, the host first lets
   // go of what it held for that one.
-  virtual std::uint16_t createReplacement(const std::string& name,
-                                          HostReplacement& replacement) = 0;
+  virtual std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement);
+  // Lets go of what the host holds for replacement (its hold on the new file, target held open),
+  // as the next createReplacement with it would: the run that made it is over.
+  virtual void releaseReplacement(HostReplacement& replacement);
   // Flushes what was written through handle to stable storage.
-  virtual std::uint16_t flush(HostHandle handle) = 0;
+  virtual std::uint16_t flush(HostHandle handle);
   // Puts the records of the closed new file in target: by renaming it in one step (target names
   // the whole old file or the whole new one, never anything between), or, in place, by copying
   // them over target after a copy of target's own bytes was made; a failure of that copy puts
   // the old bytes back (restored tells whether that worked).
-  virtual std::uint16_t replace(HostReplacement& replacement) = 0;
+  virtual std::uint16_t replace(HostReplacement& replacement);
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
-  virtual std::uint16_t remove(const char* path) = 0;
+  virtual std::uint16_t remove(const char* path);
   // True in same when path (its links followed) is the file open through handle. A missing
   // path is no error and not the same file.
-  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
+  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same);
   // Takes the exclusive lock of the open file, waiting while another process holds it. The
   // lock keeps out only another taker of the lock, never a reader or writer of the file, and
   // goes with the close of the handle or the end of the process. Once the wait has lasted about
   // a second, waitingLine (unless null) is written to standard error, once. Every stop ends the
   // wait as it ends any other step.
-  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) = 0;
+  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine);
 
   // What kind of file path names, with the letter-case rule above; a missing path is no error.
-  virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
+  virtual std::uint16_t pathKind(const std::string& path, PathKind& kind);
   // The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
   // directory part as given; path itself when an entry of that name exists or none matches. A
   // failed look at the directory, or several matching names, gives its number (name is then
   // path).
-  virtual std::uint16_t nameInUse(const std::string& path, std::string& name) = 0;
+  virtual std::uint16_t nameInUse(const std::string& path, std::string& name);
   // The other spellings of path's last part beside it: the names of its directory that match
   // that part without regard to letter case, when one entry has exactly that name, each with
   // path's directory part as given and in the order of their bytes; empty when there is no
   // other or no exact one. A failed look at the directory gives its number.
-  virtual std::uint16_t otherSpellings(const std::string& path,
-                                       std::vector<std::string>& others) = 0;
+  virtual std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others);
   // True when path names an existing file that is read-only.
-  virtual bool pathReadOnly(const std::string& path) = 0;
+  virtual bool pathReadOnly(const std::string& path);
   // What makes a file read-only on this host, in the user's words ("its owner write bit is
   // clear").
-  virtual const char* readOnlyMark() = 0;
+  virtual const char* readOnlyMark();
   // The host's words for the most recent failed file service ("No such file or directory").
-  virtual const std::string& failureText() = 0;
+  virtual const std::string& failureText();
 
   // The arguments of the program as the tools read them, in UTF-8: on POSIX as main got them,
   // on Windows from the wide-character command line (main's are in the system code page).
   // Replaces argc and argv; what they point to stays until the process ends.
-  virtual void commandLine(int& argc, char**& argv) = 0;
+  virtual void commandLine(int& argc, char**& argv);
   // The full path of the running program file.
-  virtual std::string programPath() = 0;
+  virtual std::string programPath();
   // The character between the directories of a path.
-  virtual char pathSeparator() = 0;
+  virtual char pathSeparator();
   // The last part of path, the name of the file itself ("wepshop.dat" for
   // "game/wepshop.dat"); path itself when it has no directory part.
-  virtual std::string lastPathPart(const std::string& path) = 0;
+  virtual std::string lastPathPart(const std::string& path);
 
   // The console: the terminal or console window of the process when it has one, else standard
   // error. Never standard output, so a redirection of standard output does not take the table.
-  virtual void consoleOpen() = 0;
-  virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) = 0;
+  virtual void consoleOpen();
+  virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count);
   // True when the console is standard error, taken for want of a terminal or console.
-  virtual bool consoleIsStandardError() = 0;
+  virtual bool consoleIsStandardError();
 
   // What the bytes of the table (consoleWrite) and of a tool's text (outputWrite) are, for a
   // console that shows characters rather than bytes (a Windows console window, whatever its code
   // page): code page 437 until told otherwise, or UTF-8. Messages (standardOutput,
   // standardError) are UTF-8 there, a byte that is no part of UTF-8 a character of code page
   // 437. A file, a pipe or a terminal gets the bytes as they are.
-  virtual void setTextEncoding(TextEncoding encoding) = 0;
+  virtual void setTextEncoding(TextEncoding encoding);
 
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
-  virtual void standardOutput(const void* bytes, std::uint32_t count) = 0;
+  virtual void standardOutput(const void* bytes, std::uint32_t count);
   // Standard output for a text the tool produces: all of bytes, or the DOS error number of the
   // failure (a full disk gives 101, a pipe whose reader has gone 162).
-  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count) = 0;
-  virtual void standardError(const void* bytes, std::uint32_t count) = 0;
+  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count);
+  virtual void standardError(const void* bytes, std::uint32_t count);
 
   // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
   // message; a divide fault ends it as events says; a device fault never asks the user but
@@ -208,32 +211,33 @@ class Host {
   // files, and the process ends as that stop ends it by default, so its parent sees what
   // stopped it. A user break and a divide fault run the stop cleanup too. A break or stop that
   // the process was started to ignore (nohup, a shell's background job) stays ignored.
-  virtual void installEventHandlers(const HostEvents& events) = 0;
+  virtual void installEventHandlers(const HostEvents& events);
 
-  // The cleanup of a run that ends early (fatal stop, user break or stop), and what the stop
-  // line says of the files ("npc.dat was left as it was"). Either may be null. The cleanup runs
-  // at most once and must be safe inside a signal handler. The note is copied at once into
-  // storage of the host's own, which a stop reads even during the steps of the process's end,
-  // so the caller need not keep it; a very long note is cut.
-  virtual void setStopCleanup(void (*cleanup)(), const char* stopNote) = 0;
+  // The cleanup of a run that ends early (fatal stop, user break or stop): the removal of the
+  // file removal names (a new file that must not outlive the run), and what the stop line says
+  // of the files ("npc.dat was left as it was"). Either may be null. Both are copied at once
+  // into storage of the host's own, which a stop reads even inside a signal handler and during
+  // the steps of the process's end, so the caller need not keep them; a very long note is cut,
+  // a removal too long for that storage is not made. The cleanup runs at most once.
+  virtual void setStopCleanup(const char* removal, const char* stopNote);
   // Runs the stop cleanup, if one is set and has not run yet.
-  virtual void runStopCleanup() = 0;
+  virtual void runStopCleanup();
   // Holds back every stop until releaseSignals, so that the steps in between all happen or,
   // when a stop came before them, none does. A stop that came meanwhile takes effect at the
   // release.
-  virtual void holdSignals() = 0;
-  virtual void releaseSignals() = 0;
+  virtual void holdSignals();
+  virtual void releaseSignals();
 
   // Ends the process with status.
-  [[noreturn]] virtual void exit(int status) = 0;
+  [[noreturn]] virtual void exit(int status);
 
   // Calls one platform service of the start-up probe and gives its answer registers. The
   // services have no failure: an unknown service number answers with the registers it was
   // given.
-  virtual ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) = 0;
+  virtual ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in);
   // Reserves size bytes from the heap, not cleared, kept until the process ends. Gives null
   // when the heap cannot supply them.
-  virtual void* reserveBlock(std::uint16_t size) = 0;
+  virtual void* reserveBlock(std::uint16_t size);
 };
 
 // Forwards every call to the host behind it; a test derives from it and overrides the calls it
@@ -274,6 +278,9 @@ class HostWrapper : public Host {
   HostHandle standardInput() override { return inner_.standardInput(); }
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     return inner_.createReplacement(name, replacement);
+  }
+  void releaseReplacement(HostReplacement& replacement) override {
+    inner_.releaseReplacement(replacement);
   }
   std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
   std::uint16_t replace(HostReplacement& replacement) override {
@@ -320,8 +327,8 @@ class HostWrapper : public Host {
   void installEventHandlers(const HostEvents& events) override {
     inner_.installEventHandlers(events);
   }
-  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
-    inner_.setStopCleanup(cleanup, stopNote);
+  void setStopCleanup(const char* removal, const char* stopNote) override {
+    inner_.setStopCleanup(removal, stopNote);
   }
   void runStopCleanup() override { inner_.runStopCleanup(); }
   void holdSignals() override { inner_.holdSignals(); }
@@ -342,144 +349,6 @@ class HostWrapper : public Host {
   Host& inner_;
 };
 
-// The host of the platform the program was built for (host/posix or host/windows).
+// The host of the platform the program was built for: the calls of Host as host/posix or
+// host/windows define them.
 Host& systemHost();
-
-// The host the tools use: the system host unless useHost put another in front.
-extern Host* hostInUse;
-inline Host& currentHost() {
-  return hostInUse != nullptr ? *hostInUse : systemHost();
-}
-// Makes host the one every call goes to; null puts the system host back.
-inline void useHost(Host* host) {
-  hostInUse = host;
-}
-
-// The calls of the current host as free functions, for the module and the tools.
-inline std::uint16_t hostOpenText(const std::string& name, HostHandle& handle) {
-  return currentHost().openText(name, handle);
-}
-inline std::uint16_t hostOpenFile(const std::string& name, std::uint8_t accessAndSharing,
-                                  HostHandle& handle) {
-  return currentHost().openFile(name, accessAndSharing, handle);
-}
-inline std::uint16_t hostCreateFile(const std::string& name, HostHandle& handle) {
-  return currentHost().createFile(name, handle);
-}
-inline std::uint16_t hostRead(HostHandle handle, void* buffer, std::uint32_t count,
-                              std::uint32_t& got) {
-  return currentHost().read(handle, buffer, count, got);
-}
-inline std::uint16_t hostWrite(HostHandle handle, const void* buffer, std::uint32_t count,
-                               std::uint32_t& written) {
-  return currentHost().write(handle, buffer, count, written);
-}
-inline std::uint16_t hostSeek(HostHandle handle, std::int64_t offset) {
-  return currentHost().seek(handle, offset);
-}
-inline std::uint16_t hostFileSize(HostHandle handle, std::int64_t& size) {
-  return currentHost().fileSize(handle, size);
-}
-inline std::uint16_t hostTruncate(HostHandle handle, std::int64_t size) {
-  return currentHost().truncate(handle, size);
-}
-inline std::uint16_t hostClose(HostHandle handle) {
-  return currentHost().close(handle);
-}
-inline void hostMakeStandardHandlesSafe() {
-  currentHost().makeStandardHandlesSafe();
-}
-inline std::uint16_t hostCreateReplacement(const std::string& name, HostReplacement& replacement) {
-  return currentHost().createReplacement(name, replacement);
-}
-inline std::uint16_t hostFlush(HostHandle handle) {
-  return currentHost().flush(handle);
-}
-inline std::uint16_t hostReplace(HostReplacement& replacement) {
-  return currentHost().replace(replacement);
-}
-inline std::uint16_t hostRemove(const char* path) {
-  return currentHost().remove(path);
-}
-inline std::uint16_t hostSameFile(HostHandle handle, const std::string& path, bool& same) {
-  return currentHost().sameFile(handle, path, same);
-}
-inline std::uint16_t hostLockExclusive(HostHandle handle, const char* waitingLine) {
-  return currentHost().lockExclusive(handle, waitingLine);
-}
-inline std::uint16_t hostPathKind(const std::string& path, PathKind& kind) {
-  return currentHost().pathKind(path, kind);
-}
-inline std::uint16_t hostNameInUse(const std::string& path, std::string& name) {
-  return currentHost().nameInUse(path, name);
-}
-inline std::uint16_t hostOtherSpellings(const std::string& path, std::vector<std::string>& others) {
-  return currentHost().otherSpellings(path, others);
-}
-inline bool hostPathReadOnly(const std::string& path) {
-  return currentHost().pathReadOnly(path);
-}
-inline const char* hostReadOnlyMark() {
-  return currentHost().readOnlyMark();
-}
-inline const std::string& hostFailureText() {
-  return currentHost().failureText();
-}
-inline void hostCommandLine(int& argc, char**& argv) {
-  currentHost().commandLine(argc, argv);
-}
-inline std::string hostProgramPath() {
-  return currentHost().programPath();
-}
-inline char hostPathSeparator() {
-  return currentHost().pathSeparator();
-}
-inline std::string hostLastPathPart(const std::string& path) {
-  return currentHost().lastPathPart(path);
-}
-inline void hostConsoleOpen() {
-  currentHost().consoleOpen();
-}
-inline std::uint16_t hostConsoleWrite(const void* bytes, std::uint32_t count) {
-  return currentHost().consoleWrite(bytes, count);
-}
-inline bool hostConsoleIsStandardError() {
-  return currentHost().consoleIsStandardError();
-}
-inline void hostSetTextEncoding(TextEncoding encoding) {
-  currentHost().setTextEncoding(encoding);
-}
-inline void hostStandardOutput(const void* bytes, std::uint32_t count) {
-  currentHost().standardOutput(bytes, count);
-}
-inline std::uint16_t hostOutputWrite(const void* bytes, std::uint32_t count) {
-  return currentHost().outputWrite(bytes, count);
-}
-inline void hostStandardError(const void* bytes, std::uint32_t count) {
-  currentHost().standardError(bytes, count);
-}
-inline void hostInstallEventHandlers(const HostEvents& events) {
-  currentHost().installEventHandlers(events);
-}
-inline void hostSetStopCleanup(void (*cleanup)(), const char* stopNote) {
-  currentHost().setStopCleanup(cleanup, stopNote);
-}
-inline void hostRunStopCleanup() {
-  currentHost().runStopCleanup();
-}
-inline void hostHoldSignals() {
-  currentHost().holdSignals();
-}
-inline void hostReleaseSignals() {
-  currentHost().releaseSignals();
-}
-[[noreturn]] inline void hostExit(int status) {
-  currentHost().exit(status);
-  std::abort();  // an exit that came back
-}
-inline ServiceRegisters hostPlatformService(std::uint8_t service, ServiceRegisters in) {
-  return currentHost().platformService(service, in);
-}
-inline void* hostReserveBlock(std::uint16_t size) {
-  return currentHost().reserveBlock(size);
-}

@@ -41,7 +41,7 @@ void MemoryHost::clear() {
   files_.clear();
   open_.clear();
   failureText_.clear();
-  stopCleanup_ = nullptr;
+  removal_.clear();
 }
 
 std::size_t MemoryHost::find(const std::string& name) const {
@@ -239,14 +239,18 @@ std::uint16_t MemoryHost::consoleWrite(const void*, std::uint32_t) {
   return 0;
 }
 
-void MemoryHost::setStopCleanup(void (*cleanup)(), const char* stopNote) {
-  stopCleanup_ = cleanup;
+void MemoryHost::setStopCleanup(const char* removal, const char* stopNote) {
+  removal_ = removal != nullptr ? removal : "";
   HostWrapper::setStopCleanup(nullptr, stopNote);
 }
 
 void MemoryHost::runStopCleanup() {
-  void (*cleanup)() = stopCleanup_;
-  stopCleanup_ = nullptr;
-  if (cleanup != nullptr) cleanup();
+  if (!removal_.empty()) remove(removal_.c_str());
+  removal_.clear();
   HostWrapper::runStopCleanup();
+}
+
+void* MemoryHost::reserveBlock(std::uint16_t size) {
+  blocks_.push_back(std::make_unique<unsigned char[]>(size));
+  return blocks_.back().get();
 }

@@ -11,9 +11,11 @@
 // of a file's name in front of its last part. The
 // stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a
 // signal handler: the host behind gets the note alone, since there is nothing on the disk that
-// a stop would have to remove.
+// a stop would have to remove. It holds off no stop (nothing on the disk changes) and keeps the
+// blocks it reserves until it goes, so that a process may run check after check.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,8 +59,13 @@ class MemoryHost final : public HostWrapper {
   void consoleOpen() override {}
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   bool consoleIsStandardError() override { return false; }
-  void setStopCleanup(void (*cleanup)(), const char* stopNote) override;
+  void setStopCleanup(const char* removal, const char* stopNote) override;
   void runStopCleanup() override;
+  // Nothing on the disk changes, so no stop needs holding off.
+  void holdSignals() override {}
+  void releaseSignals() override {}
+  // The blocks are the memory host's, given back when it goes.
+  void* reserveBlock(std::uint16_t size) override;
 
  private:
   struct File {
@@ -83,5 +90,6 @@ class MemoryHost final : public HostWrapper {
   std::vector<File> files_;
   std::vector<OpenFile> open_;
   std::string failureText_;
-  void (*stopCleanup_)() = nullptr;
+  std::string removal_;  // what the stop cleanup removes
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
 };

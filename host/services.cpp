@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "host/system_host.h"
+#include "host/host.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::uint16_t trueVersion = 0x0005;
 
 }  // namespace
 
-ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegisters in) {
+ServiceRegisters Host::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
     case platformService::dosVersion:
@@ -44,6 +44,6 @@ ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegist
   return out;
 }
 
-void* SystemHost::reserveBlock(std::uint16_t size) {
+void* Host::reserveBlock(std::uint16_t size) {
   return std::malloc(size);
 }

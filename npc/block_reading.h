@@ -3,11 +3,12 @@
 // What a compile keeps, besides the record, of the blocks it reads: their count, the place of
 // the count that probably drew lines of other roles into the block being read, the lines behind
 // a block that look like its keywords, and whether the table is still shown. One for the whole
-// run, started anew by each compile.
+// run.
 
 #include <cstdint>
 #include <string>
 
+#include "common/findings.h"
 #include "npc/npc_record.h"
 
 // Where a count of the block stands, for the warnings about the lines it made be read.
@@ -47,19 +48,9 @@ struct BlockReading {
   // Of an "EOF" line read as a line of a block: what the warning about the missing end line
   // adds.
   std::string endLineDrawnIn;
+  RelatedPlace endLineCause;  // the count named there
   BlockTail blockTail;
-  // A count that drew lines into the block is the likelier cause of keywords left behind it.
-  std::string tailCause;
+  // A count that drew lines into the block is the likelier cause of keywords left behind it:
+  // its place and what is said of it (no message when there is none).
+  RelatedPlace tailCause;
 };
-
-// Makes reading what it is at the start of a compile; the texts keep their storage.
-inline void startReading(BlockReading& reading) {
-  reading.blocksFound = 0;
-  reading.entryBeingRead = nullptr;
-  reading.tableGivenUp = false;
-  reading.drawingCount = CountPlace{};
-  reading.drawingCountKnown = false;
-  reading.endLineDrawnIn.clear();
-  reading.blockTail = BlockTail{};
-  reading.tailCause.clear();
-}

@@ -15,8 +15,6 @@
 #include "npc/count_line.h"
 #include "npc/npc_text.h"
 
-NpcRun npcRun;
-
 namespace {
 
 ShortString textOf(const char* chars) {
@@ -30,11 +28,11 @@ ShortString textOf(const char* chars) {
 // its UTF-8 form. A control character of a name shows as "?", so that no name drives the
 // terminal. A terminal that fails stops the run; standard error, which stands in when there is no
 // terminal, only stops the table.
-void printLine(const ShortString& text) {
-  if (npcRun.reading.tableGivenUp) return;
+void printLine(NpcRun& run, const ShortString& text) {
+  if (run.reading.tableGivenUp) return;
   unsigned char bytes[4 * 255 + 2];
   std::uint32_t count = 0;
-  if (npcRun.source.utf8) {
+  if (run.source.utf8) {
     for (std::uint8_t i = 0; i < text.length; ++i) {
       count += static_cast<std::uint32_t>(encodeUtf8(unicodeOfByte(text.chars[i]), bytes + count));
     }
@@ -45,15 +43,15 @@ void printLine(const ShortString& text) {
   maskControls(bytes, count);
   bytes[count++] = '\r';
   bytes[count++] = '\n';
-  if (std::uint16_t error = hostConsoleWrite(bytes, count)) {
-    if (hostConsoleIsStandardError()) {
-      npcRun.reading.tableGivenUp = true;
-      warnUser("table-not-shown", "", 0,
-               ("the table cannot be shown on standard error (" + hostFailureText() +
+  if (std::uint16_t error = run.host.consoleWrite(bytes, count)) {
+    if (run.host.consoleIsStandardError()) {
+      run.reading.tableGivenUp = true;
+      warnUser(run, "table-not-shown", "", 0,
+               ("the table cannot be shown on standard error (" + run.host.failureText() +
                 "); the compile goes on without it"));
       return;
     }
-    failStep(error, "console", 0, "cannot show the table: " + hostFailureText());
+    failStep(run, error, "console", 0, "cannot show the table: " + run.host.failureText());
   }
 }
 
@@ -68,18 +66,18 @@ bool isEndLine(const ShortString& line) {
 }
 
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
-std::string shown(const unsigned char* chars, std::size_t count) {
+std::string shown(NpcRun& run, const unsigned char* chars, std::size_t count) {
   const std::string text = printableText(chars, count);
-  return npcRun.source.utf8 ? utf8OfCodePage(text) : text;
+  return run.source.utf8 ? utf8OfCodePage(text) : text;
 }
 
-std::string shown(const ShortString& text) {
-  return shown(text.chars, text.length);
+std::string shown(NpcRun& run, const ShortString& text) {
+  return shown(run, text.chars, text.length);
 }
 
 // The NPC being read, as the warnings name it: 'Old Marta'.
-std::string npcName() {
-  return std::string("'") + shown(npcRun.record.name + 1, npcRun.record.name[0]) + "'";
+std::string npcName(NpcRun& run) {
+  return std::string("'") + shown(run, run.record.name + 1, run.record.name[0]) + "'";
 }
 
 // What a warning calls a text line of the block.
@@ -91,25 +89,27 @@ inline bool readsAsCount(const unsigned char* stored) {
   return stored[0] == 1 && stored[1] >= '0' && stored[1] <= '5';
 }
 
-void noteDrawingCount(const CountPlace& count) {
-  if (npcRun.reading.drawingCountKnown) return;
-  npcRun.reading.drawingCount = count;
-  npcRun.reading.drawingCountKnown = true;
+void noteDrawingCount(NpcRun& run, const CountPlace& count) {
+  if (run.reading.drawingCountKnown) return;
+  run.reading.drawingCount = count;
+  run.reading.drawingCountKnown = true;
 }
 
 // "the line count 2 of keyword 'job' of 'Anna' on line 5"
-std::string countPlaceText(const CountPlace& count) {
+std::string countPlaceText(NpcRun& run, const CountPlace& count) {
   std::string text = std::string("the ") + count.what + " " + std::to_string(count.count) + " of ";
   if (count.entry != nullptr) {
-    text += "keyword '" + shown(count.entry->keyword + 1, count.entry->keyword[0]) + "' of ";
+    text += "keyword '" + shown(run, count.entry->keyword + 1, count.entry->keyword[0]) + "' of ";
   }
-  return text + npcName() + " on line " + std::to_string(count.line);
+  return text + npcName(run) + " on line " + std::to_string(count.line);
 }
 
 // What a problem of the block adds about its cause: empty unless a count drew lines in.
-std::string drawnInCause() {
-  if (!npcRun.reading.drawingCountKnown) return std::string();
-  return "; " + countPlaceText(npcRun.reading.drawingCount) + " is probably too high";
+std::string drawnInCause(NpcRun& run) {
+  if (!run.reading.drawingCountKnown) return std::string();
+  return "; " +
+         noteRelated(run, run.reading.drawingCount.line,
+                     countPlaceText(run, run.reading.drawingCount) + " is probably too high");
 }
 
 bool isBlank(unsigned char c) {
@@ -145,7 +145,7 @@ std::string edgeBlanks(const unsigned char* chars, std::uint8_t length, const ch
   return where + (isBlank(first) && isBlank(last) ? ", which are" : ", which is") + kept;
 }
 
-std::string fieldName(TextField field, int index) {
+std::string fieldName(NpcRun& run, TextField field, int index) {
   switch (field) {
     case TextField::huhLine:
       return std::string("Huh line ") + std::to_string(index);
@@ -153,15 +153,15 @@ std::string fieldName(TextField field, int index) {
       return std::string("keyword ") + std::to_string(index);
     case TextField::answerLine:
       return std::string("line ") + std::to_string(index) + " of keyword '" +
-             shown(npcRun.reading.entryBeingRead->keyword + 1,
-                   npcRun.reading.entryBeingRead->keyword[0]) +
+             shown(run, run.reading.entryBeingRead->keyword + 1,
+                   run.reading.entryBeingRead->keyword[0]) +
              "'";
   }
   return std::string();
 }
 
 // The first UTF-8 character of the run is told once: true when this text holds it.
-bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
+bool firstUtf8Text(NpcRun& run, const unsigned char* chars, std::size_t count) {
   // Most texts are ASCII: eight bytes at a time show that none is 128 or above.
   std::size_t at = 0;
   for (; at + 8 <= count; at += 8) {
@@ -171,14 +171,15 @@ bool firstUtf8Text(const unsigned char* chars, std::size_t count) {
   }
   for (; at < count; ++at) {
     if (chars[at] >= 0x80 && utf8SequenceAt(chars, count, at) != 0) {
-      return firstTimeFor(OnceWarning::utf8Text);
+      return firstTimeFor(run, OnceWarning::utf8Text);
     }
   }
   return false;
 }
 
-void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::string& where) {
-  warnUser("utf8-text", npcRun.source.name, npcRun.source.itemLine,
+void warnAboutUtf8(NpcRun& run, const unsigned char* chars, std::size_t count,
+                   const std::string& where) {
+  warnUser(run, "utf8-text", run.source.name, run.source.itemLine,
            where + " holds UTF-8 text (\"" + firstUtf8Character(chars, count) +
                "\"); the game shows its texts in code page 437, where each such character shows "
                "as other characters; give --utf8 to store it in code page 437");
@@ -186,81 +187,86 @@ void warnAboutUtf8(const unsigned char* chars, std::size_t count, const std::str
 
 // The warnings for a block line as stored: a cut, UTF-8, a "#@" line and blanks around a
 // keyword. A count that drew lines into the block before is named as their probable cause.
-void warnAboutTextLine(TextField field, int index, const unsigned char* stored, std::uint8_t limit,
-                       const CountPlace& count) {
-  const SourceText& source = npcRun.source;
+void warnAboutTextLine(NpcRun& run, TextField field, int index, const unsigned char* stored,
+                       std::uint8_t limit, const CountPlace& count) {
+  const SourceText& source = run.source;
   const std::uint8_t length = stored[0];
   const unsigned char* chars = stored + 1;
   if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
     // An earlier count whose lines read as counts is the likelier cause than this one.
     const bool earlierCause =
-        npcRun.reading.drawingCountKnown && npcRun.reading.drawingCount.line != count.line;
-    warnUser("block-mark-in-block", source.name, source.itemLine,
-             std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName() +
+        run.reading.drawingCountKnown && run.reading.drawingCount.line != count.line;
+    const CountPlace& cause = earlierCause ? run.reading.drawingCount : count;
+    const std::string causeText =
+        noteRelated(run, cause.line, countPlaceText(run, cause) + " is probably too high");
+    warnUser(run, "block-mark-in-block", source.name, source.itemLine,
+             std::string(count.what) + " " + std::to_string(count.count) + " of " + npcName(run) +
                  " on line " + std::to_string(count.line) + " reads this line as " +
-                 fieldName(field, index) + ", but it starts with \"#@\"; " +
-                 (earlierCause ? countPlaceText(npcRun.reading.drawingCount)
-                               : std::string("the count")) +
-                 " is probably too high");
+                 fieldName(run, field, index) + ", but it starts with \"#@\"; " +
+                 (earlierCause ? causeText : std::string("the count is probably too high")));
   }
   if (source.lineLength > limit) {
-    std::string text = fieldName(field, index) + " of " + npcName() + " is cut to " +
+    std::string text = fieldName(run, field, index) + " of " + npcName(run) + " is cut to " +
                        std::to_string(limit) + " of its " + std::to_string(source.lineLength) +
-                       " characters; kept: \"" + shown(chars, length) + "\"";
+                       " characters; kept: \"" + shown(run, chars, length) + "\"";
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser("cut-text", source.name, source.itemLine, text + drawnInCause());
+    warnUser(run, "cut-text", source.name, source.itemLine, text + drawnInCause(run),
+             FindingSpan{std::uint64_t{limit} + 1, source.lineLength + 1});
   }
   if (field == TextField::keyword) {
     const std::string blanks = edgeBlanks(chars, length, "keyword");
     if (!blanks.empty()) {
-      warnUser("blanks-around-keyword", source.name, source.itemLine,
-               fieldName(field, index) + " '" + shown(chars, length) + "' of " + npcName() + " " +
-                   blanks + drawnInCause());
+      warnUser(run, "blanks-around-keyword", source.name, source.itemLine,
+               fieldName(run, field, index) + " '" + shown(run, chars, length) + "' of " +
+                   npcName(run) + " " + blanks + drawnInCause(run));
     }
   }
   // Read as UTF-8, the text holds code page bytes, which are meant.
-  if (!source.utf8 && source.mayHoldHighBytes && firstUtf8Text(chars, length)) {
-    warnAboutUtf8(chars, length, fieldName(field, index) + " of " + npcName());
+  if (!source.utf8 && source.mayHoldHighBytes && firstUtf8Text(run, chars, length)) {
+    warnAboutUtf8(run, chars, length, fieldName(run, field, index) + " of " + npcName(run));
   }
 }
 
 // An "EOF" line read as a line of a block does not end the text: the missing end line is told
 // with the count that drew it in.
-void noteEndLine(TextField field, int index, const unsigned char* stored, const CountPlace& count) {
-  npcRun.reading.endLineDrawnIn =
-      "; line " + std::to_string(npcRun.source.itemLine) + ", \"" + shown(stored + 1, stored[0]) +
-      "\", was read as " + fieldName(field, index) + " of " + npcName() + ": " +
-      countPlaceText(npcRun.reading.drawingCountKnown ? npcRun.reading.drawingCount : count) +
-      " is probably too high";
+void noteEndLine(NpcRun& run, TextField field, int index, const unsigned char* stored,
+                 const CountPlace& count) {
+  const CountPlace& cause = run.reading.drawingCountKnown ? run.reading.drawingCount : count;
+  run.reading.endLineCause =
+      RelatedPlace{cause.line, countPlaceText(run, cause) + " is probably too high"};
+  run.reading.endLineDrawnIn = "; line " + std::to_string(run.source.itemLine) + ", \"" +
+                               shown(run, stored + 1, stored[0]) + "\", was read as " +
+                               fieldName(run, field, index) + " of " + npcName(run) + ": " +
+                               run.reading.endLineCause.message;
 }
 
 // A text line of at most 3 characters: a Huh line or an answer line that reads as a count line
 // was probably drawn in by its count; an "EOF" line read as text is named at the end.
-void checkShortLine(TextField field, int index, const unsigned char* stored,
+void checkShortLine(NpcRun& run, TextField field, int index, const unsigned char* stored,
                     const CountPlace& count) {
-  if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(count);
-  if (stored[0] == 3 && npcRun.reading.endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
-    noteEndLine(field, index, stored, count);
+  if (field != TextField::keyword && readsAsCount(stored)) noteDrawingCount(run, count);
+  if (stored[0] == 3 && run.reading.endLineDrawnIn.empty() && isEndText(stored + 1, 3)) {
+    noteEndLine(run, field, index, stored, count);
   }
 }
 
 // The text of a block line as stored, looked at for what warnUser would tell: most lines are
 // passed at a glance.
-inline void checkTextLine(TextField field, int index, const unsigned char* stored,
+inline void checkTextLine(NpcRun& run, TextField field, int index, const unsigned char* stored,
                           std::uint8_t limit, const CountPlace& count) {
-  const SourceText& source = npcRun.source;
+  const SourceText& source = run.source;
   const bool startsBlock = stored[0] >= 2 && stored[1] == '#' && stored[2] == '@';
   // A keyword is looked at for blanks at its edges; the other text lines may hold them freely.
   const bool blankEdge = field == TextField::keyword && stored[0] > 0 &&
                          (isBlank(stored[1]) || isBlank(stored[stored[0]]));
   if (startsBlock || blankEdge || source.lineLength > limit ||
       (!source.utf8 && source.mayHoldHighBytes)) {
-    warnAboutTextLine(field, index, stored, limit, count);
+    warnAboutTextLine(run, field, index, stored, limit, count);
   }
   // Only a short line can be a count line or an "EOF" line read as text.
-  if (stored[0] <= 3) checkShortLine(field, index, stored, count);
+  if (stored[0] <= 3) checkShortLine(run, field, index, stored, count);
 }
 
 // What a problem at the count line in the line buffer adds about its cause: the count that drew
@@ -268,37 +274,37 @@ inline void checkTextLine(TextField field, int index, const unsigned char* store
 // runs on into the next NPC: drawer, when given, is the count whose lines brought this count
 // line to the "#@" line (the keyword count for a keyword's line count, the Huh count for the
 // keyword count). firstOfBlock: the Huh count line, behind the "#@" line itself.
-std::string countLineCause(bool firstOfBlock, const CountPlace* drawer) {
-  if (npcRun.reading.drawingCountKnown) return drawnInCause();
-  const ShortString& line = npcRun.line;
+std::string countLineCause(NpcRun& run, bool firstOfBlock, const CountPlace* drawer) {
+  if (run.reading.drawingCountKnown) return drawnInCause(run);
+  const ShortString& line = run.line;
   if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return std::string();
   if (firstOfBlock)
-    return "; the line starts with \"#@\": the counts of " + npcName() + " are probably missing";
+    return "; the line starts with \"#@\": the counts of " + npcName(run) + " are probably missing";
   if (drawer != nullptr)
-    return "; the line starts with \"#@\": " + countPlaceText(*drawer) + " is probably too high";
-  return "; the line starts with \"#@\": a count of " + npcName() +
+    return "; the line starts with \"#@\": " +
+           noteRelated(run, drawer->line, countPlaceText(run, *drawer) + " is probably too high");
+  return "; the line starts with \"#@\": a count of " + npcName(run) +
          " before it is probably too high, or a count line is missing";
 }
 
 // A count outside 0..maximum would overrun the fixed record: it ends the run with 201, and the
 // message tells how the line was read when it is not a plain number, and what probably drew the
 // line in.
-std::uint8_t takeCount(std::int32_t value, std::int32_t maximum, const char* what,
+std::uint8_t takeCount(NpcRun& run, std::int32_t value, std::int32_t maximum, const char* what,
                        bool behindTheEnd, bool firstOfBlock, const CountPlace* drawer) {
-  NpcRun& run = npcRun;
   // A block that the end of the text cuts short is completed with empty lines; the missing
   // "EOF" line is warned about at the end.
   const std::string reading = behindTheEnd ? std::string() : countLineReading(run.line, value);
   if (value < 0 || value > maximum) {
-    std::string detail = std::string(what) + " " + shown(numberToText(value)) + " is outside 0.." +
-                         std::to_string(maximum);
+    std::string detail = std::string(what) + " " + shown(run, numberToText(value)) +
+                         " is outside 0.." + std::to_string(maximum);
     if (!reading.empty()) detail += "; " + reading;
-    if (!behindTheEnd) detail += countLineCause(firstOfBlock, drawer);
-    failStep(errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
+    if (!behindTheEnd) detail += countLineCause(run, firstOfBlock, drawer);
+    failStep(run, errorNumber::rangeCheckError, run.source.name, run.source.itemLine, detail);
   } else if (!reading.empty()) {
-    warnUser("count-not-plain-number", run.source.name, run.source.itemLine,
-             std::string(what) + " of " + npcName() + ": " + reading +
-                 countLineCause(firstOfBlock, drawer));
+    warnUser(run, "count-not-plain-number", run.source.name, run.source.itemLine,
+             std::string(what) + " of " + npcName(run) + ": " + reading +
+                 countLineCause(run, firstOfBlock, drawer));
   }
   return static_cast<std::uint8_t>(value & 0xFF);
 }
@@ -319,13 +325,12 @@ bool isPlainCount(const ShortString& line, std::int32_t& value) {
 // Reads a count line; place receives where it stood and what it gave. firstOfBlock: the Huh
 // count line, the first line behind the "#@" line; drawer: the count whose lines come right
 // before this one, if any (see countLineCause).
-std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock, CountPlace& place,
-                       const CountPlace* drawer = nullptr) {
-  NpcRun& run = npcRun;
+std::uint8_t readCount(NpcRun& run, std::int32_t maximum, const char* what, bool firstOfBlock,
+                       CountPlace& place, const CountPlace* drawer = nullptr) {
   const bool behindTheEnd = atEndOfText(run.source);
-  checkIo();
+  if (!checkIo(run)) return 0;
   readLine(run.source, 255, run.line);
-  checkIo();
+  if (!checkIo(run)) return 0;
   place.what = what;
   place.line = run.source.itemLine;
   std::int32_t value = 0;
@@ -334,8 +339,8 @@ std::uint8_t readCount(std::int32_t maximum, const char* what, bool firstOfBlock
     return place.count;
   }
   place.count =
-      takeCount(textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock, drawer);
-  checkIo();
+      takeCount(run, textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock, drawer);
+  if (!checkIo(run)) return 0;
   return place.count;
 }
 
@@ -358,13 +363,13 @@ void appendCount(ShortString& line, std::uint8_t count, std::uint8_t width) {
 
 // The table line of an NPC: its name and its Huh count, each padded to 17 characters, and its
 // keyword count.
-void printSummary(const NpcRecord& record) {
+void printSummary(NpcRun& run, const NpcRecord& record) {
   ShortString line;
   line.length = 0;
   appendPadded(line, record.name + 1, record.name[0], 17);
   appendCount(line, record.huhCount, 17);
   appendCount(line, record.keywordCount, 0);
-  printLine(line);
+  printLine(run, line);
 }
 
 bool isEmptyLine(const ShortString& line) {
@@ -375,23 +380,26 @@ bool isEmptyLine(const ShortString& line) {
 }
 
 // The block just read ends here.
-void beginTail(const CountPlace& keywordCount) {
-  BlockTail& tail = npcRun.reading.blockTail;
+void beginTail(NpcRun& run, const CountPlace& keywordCount) {
+  BlockTail& tail = run.reading.blockTail;
   tail.step = BlockTail::Step::keyword;
   tail.keywords = 0;
-  std::memcpy(tail.name, npcRun.record.name, sizeof tail.name);
+  std::memcpy(tail.name, run.record.name, sizeof tail.name);
   tail.countLine = keywordCount.line;
   tail.keywordCount = keywordCount.count;
-  if (npcRun.reading.drawingCountKnown) {
-    npcRun.reading.tailCause = drawnInCause();
+  if (run.reading.drawingCountKnown) {
+    // Told only with the keywords behind the block, if any: its place is noted then.
+    run.reading.tailCause =
+        RelatedPlace{run.reading.drawingCount.line,
+                     countPlaceText(run, run.reading.drawingCount) + " is probably too high"};
   } else {
-    npcRun.reading.tailCause.clear();
+    run.reading.tailCause = RelatedPlace{};
   }
 }
 
 // A line behind the block that is neither "#@" nor "EOF".
-void followTail(const ShortString& line, std::uint32_t lineNumber) {
-  BlockTail& tail = npcRun.reading.blockTail;
+void followTail(NpcRun& run, const ShortString& line, std::uint32_t lineNumber) {
+  BlockTail& tail = run.reading.blockTail;
   switch (tail.step) {
     case BlockTail::Step::none:
       return;
@@ -432,120 +440,125 @@ void followTail(const ShortString& line, std::uint32_t lineNumber) {
 }
 
 // The lines behind the block end at a "#@" or "EOF" line, or at the end of the text.
-void endTail() {
-  BlockTail& tail = npcRun.reading.blockTail;
+void endTail(NpcRun& run) {
+  BlockTail& tail = run.reading.blockTail;
   const bool keywordsBehind =
       (tail.step == BlockTail::Step::keyword || tail.step == BlockTail::Step::blanks) &&
       tail.keywords > 0;
   tail.step = BlockTail::Step::none;
   if (!keywordsBehind) return;
-  const std::string npc = std::string("'") + shown(tail.name + 1, tail.name[0]) + "'";
+  const std::string npc = std::string("'") + shown(run, tail.name + 1, tail.name[0]) + "'";
   const std::string keyword =
-      std::string("'") + shown(tail.firstKeyword + 1, tail.firstKeyword[0]) + "'";
+      std::string("'") + shown(run, tail.firstKeyword + 1, tail.firstKeyword[0]) + "'";
   std::string text = "lines " + std::to_string(tail.firstLine) + " to " +
                      std::to_string(tail.lastLine) + " read as ";
   text += tail.keywords == 1 ? "keyword " + keyword + " with its lines"
                              : std::to_string(tail.keywords) + " keywords with their lines (" +
                                    keyword + " first)";
   text += ", but they stand behind the block of " + npc + " and are ignored";
-  if (!npcRun.reading.tailCause.empty()) {
-    text += npcRun.reading.tailCause;
+  if (!run.reading.tailCause.message.empty()) {
+    text += "; " + noteRelated(run, run.reading.tailCause.line, run.reading.tailCause.message);
   } else if (tail.keywordCount < 5) {
-    text += "; the keyword count " + std::to_string(tail.keywordCount) + " of " + npc +
-            " on line " + std::to_string(tail.countLine) + " is probably too low";
+    text += "; " +
+            noteRelated(run, tail.countLine,
+                        "the keyword count " + std::to_string(tail.keywordCount) + " of " + npc +
+                            " on line " + std::to_string(tail.countLine) + " is probably too low");
   } else {
     text += "; an NPC holds at most 5 keywords";
   }
-  warnUser("keywords-behind-block", npcRun.source.name, tail.firstLine, text);
+  warnUser(run, "keywords-behind-block", run.source.name, tail.firstLine, text);
 }
 
-void readBlock() {
-  NpcRun& run = npcRun;
+void readBlock(NpcRun& run) {
   SourceText& source = run.source;
   const std::uint64_t nameLength = source.lineLength - 2u;
   storeShortString(run.record.name, 15, run.line.chars + 2, run.line.length - 2u);
   if (nameLength > 15) {
-    std::string text = "the name of NPC " + npcName() + " is cut to 15 of its " +
+    std::string text = "the name of NPC " + npcName(run) + " is cut to 15 of its " +
                        std::to_string(nameLength) + " characters";
     const int next = run.line.length > 17 ? run.line.chars[17] : source.byteAfterCut;
     if (!source.utf8 && cutInsideUtf8(run.record.name + 1, 15, next)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser("cut-name", source.name, source.itemLine, text);
+    warnUser(run, "cut-name", source.name, source.itemLine, text,
+             FindingSpan{2 + 15 + 1, source.lineLength + 1});
   }
   if (!source.utf8 && source.mayHoldHighBytes &&
-      firstUtf8Text(run.record.name + 1, run.record.name[0])) {
-    warnAboutUtf8(run.record.name + 1, run.record.name[0], "the name of NPC " + npcName());
+      firstUtf8Text(run, run.record.name + 1, run.record.name[0])) {
+    warnAboutUtf8(run, run.record.name + 1, run.record.name[0], "the name of NPC " + npcName(run));
   }
   const std::uint8_t storedLength = run.record.name[0];
   if (storedLength > 0 && (isBlank(run.record.name[1]) || isBlank(run.record.name[storedLength]))) {
-    warnUser("blanks-around-name", source.name, source.itemLine,
-             "the name of NPC " + npcName() + " " +
+    warnUser(run, "blanks-around-name", source.name, source.itemLine,
+             "the name of NPC " + npcName(run) + " " +
                  edgeBlanks(run.record.name + 1, storedLength, "name"));
   }
-  ++npcRun.reading.blocksFound;
-  npcRun.reading.drawingCountKnown = false;
+  ++run.reading.blocksFound;
+  run.reading.drawingCountKnown = false;
 
   CountPlace huhCount{};
-  run.record.huhCount = readCount(3, "Huh count", true, huhCount);
+  run.record.huhCount = readCount(run, 3, "Huh count", true, huhCount);
+  if (run.ended) return;
   for (int k = 0; k < run.record.huhCount; ++k) {
     readLine(source, 60, run.record.huhLines[k]);
-    checkIo();
-    checkTextLine(TextField::huhLine, k + 1, run.record.huhLines[k], 60, huhCount);
+    if (!checkIo(run)) return;
+    checkTextLine(run, TextField::huhLine, k + 1, run.record.huhLines[k], 60, huhCount);
   }
 
   CountPlace keywordCount{};
   // A "#@" line where the keyword count belongs, behind two or more Huh lines, was probably
   // reached by a Huh count too high; behind one, a missing keyword count is as likely.
-  run.record.keywordCount =
-      readCount(5, "keyword count", false, keywordCount, huhCount.count >= 2 ? &huhCount : nullptr);
+  run.record.keywordCount = readCount(run, 5, "keyword count", false, keywordCount,
+                                      huhCount.count >= 2 ? &huhCount : nullptr);
+  if (run.ended) return;
   CountPlace lineCount{};  // of the keyword before
   // Each keyword is read into its slot, which the reset of the record left an empty entry.
   for (int j = 0; j < run.record.keywordCount; ++j) {
     KeywordEntry& entry = run.record.keywords[j];
-    npcRun.reading.entryBeingRead = &entry;
+    run.reading.entryBeingRead = &entry;
     readLine(source, 15, entry.keyword);
-    checkIo();
+    if (!checkIo(run)) return;
     // A keyword that reads as a count line was probably a line count, and the keyword meant for
     // it drawn in as an answer line of the keyword before. An empty keyword is probably the empty
     // line behind the block, drawn in by the keyword count.
-    if (j > 0 && lineCount.count > 0 && readsAsCount(entry.keyword)) noteDrawingCount(lineCount);
-    if (entry.keyword[0] == 0) noteDrawingCount(keywordCount);
-    checkTextLine(TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
+    if (j > 0 && lineCount.count > 0 && readsAsCount(entry.keyword))
+      noteDrawingCount(run, lineCount);
+    if (entry.keyword[0] == 0) noteDrawingCount(run, keywordCount);
+    checkTextLine(run, TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
     lineCount = CountPlace{};
     // Likewise a "#@" line where the line count of a second or later keyword belongs was
     // probably reached by a keyword count too high; for the first keyword, a missing line count
     // is as likely.
     entry.lineCount =
-        readCount(5, "line count", false, lineCount, j >= 1 ? &keywordCount : nullptr);
+        readCount(run, 5, "line count", false, lineCount, j >= 1 ? &keywordCount : nullptr);
+    if (run.ended) return;
     lineCount.entry = &entry;
     for (int i = 0; i < entry.lineCount; ++i) {
       readLine(source, 75, entry.lines[i]);
-      checkIo();
-      checkTextLine(TextField::answerLine, i + 1, entry.lines[i], 75, lineCount);
+      if (!checkIo(run)) return;
+      checkTextLine(run, TextField::answerLine, i + 1, entry.lines[i], 75, lineCount);
     }
   }
 
-  printSummary(run.record);
-  checkIo();
+  printSummary(run, run.record);
+  if (!checkIo(run)) return;
 
-  const std::int64_t n = recordCount(run.data);
-  checkIo();
-  seekTo(run.data, n);
-  checkIo();
-  writeNext(run.data, &run.record);
-  checkIo();
-  beginTail(keywordCount);
+  const std::int64_t n = recordCount(run, run.data);
+  if (!checkIo(run)) return;
+  seekTo(run, run.data, n);
+  if (!checkIo(run)) return;
+  writeNext(run, run.data, &run.record);
+  if (!checkIo(run)) return;
+  beginTail(run, keywordCount);
 }
 
 // A text without an NPC block would replace the records of npc.dat with nothing, as a failed
 // dump or an emptied file does: unless that is asked for, npc.dat stays as it is.
-void refuseEmptyRebuild() {
-  const NpcRun& run = npcRun;
+void refuseEmptyRebuild(NpcRun& run) {
   if (run.allowEmpty) return;
-  const std::int64_t records = wholeRecordsIn(npcDataName, npcRecordSize);
+  const std::int64_t records = wholeRecordsIn(run, npcDataName, npcRecordSize);
   if (records == 0) return;
-  refusalStop(emptyTextStatus,
+  refusalStop(run, emptyTextStatus,
               run.source.name + " holds no NPC block (a line starting with \"#@\"); " +
                   run.data.name + " (" + std::to_string(records) +
                   (records == 1 ? " NPC" : " NPCs") +
@@ -554,69 +567,69 @@ void refuseEmptyRebuild() {
 
 }  // namespace
 
-void compileNpcText() {
-  NpcRun& run = npcRun;
+void compileNpcText(NpcRun& run) {
   // What a stop leaves of npc.dat, told by the line a break or a signal writes on standard error;
   // from the creation of the new file on, the note names the file as the letter-case rule finds
   // it ("NPC.DAT").
-  hostSetStopCleanup(nullptr, "npc.dat was left as it was");
+  run.host.setStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
-  startReading(run.reading);
-  // The warnings of a run are its own: the count and cap start anew with each compile.
-  resetWarnings();
-  openText(run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
-  checkIo();
+  openText(run, run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
+  if (!checkIo(run)) return;
   // Records written over the source would destroy it: npc.dat must be another file.
   if (isFileOfText(run.source, npcDataName)) {
-    failStep(errorNumber::accessDenied, npcDataName, 0,
+    failStep(run, errorNumber::accessDenied, npcDataName, 0,
              "npc.dat is npc.txt itself (a link to it), and writing it would destroy the source");
   }
-  checkIo();
-  if (std::uint16_t error = warnOtherSpellings(npcDataName, 0, "rebuilt")) {
-    failStep(error, npcDataName, 0, hostFailureText());
+  if (!checkIo(run)) return;
+  if (std::uint16_t error = warnOtherSpellings(run, npcDataName, 0, "rebuilt")) {
+    failStep(run, error, npcDataName, 0, run.host.failureText());
   }
-  checkIo();
+  if (!checkIo(run)) return;
   // The records go into a new file, which takes npc.dat's place only when the run ends well.
-  createReplacement(run.data, npcDataName, npcRecordSize);
-  checkIo();
+  createReplacement(run, run.data, npcDataName, npcRecordSize);
+  if (!checkIo(run)) return;
   run.endFlag = false;
 
-  printLine(textOf("NPC Name        #Huh?          #Words"));
-  checkIo();
-  printLine(textOf("-------------------------------------"));
-  checkIo();
+  printLine(run, textOf("NPC Name        #Huh?          #Words"));
+  if (!checkIo(run)) return;
+  printLine(run, textOf("-------------------------------------"));
+  if (!checkIo(run)) return;
 
   do {
     resetRecord(run.record);
     if (atEndOfText(run.source)) {
-      checkIo();
-      endTail();
-      warnUser("missing-eof", run.source.name, run.source.line,
-               "the text ends without an \"EOF\" line" + npcRun.reading.endLineDrawnIn);
+      if (!checkIo(run)) return;
+      endTail(run);
+      if (!run.reading.endLineDrawnIn.empty()) run.related.push_back(run.reading.endLineCause);
+      warnUser(run, "missing-eof", run.source.name, run.source.line,
+               "the text ends without an \"EOF\" line" + run.reading.endLineDrawnIn);
       run.endFlag = true;
       continue;
     }
     readLine(run.source, 255, run.line);
-    checkIo();
+    if (!checkIo(run)) return;
     if (isEndLine(run.line)) {
-      endTail();
+      endTail(run);
       run.endFlag = true;
     } else if (run.line.length >= 2 && run.line.chars[0] == '#' && run.line.chars[1] == '@') {
-      endTail();
-      readBlock();
-    } else if (npcRun.reading.blockTail.step != BlockTail::Step::none) {
-      followTail(run.line, run.source.itemLine);
+      endTail(run);
+      readBlock(run);
+      if (run.ended) return;
+    } else if (run.reading.blockTail.step != BlockTail::Step::none) {
+      followTail(run, run.line, run.source.itemLine);
     }
   } while (!run.endFlag);
-  if (npcRun.reading.blocksFound == 0) {
-    refuseEmptyRebuild();
+  if (run.reading.blocksFound == 0) {
+    refuseEmptyRebuild(run);
+    if (run.ended) return;
     warnUser(
-        "no-npc-block", run.source.name, run.source.itemLine,
+        run, "no-npc-block", run.source.name, run.source.itemLine,
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");
   }
 
   closeText(run.source);
-  checkIo();
-  commitReplacement(run.data);
-  checkIo();
+  if (!checkIo(run)) return;
+  commitReplacement(run, run.data);
+  if (!checkIo(run)) return;
+  programEnd(run);
 }

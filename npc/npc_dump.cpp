@@ -3,16 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/other_spellings.h"
 #include "common/dump_problems.h"
 #include "common/failure_path.h"
+#include "common/other_spellings.h"
 #include "common/record_size_mismatch.h"
 #include "common/text_output.h"
 #include "common/warnings.h"
 #include "host/host.h"
 #include "npc/compile_run.h"
-
-NpcDump npcDump;
 
 namespace {
 
@@ -49,25 +47,23 @@ std::string wordsOf(const FieldName& field) {
 
 // One thing the text cannot hold: a line on standard error, and the same as a comment line of
 // the text, above the record's block.
-void report(const FieldName& field, const std::string& what) {
-  NpcDump& dump = npcDump;
+void report(NpcDump& dump, const FieldName& field, const std::string& what) {
   ++dump.problems;
   const std::string words = wordsOf(field);
   const std::string about = words.empty() ? what : words + ": " + what;
-  tellProblem(std::string(toolName) + ": " + dump.fileName + ": record " +
-              std::to_string(dump.recordNumber) + ": " + about);
-  writeTextLine(("problem: " + about).c_str(), false);
-  checkIo();
+  tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": record " +
+                        std::to_string(dump.recordNumber) + ": " + about);
+  writeTextLine(dump, ("problem: " + about).c_str(), false);
+  (void)checkIo(dump);
 }
 
 // Something the text cannot hold about the file as a whole, told as a comment line where it
 // stands.
-void reportFile(const std::string& what) {
-  NpcDump& dump = npcDump;
+void reportFile(NpcDump& dump, const std::string& what) {
   ++dump.problems;
-  tellProblem(std::string(toolName) + ": " + dump.fileName + ": " + what);
-  writeTextLine(("problem: " + what).c_str(), false);
-  checkIo();
+  tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": " + what);
+  writeTextLine(dump, ("problem: " + what).c_str(), false);
+  (void)checkIo(dump);
 }
 
 std::uint8_t shownLength(const unsigned char* field, std::uint8_t maximum) {
@@ -76,10 +72,12 @@ std::uint8_t shownLength(const unsigned char* field, std::uint8_t maximum) {
 
 // Reports what a short-string field of 1 + maximum bytes holds that its line cannot, and notes
 // bytes behind its length that are not zero.
-void checkText(const unsigned char* field, std::uint8_t maximum, const FieldName& name) {
+void checkText(NpcDump& dump, const unsigned char* field, std::uint8_t maximum,
+               const FieldName& name) {
   if (field[0] > maximum) {
-    report(name, "its length " + std::to_string(field[0]) + " is above " + std::to_string(maximum) +
-                     "; its first " + std::to_string(maximum) + " characters are written");
+    report(dump, name,
+           "its length " + std::to_string(field[0]) + " is above " + std::to_string(maximum) +
+               "; its first " + std::to_string(maximum) + " characters are written");
   }
   const std::uint8_t length = shownLength(field, maximum);
   bool crSeen = false;
@@ -88,31 +86,34 @@ void checkText(const unsigned char* field, std::uint8_t maximum, const FieldName
     crSeen = crSeen || field[i] == cr;
     ctrlZSeen = ctrlZSeen || field[i] == ctrlZ;
   }
-  if (crSeen) report(name, "holds a CR, which would end its line; every CR is left out");
-  if (ctrlZSeen) report(name, "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
+  if (crSeen) report(dump, name, "holds a CR, which would end its line; every CR is left out");
+  if (ctrlZSeen)
+    report(dump, name, "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
   for (int i = length + 1; i <= maximum; ++i) {
-    if (field[i] != 0) npcDump.strayBytes = true;
+    if (field[i] != 0) dump.strayBytes = true;
   }
 }
 
 // A field above its count: it must be empty, since no line of the text can fill it.
-void checkUnused(const unsigned char* field, std::uint8_t maximum, const FieldName& name,
-                 const char* count, int shown) {
+void checkUnused(NpcDump& dump, const unsigned char* field, std::uint8_t maximum,
+                 const FieldName& name, const char* count, int shown) {
   if (field[0] != 0) {
-    report(name, std::string("lies above the ") + count + " " + std::to_string(shown) +
-                     " but holds text; it is left out");
+    report(dump, name,
+           std::string("lies above the ") + count + " " + std::to_string(shown) +
+               " but holds text; it is left out");
     return;
   }
   for (int i = 1; i <= maximum; ++i) {
-    if (field[i] != 0) npcDump.strayBytes = true;
+    if (field[i] != 0) dump.strayBytes = true;
   }
 }
 
-std::uint8_t checkCount(std::uint8_t value, std::uint8_t maximum, const FieldName& name,
-                        const char* lines) {
+std::uint8_t checkCount(NpcDump& dump, std::uint8_t value, std::uint8_t maximum,
+                        const FieldName& name, const char* lines) {
   if (value <= maximum) return value;
-  report(name, std::to_string(value) + " is above " + std::to_string(maximum) + "; " +
-                   std::to_string(maximum) + " " + lines + " are written");
+  report(dump, name,
+         std::to_string(value) + " is above " + std::to_string(maximum) + "; " +
+             std::to_string(maximum) + " " + lines + " are written");
   return maximum;
 }
 
@@ -125,42 +126,44 @@ bool slotIsEmpty(const KeywordEntry& entry) {
 }
 
 // Reports everything of the record that its block cannot hold.
-void checkRecord() {
-  const NpcRecord& record = npcDump.record;
-  checkText(record.name, 15, {"name", 0, 0});
-  const std::uint8_t huhCount = checkCount(record.huhCount, 3, {"Huh count", 0, 0}, "Huh lines");
+void checkRecord(NpcDump& dump) {
+  const NpcRecord& record = dump.record;
+  checkText(dump, record.name, 15, {"name", 0, 0});
+  const std::uint8_t huhCount =
+      checkCount(dump, record.huhCount, 3, {"Huh count", 0, 0}, "Huh lines");
   for (int k = 0; k < 3; ++k) {
     if (k < huhCount) {
-      checkText(record.huhLines[k], 60, {"Huh line", 0, k + 1});
+      checkText(dump, record.huhLines[k], 60, {"Huh line", 0, k + 1});
     } else {
-      checkUnused(record.huhLines[k], 60, {"Huh line", 0, k + 1}, "Huh count", huhCount);
+      checkUnused(dump, record.huhLines[k], 60, {"Huh line", 0, k + 1}, "Huh count", huhCount);
     }
   }
   const std::uint8_t keywordCount =
-      checkCount(record.keywordCount, 5, {"keyword count", 0, 0}, "keywords");
+      checkCount(dump, record.keywordCount, 5, {"keyword count", 0, 0}, "keywords");
   for (int j = 0; j < 5; ++j) {
     const KeywordEntry& entry = record.keywords[j];
     if (j >= keywordCount) {
       if (!slotIsEmpty(entry)) {
-        report({"keyword slot", j + 1, 0}, "lies above the keyword count " +
-                                               std::to_string(keywordCount) +
-                                               " but holds data; it is left out");
+        report(dump, {"keyword slot", j + 1, 0},
+               "lies above the keyword count " + std::to_string(keywordCount) +
+                   " but holds data; it is left out");
         continue;
       }
-      checkUnused(entry.keyword, 15, {"keyword", j + 1, 0}, "keyword count", keywordCount);
+      checkUnused(dump, entry.keyword, 15, {"keyword", j + 1, 0}, "keyword count", keywordCount);
       for (int i = 0; i < 5; ++i) {
-        checkUnused(entry.lines[i], 75, {"line", j + 1, i + 1}, "keyword count", keywordCount);
+        checkUnused(dump, entry.lines[i], 75, {"line", j + 1, i + 1}, "keyword count",
+                    keywordCount);
       }
       continue;
     }
-    checkText(entry.keyword, 15, {"keyword", j + 1, 0});
+    checkText(dump, entry.keyword, 15, {"keyword", j + 1, 0});
     const std::uint8_t lineCount =
-        checkCount(entry.lineCount, 5, {"line count", j + 1, 0}, "lines");
+        checkCount(dump, entry.lineCount, 5, {"line count", j + 1, 0}, "lines");
     for (int i = 0; i < 5; ++i) {
       if (i < lineCount) {
-        checkText(entry.lines[i], 75, {"line", j + 1, i + 1});
+        checkText(dump, entry.lines[i], 75, {"line", j + 1, i + 1});
       } else {
-        checkUnused(entry.lines[i], 75, {"line", j + 1, i + 1}, "line count", lineCount);
+        checkUnused(dump, entry.lines[i], 75, {"line", j + 1, i + 1}, "line count", lineCount);
       }
     }
   }
@@ -168,112 +171,111 @@ void checkRecord() {
 
 // Writes prefix and the characters of a field that a line can hold (every CR and Ctrl-Z left
 // out) as one line.
-void writeText(const char* prefix, const unsigned char* field, std::uint8_t maximum) {
-  NpcDump& dump = npcDump;
+void writeText(NpcDump& dump, const char* prefix, const unsigned char* field,
+               std::uint8_t maximum) {
   std::size_t count = std::strlen(prefix);
   std::memcpy(dump.line, prefix, count);
   const std::uint8_t length = shownLength(field, maximum);
   for (int i = 1; i <= length; ++i) {
     if (field[i] != cr && field[i] != ctrlZ) dump.line[count++] = field[i];
   }
-  writeTextLine(dump.line, count, dump.utf8);
+  writeTextLine(dump, dump.line, count, dump.utf8);
 }
 
-void writeCount(std::uint8_t value) {
+void writeCount(NpcDump& dump, std::uint8_t value) {
   char digits[4];
   std::snprintf(digits, sizeof digits, "%u", unsigned{value});
-  writeTextLine(digits, false);
+  writeTextLine(dump, digits, false);
 }
 
-void writeBlock() {
-  const NpcRecord& record = npcDump.record;
-  writeText("#@", record.name, 15);
+void writeBlock(NpcDump& dump) {
+  const NpcRecord& record = dump.record;
+  writeText(dump, "#@", record.name, 15);
   const std::uint8_t huhCount = record.huhCount < 3 ? record.huhCount : 3;
-  writeCount(huhCount);
-  for (int k = 0; k < huhCount; ++k) writeText("", record.huhLines[k], 60);
+  writeCount(dump, huhCount);
+  for (int k = 0; k < huhCount; ++k) writeText(dump, "", record.huhLines[k], 60);
   const std::uint8_t keywordCount = record.keywordCount < 5 ? record.keywordCount : 5;
-  writeCount(keywordCount);
+  writeCount(dump, keywordCount);
   for (int j = 0; j < keywordCount; ++j) {
     const KeywordEntry& entry = record.keywords[j];
-    writeText("", entry.keyword, 15);
+    writeText(dump, "", entry.keyword, 15);
     const std::uint8_t lineCount = entry.lineCount < 5 ? entry.lineCount : 5;
-    writeCount(lineCount);
-    for (int i = 0; i < lineCount; ++i) writeText("", entry.lines[i], 75);
+    writeCount(dump, lineCount);
+    for (int i = 0; i < lineCount; ++i) writeText(dump, "", entry.lines[i], 75);
   }
 }
 
 }  // namespace
 
-void dumpNpcData(const std::string& fileName, bool utf8) {
-  NpcDump& dump = npcDump;
+void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   dump.fileName = fileName;
   dump.utf8 = utf8;
-  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
-  dump.problems = 0;
-  dump.strayBytes = false;
-  resetProblems();
-
-  const std::uint8_t earlierMode = openMode;
-  openMode = readSharedMode;
-  openRecords(dump.data, fileName, npcRecordSize);
-  openMode = earlierMode;
-  checkIo();
+  dump.host.setTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
+  const std::uint8_t earlierMode = dump.openMode;
+  dump.openMode = readSharedMode;
+  openRecords(dump, dump.data, fileName, npcRecordSize);
+  dump.openMode = earlierMode;
+  if (!checkIo(dump)) return;
   // Beside another spelling of its name (npc.dat and NPC.DAT) the one read is named; the open
   // has decided, so a failed look at the directory only leaves the warning out.
-  warnOtherSpellings(fileName, 0, "read");
+  (void)warnOtherSpellings(dump, fileName, 0, "read");
   // The text and the messages name the file read ("NPC.DAT" for npc.dat).
   dump.fileName = dump.data.name;
-  const std::int64_t size = byteCount(dump.data);
-  checkIo();
-  const std::int64_t count = recordCount(dump.data);
-  checkIo();
+  const std::int64_t size = byteCount(dump, dump.data);
+  if (!checkIo(dump)) return;
+  const std::int64_t count = recordCount(dump, dump.data);
+  if (!checkIo(dump)) return;
   if (!dump.outputName.empty()) {
-    sendTextToFile(dump.outputName, dump.data);
-    checkIo();
+    sendTextToFile(dump, dump.outputName, dump.data);
+    if (!checkIo(dump)) return;
   }
 
-  writeTextLine((std::string(npcSourceName) + " written by " + toolName + " from " +
+  writeTextLine(dump,
+                (std::string(npcSourceName) + " written by " + dump.toolName + " from " +
                  dumpedFileName(dump.fileName) + ": " + std::to_string(count) +
                  (count == 1 ? " record" : " records"))
                     .c_str(),
                 false);
-  checkIo();
+  if (!checkIo(dump)) return;
   // A file of other records (a shop's) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, npcRecordSize);
-  if (!mismatch.empty()) reportFile(mismatch);
-  seekTo(dump.data, 0);
-  checkIo();
+  if (!mismatch.empty()) reportFile(dump, mismatch);
+  if (dump.ended) return;
+  seekTo(dump, dump.data, 0);
+  if (!checkIo(dump)) return;
   for (dump.recordNumber = 0; dump.recordNumber < count; ++dump.recordNumber) {
-    readNext(dump.data, &dump.record);
-    checkIo();
+    readNext(dump, dump.data, &dump.record);
+    if (!checkIo(dump)) return;
     char heading[24];
     std::snprintf(heading, sizeof heading, "record %lld",
                   static_cast<long long>(dump.recordNumber));
-    writeTextLine(heading, false);
-    checkIo();
-    checkRecord();
-    writeBlock();
-    checkIo();
+    writeTextLine(dump, heading, false);
+    if (!checkIo(dump)) return;
+    checkRecord(dump);
+    writeBlock(dump);
+    if (!checkIo(dump)) return;
   }
   const std::int64_t partial = size - count * npcRecordSize;
   if (partial > 0) {
     dump.recordNumber = count;
-    report({"", 0, 0}, "the file ends " + std::to_string(partial) + " of its " +
-                           std::to_string(npcRecordSize) + " bytes into it; it is left out");
+    report(dump, {"", 0, 0},
+           "the file ends " + std::to_string(partial) + " of its " + std::to_string(npcRecordSize) +
+               " bytes into it; it is left out");
+    if (dump.ended) return;
   }
-  writeTextLine("EOF", false);
-  flushTextOutput();
-  checkIo();
-  closeRecords(dump.data);
-  checkIo();
+  writeTextLine(dump, "EOF", false);
+  flushTextOutput(dump);
+  if (!checkIo(dump)) return;
+  closeRecords(dump, dump.data);
+  if (!checkIo(dump)) return;
   // The last step that can fail: from here on the text is in place.
-  finishTextOutput();
-  checkIo();
+  finishTextOutput(dump);
+  if (!checkIo(dump)) return;
   if (dump.strayBytes) {
-    warnUser("nonzero-padding", dump.fileName, 0,
+    warnUser(dump, "nonzero-padding", dump.fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "
              "npcmake writes zeros there, and the game reads none of them");
   }
-  reportHiddenProblems();
-  programEnd(dump.problems == 0 ? 0 : 1);
+  reportHiddenProblems(dump);
+  programEnd(dump, dump.problems == 0 ? 0 : 1);
 }

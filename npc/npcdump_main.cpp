@@ -23,9 +23,9 @@ const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions,
 }  // namespace
 
 int main(int argc, char** argv) {
-  hostMakeStandardHandlesSafe();
-  hostCommandLine(argc, argv);
-  toolName = "npcdump";
+  Host& host = systemHost();
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
   ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[outputRow] &&
       arguments.values[outputRow][0] == '\0') {
@@ -35,22 +35,24 @@ int main(int argc, char** argv) {
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(
-          npcdumpArguments,
+          host, npcdumpArguments,
           "Writes to standard output (or into the file of --output) the npc.txt from which\n"
           "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
           "for byte. Lines end with CR LF. Exit status 1 when a record holds what a text cannot\n"
           "(each one is said on standard error); the numbered runtime error on standard error\n"
           "when the file cannot be read.\n");
     case ArgumentOutcome::version:
-      return answerVersion(npcdumpArguments);
+      return answerVersion(host, npcdumpArguments);
     case ArgumentOutcome::usageError:
-      return answerUsageError(npcdumpArguments, arguments.problem);
+      return answerUsageError(host, npcdumpArguments, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
-  if (arguments.given[outputRow]) npcDump.outputName = arguments.values[outputRow];
-  keepStandardOutputForText();
-  answerHostEvents(false);
-  dumpNpcData(arguments.operand != nullptr ? arguments.operand : npcDataName,
+  NpcDump dump(host);
+  if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];
+  keepStandardOutputForText(dump);
+  answerHostEvents(dump, false);
+  dumpNpcData(dump, arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);
+  host.exit(dump.status);
 }

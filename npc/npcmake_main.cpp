@@ -32,53 +32,56 @@ const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
 }  // namespace
 
 int main(int argc, char** argv) {
-  hostMakeStandardHandlesSafe();
-  hostCommandLine(argc, argv);
-  toolName = "npcmake";
+  Host& host = systemHost();
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
   const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(
-          npcmakeArguments,
+          host, npcmakeArguments,
           "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
           "and shows a table of the NPCs on the terminal.\n");
     case ArgumentOutcome::version:
-      return answerVersion(npcmakeArguments);
+      return answerVersion(host, npcmakeArguments);
     case ArgumentOutcome::usageError:
-      return answerUsageError(npcmakeArguments, arguments.problem);
+      return answerUsageError(host, npcmakeArguments, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
-  if (arguments.given[diagnosticsRow]) {
-    FindingFormat format = FindingFormat::text;
-    if (!findingFormatNamed(arguments.values[diagnosticsRow], format)) {
-      return answerUsageError(npcmakeArguments, "option \"--diagnostics\" takes text or json");
-    }
-    setFindingFormat(format);
+  FindingFormat format = FindingFormat::text;
+  if (arguments.given[diagnosticsRow] &&
+      !findingFormatNamed(arguments.values[diagnosticsRow], format)) {
+    return answerUsageError(host, npcmakeArguments, "option \"--diagnostics\" takes text or json");
   }
   // A check runs the whole compile on a memory host that holds the text and npc.dat as they are
   // on the disk (npc.dat decides whether a text without an NPC block would replace records).
-  MemoryHost memory(systemHost());
-  if (arguments.given[checkRow]) {
+  MemoryHost memory(host);
+  std::string sourceName;
+  const bool check = arguments.given[checkRow];
+  if (check) {
     const char* file = arguments.values[checkRow];
     if (file == nullptr) {
-      copyIntoMemory(systemHost(), npcSourceName, memory);
+      copyIntoMemory(host, npcSourceName, memory);
     } else if (std::strcmp(file, "-") == 0) {
-      copyStandardInput(systemHost(), file, memory);
-      npcRun.sourceName = file;
+      copyStandardInput(host, file, memory);
+      sourceName = file;
     } else {
-      copyIntoMemory(systemHost(), file, memory);
-      npcRun.sourceName = file;
+      copyIntoMemory(host, file, memory);
+      sourceName = file;
     }
-    copyIntoMemory(systemHost(), npcDataName, memory);
-    useHost(&memory);
+    copyIntoMemory(host, npcDataName, memory);
   }
-  npcRun.source.utf8 = arguments.given[utf8Row];
-  hostSetTextEncoding(npcRun.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
-  npcRun.allowEmpty = arguments.given[allowEmptyRow];
-  answerHostEvents(true);
-  hostConsoleOpen();
-  runStartupProbe();
-  compileNpcText();
-  programEnd();
+  NpcRun run(check ? memory : host);
+  run.findingFormat = format;
+  run.sourceName = sourceName;
+  run.source.utf8 = arguments.given[utf8Row];
+  run.host.setTextEncoding(run.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
+  run.allowEmpty = arguments.given[allowEmptyRow];
+  answerHostEvents(run, true);
+  run.host.consoleOpen();
+  EnvironmentProbe probe{};
+  runStartupProbe(run, probe);
+  if (!run.ended) compileNpcText(run);
+  host.exit(run.status);
 }

@@ -2,9 +2,8 @@
 
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "host/host.h"
-
-EnvironmentProbe environmentProbe;
 
 namespace {
 
@@ -18,10 +17,10 @@ std::uint8_t highByte(std::uint16_t value) {
 }
 
 // Gives a block of probeBlockSize bytes, or null with the failure recorded for checkIo.
-void* reserveBlock() {
-  void* block = hostReserveBlock(probeBlockSize);
+void* reserveBlock(Run& run) {
+  void* block = run.host.reserveBlock(probeBlockSize);
   if (block == nullptr) {
-    failStep(errorNumber::heapOverflow, "", 0, "cannot reserve a 4000-byte block at start-up");
+    failStep(run, errorNumber::heapOverflow, "", 0, "cannot reserve a 4000-byte block at start-up");
   }
   return block;
 }
@@ -33,35 +32,35 @@ void fill(T (&table)[probePortCount], T value) {
 
 }  // namespace
 
-std::uint16_t queryDosVersion(std::uint16_t& minor) {
+std::uint16_t queryDosVersion(Host& host, std::uint16_t& minor) {
   ServiceRegisters in{};
   in.ax = 0x3000;
-  ServiceRegisters out = hostPlatformService(platformService::dosVersion, in);
+  ServiceRegisters out = host.platformService(platformService::dosVersion, in);
   minor = highByte(out.ax);
   return lowByte(out.ax);
 }
 
-std::uint16_t queryReportedVersion(std::uint16_t& minor, std::uint16_t& os2Kind) {
+std::uint16_t queryReportedVersion(Host& host, std::uint16_t& minor, std::uint16_t& os2Kind) {
   os2Kind = 0;
-  std::uint16_t major = queryDosVersion(minor);
+  std::uint16_t major = queryDosVersion(host, minor);
   if (major == 10) os2Kind = 1;
   if (major == 20) os2Kind = 2;
   return major;
 }
 
-std::uint8_t desqviewPresent() {
+std::uint8_t desqviewPresent(Host& host) {
   ServiceRegisters in{};
   in.ax = 0x2B01;
   in.cx = 0x4445;
   in.dx = 0x5351;
-  ServiceRegisters out = hostPlatformService(platformService::desqviewCheck, in);
+  ServiceRegisters out = host.platformService(platformService::desqviewCheck, in);
   return lowByte(out.ax) != 0xFF ? 1 : 0;
 }
 
-std::uint8_t windowsEnhancedPresent() {
+std::uint8_t windowsEnhancedPresent(Host& host) {
   ServiceRegisters in{};
   in.ax = 0x1600;
-  ServiceRegisters out = hostPlatformService(platformService::windowsCheck, in);
+  ServiceRegisters out = host.platformService(platformService::windowsCheck, in);
   switch (lowByte(out.ax)) {
     case 0x00:
     case 0x01:
@@ -73,16 +72,16 @@ std::uint8_t windowsEnhancedPresent() {
   }
 }
 
-std::uint16_t queryTrueVersion(std::uint8_t& ntFlag) {
+std::uint16_t queryTrueVersion(Host& host, std::uint8_t& ntFlag) {
   ServiceRegisters in{};
   in.ax = 0x3306;
-  ServiceRegisters out = hostPlatformService(platformService::trueVersion, in);
+  ServiceRegisters out = host.platformService(platformService::trueVersion, in);
   ntFlag = out.bx == ntTrueVersion ? 1 : 0;
   return lowByte(out.bx);
 }
 
-void detectTaskSwitcher() {
-  TaskSwitcherRecord& s = environmentProbe.switcher;
+void detectTaskSwitcher(Host& host, EnvironmentProbe& probe) {
+  TaskSwitcherRecord& s = probe.switcher;
   s.switcherKind = switcherKindCode::none;
   s.desqviewFound = 0;
   s.os2Found = 0;
@@ -90,18 +89,18 @@ void detectTaskSwitcher() {
   s.ntFound = 0;
   std::uint16_t trueMajor = 0;
 
-  s.reportedMajor = queryReportedVersion(s.reportedMinor, s.os2Kind);
+  s.reportedMajor = queryReportedVersion(host, s.reportedMinor, s.os2Kind);
 
   if (s.os2Kind == 1 || s.os2Kind == 2) {
     s.os2Found = 1;
   } else {
-    s.desqviewFound = desqviewPresent();
+    s.desqviewFound = desqviewPresent(host);
   }
 
   if (s.desqviewFound == 0 && s.os2Found == 0) {
-    s.windowsFound = windowsEnhancedPresent();
+    s.windowsFound = windowsEnhancedPresent(host);
     if (s.windowsFound == 0 && s.reportedMajor >= 5 && s.reportedMajor <= 9) {
-      trueMajor = queryTrueVersion(s.ntFound);
+      trueMajor = queryTrueVersion(host, s.ntFound);
     }
   }
 
@@ -119,8 +118,8 @@ void detectTaskSwitcher() {
   }
 }
 
-void initPortTables() {
-  PortDefaults& p = environmentProbe.ports;
+void initPortTables(EnvironmentProbe& probe) {
+  PortDefaults& p = probe.ports;
   fill(p.portLongA, std::uint32_t{0});
   fill(p.portLongB, std::uint32_t{0});
   fill(p.portWordA, std::uint16_t{0});
@@ -142,40 +141,42 @@ void initPortTables() {
   p.portFlag = 0;
 }
 
-void initPortSettings() {
-  PortDefaults& p = environmentProbe.ports;
+void initPortSettings(EnvironmentProbe& probe) {
+  PortDefaults& p = probe.ports;
   p.portSettingA = 1;
   p.portSettingB = 2048;
   p.portSettingC = 2048;
   p.portSettingD = 1;
 }
 
-void initTaskSwitcher() {
-  TaskSwitcherRecord& s = environmentProbe.switcher;
-  detectTaskSwitcher();
+void initTaskSwitcher(Run& run, EnvironmentProbe& probe) {
+  TaskSwitcherRecord& s = probe.switcher;
+  detectTaskSwitcher(run.host, probe);
   s.switcherBlockFlag = 0;
-  s.switcherBlock = reserveBlock();
-  checkIo();
+  s.switcherBlock = reserveBlock(run);
+  (void)checkIo(run);
 }
 
-void initVersionRecord() {
-  VersionRecord& v = environmentProbe.version;
-  v.dosMajor = queryDosVersion(v.dosMinor);
+void initVersionRecord(Run& run, EnvironmentProbe& probe) {
+  VersionRecord& v = probe.version;
+  v.dosMajor = queryDosVersion(run.host, v.dosMinor);
   v.versionBlockFlag = 0;
-  v.versionBlock = reserveBlock();
-  checkIo();
+  v.versionBlock = reserveBlock(run);
+  (void)checkIo(run);
 }
 
-void initStartValues() {
-  StartValues& start = environmentProbe.start;
+void initStartValues(EnvironmentProbe& probe) {
+  StartValues& start = probe.start;
   start.startWord = 0;
   start.startFlag = 1;
 }
 
-void runStartupProbe() {
-  initPortTables();
-  initPortSettings();
-  initTaskSwitcher();
-  initVersionRecord();
-  initStartValues();
+void runStartupProbe(Run& run, EnvironmentProbe& probe) {
+  initPortTables(probe);
+  initPortSettings(probe);
+  initTaskSwitcher(run, probe);
+  if (run.ended) return;
+  initVersionRecord(run, probe);
+  if (run.ended) return;
+  initStartValues(probe);
 }

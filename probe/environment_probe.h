@@ -79,33 +79,34 @@ struct EnvironmentProbe {
   StartValues start;
 };
 
-// The probe's results for the whole run; zero until start-up.
-extern EnvironmentProbe environmentProbe;
+class Host;
+struct Run;
 
-// The five start-up steps, in the order runStartupProbe calls them.
-void initPortTables();
-void initPortSettings();
-// Ends the tool with 203 when switcherBlock cannot be reserved.
-void initTaskSwitcher();
-// Ends the tool with 203 when versionBlock cannot be reserved.
-void initVersionRecord();
-void initStartValues();
+// The five start-up steps, in the order runStartupProbe calls them, filling probe (zero before
+// start-up).
+void initPortTables(EnvironmentProbe& probe);
+void initPortSettings(EnvironmentProbe& probe);
+// Ends the run with 203 when switcherBlock cannot be reserved.
+void initTaskSwitcher(Run& run, EnvironmentProbe& probe);
+// Ends the run with 203 when versionBlock cannot be reserved.
+void initVersionRecord(Run& run, EnvironmentProbe& probe);
+void initStartValues(EnvironmentProbe& probe);
 
-// Runs the five start-up steps once, in order. A block that cannot be reserved ends the tool
+// Runs the five start-up steps once, in order. A block that cannot be reserved ends the run
 // through fatalStop with 203 before any later step.
-void runStartupProbe();
+void runStartupProbe(Run& run, EnvironmentProbe& probe);
 
 // Fills the task-switcher record but for its block and block flag.
-void detectTaskSwitcher();
+void detectTaskSwitcher(Host& host, EnvironmentProbe& probe);
 
 // Thin wrappers around the four platform services.
 // Version service: gives the major version and stores the minor version.
-std::uint16_t queryDosVersion(std::uint16_t& minor);
+std::uint16_t queryDosVersion(Host& host, std::uint16_t& minor);
 // Version service as queryDosVersion, and os2Kind from the major version.
-std::uint16_t queryReportedVersion(std::uint16_t& minor, std::uint16_t& os2Kind);
+std::uint16_t queryReportedVersion(Host& host, std::uint16_t& minor, std::uint16_t& os2Kind);
 // DESQview check: 1 unless AL is FFh.
-std::uint8_t desqviewPresent();
+std::uint8_t desqviewPresent(Host& host);
 // Windows enhanced-mode check: 0 when AL is 00h, 01h, 80h or FFh, else 1.
-std::uint8_t windowsEnhancedPresent();
+std::uint8_t windowsEnhancedPresent(Host& host);
 // True-version service: gives BL, the true major version; ntFlag is 1 when BX is 3205h.
-std::uint16_t queryTrueVersion(std::uint8_t& ntFlag);
+std::uint16_t queryTrueVersion(Host& host, std::uint8_t& ntFlag);

@@ -4,24 +4,21 @@
 #include "common/failure_path.h"
 #include "common/other_spellings.h"
 #include "common/printable_text.h"
+#include "common/run.h"
 #include "host/host.h"
-
-RecordFile dataFile;
-std::uint8_t savedOpenMode = 0;
-std::string dataFileFailure;
 
 namespace {
 
 // Only a regular file is taken: a directory, a device, a FIFO or a socket of that name is not.
-bool accepted(const std::string& candidate) {
+bool accepted(Host& host, const std::string& candidate) {
   PathKind kind = PathKind::missing;
-  return hostPathKind(candidate, kind) == 0 && kind == PathKind::regular;
+  return host.pathKind(candidate, kind) == 0 && kind == PathKind::regular;
 }
 
 // An entry of a directory list followed by a file name. An empty entry stands for the root
 // directory; an entry ending with the separator or with ":" gets no separator of its own.
-std::string joinedPath(const std::string& entry, const std::string& fileName) {
-  const char separator = hostPathSeparator();
+std::string joinedPath(Host& host, const std::string& entry, const std::string& fileName) {
+  const char separator = host.pathSeparator();
   if (entry.empty()) return separator + fileName;
   const char last = entry.back();
   if (last == separator || last == ':') return entry + fileName;
@@ -34,9 +31,9 @@ std::string openingFailed(const std::string& directory, const std::string& fileN
 }
 
 // Why the search found no file, told from what stands in the program directory.
-std::string whyNotFound(const std::string& fullName) {
+std::string whyNotFound(Host& host, const std::string& fullName) {
   PathKind kind = PathKind::missing;
-  if (hostPathKind(fullName, kind) != 0) return hostFailureText();
+  if (host.pathKind(fullName, kind) != 0) return host.failureText();
   switch (kind) {
     case PathKind::directory:
       return "that name is a directory there, not a file";
@@ -50,16 +47,16 @@ std::string whyNotFound(const std::string& fullName) {
 }
 
 // Why the open failed after the search had accepted a file.
-std::string whyNotOpened(std::uint16_t error, const std::string& fullName,
+std::string whyNotOpened(Host& host, std::uint16_t error, const std::string& fullName,
                          const std::string& found) {
-  const std::string hostText = hostFailureText();
+  const std::string hostText = host.failureText();
   PathKind kind = PathKind::missing;
-  hostPathKind(fullName, kind);
+  host.pathKind(fullName, kind);
   if (kind == PathKind::missing && found != fullName) {
     return "it is only in the current directory, and it must lie beside the program";
   }
-  if (error == errorNumber::accessDenied && hostPathReadOnly(fullName)) {
-    return std::string("the file is read-only (") + hostReadOnlyMark() + ")";
+  if (error == errorNumber::accessDenied && host.pathReadOnly(fullName)) {
+    return std::string("the file is read-only (") + host.readOnlyMark() + ")";
   }
   if (kind == PathKind::directory) return "that name is a directory there, not a file";
   return hostText + " (error " + std::to_string(error) + ", " + errorMeaning(error) + ")";
@@ -85,15 +82,16 @@ std::string whyNotTaken(PathKind kind) {
 
 // Opens fullName as dataFile with mode as openMode, taking the open's error number; on failure
 // openMode is put back and the number is given.
-std::uint16_t openAsDataFile(const std::string& fullName, std::uint8_t mode) {
-  savedOpenMode = openMode;
-  openMode = mode;
-  openRecords(dataFile, fullName, shopRecordSize);
-  const std::uint16_t error = takeError();
+std::uint16_t openAsDataFile(Run& run, DataFile& data, const std::string& fullName,
+                             std::uint8_t mode) {
+  data.savedOpenMode = run.openMode;
+  run.openMode = mode;
+  openRecords(run, data.file, fullName, shopRecordSize);
+  const std::uint16_t error = takeError(run);
   if (error == 0) {
-    dataFileFailure.clear();
+    data.failure.clear();
   } else {
-    openMode = savedOpenMode;
+    run.openMode = data.savedOpenMode;
   }
   return error;
 }
@@ -105,156 +103,149 @@ const char* useOf(std::uint8_t mode) {
 
 // The end of the 103 message when the data file beside the program could not be taken: a file of
 // its name in the current directory can be named with --data, and so can any other.
-std::string dataOptionHint(const std::string& fileName) {
-  if (!accepted(fileName)) return "; give --data FILE to name the data file";
+std::string dataOptionHint(Host& host, const std::string& fileName) {
+  if (!accepted(host, fileName)) return "; give --data FILE to name the data file";
   std::string inUse;
-  if (hostNameInUse(fileName, inUse) != 0) inUse = fileName;
+  if (host.nameInUse(fileName, inUse) != 0) inUse = fileName;
   return "; give --data " + inUse + " to use it";
 }
 
 // A step on the closed data file fails with 103; the diagnostic then tells why it is closed.
-void explainClosedDataFile() {
-  if (pendingError == errorNumber::fileNotOpen && !dataFile.open && !dataFileFailure.empty()) {
-    failStep(errorNumber::fileNotOpen, std::string(), 0, dataFileFailure);
+void explainClosedDataFile(Run& run, DataFile& data) {
+  if (run.pendingError == errorNumber::fileNotOpen && !data.file.open && !data.failure.empty()) {
+    failStep(run, errorNumber::fileNotOpen, std::string(), 0, data.failure);
   }
 }
 
 }  // namespace
 
-std::string directoryOfPath(const std::string& path) {
-  const char separator = hostPathSeparator();
+std::string directoryOfPath(Host& host, const std::string& path) {
+  const char separator = host.pathSeparator();
   std::size_t end = path.size();
   while (end > 0 && path[end - 1] != separator) --end;
   return path.substr(0, end);
 }
 
-std::string programDirectory() {
-  return directoryOfPath(hostProgramPath());
+std::string programDirectory(Host& host) {
+  return directoryOfPath(host, host.programPath());
 }
 
-std::string findFile(const std::string& fileName, const std::string& directoryList) {
-  if (accepted(fileName)) return fileName;
-  std::size_t start = 0;
-  while (start < directoryList.size()) {
-    std::size_t stop = directoryList.find(';', start);
-    if (stop == std::string::npos) stop = directoryList.size();
-    std::string candidate = joinedPath(directoryList.substr(start, stop - start), fileName);
-    if (accepted(candidate)) return candidate;
-    start = stop + 1;
-  }
-  return std::string();
-}
-
-std::string findFileInDirectory(const std::string& fileName, const std::string& directory) {
-  if (accepted(fileName)) return fileName;
+std::string findFileInDirectory(Host& host, const std::string& fileName,
+                                const std::string& directory) {
+  if (accepted(host, fileName)) return fileName;
   if (directory.empty()) return std::string();
-  std::string candidate = joinedPath(directory, fileName);
-  return accepted(candidate) ? candidate : std::string();
+  std::string candidate = joinedPath(host, directory, fileName);
+  return accepted(host, candidate) ? candidate : std::string();
 }
 
-bool openDataFile(const std::string& directory, const std::string& fileName, std::uint8_t mode) {
+bool openDataFile(Run& run, DataFile& data, const std::string& directory,
+                  const std::string& fileName, std::uint8_t mode) {
+  Host& host = run.host;
   if (directory.empty()) {
-    dataFileFailure = "the data file \"" + fileName +
-                      "\" could not be opened: the directory of the program could not be found" +
-                      dataOptionHint(fileName);
+    data.failure = "the data file \"" + fileName +
+                   "\" could not be opened: the directory of the program could not be found" +
+                   dataOptionHint(host, fileName);
     return false;
   }
   const std::string fullName = directory + fileName;
   // The diagnostics name the file the letter-case rule finds beside the program ("WEPSHOP.DAT").
   std::string inUse;
-  if (hostNameInUse(fullName, inUse) != 0) {
-    dataFileFailure = openingFailed(directory, fileName) + hostFailureText();
+  if (host.nameInUse(fullName, inUse) != 0) {
+    data.failure = openingFailed(directory, fileName) + host.failureText();
     return false;
   }
   const std::string shownName = inUse.substr(directory.size());
   // Only a warning: a directory that cannot be looked at hides no other spelling from the open.
-  warnOtherSpellings(fullName, directory.size(), useOf(mode));
-  const std::string found = findFileInDirectory(fileName, directory);
+  warnOtherSpellings(run, fullName, directory.size(), useOf(mode));
+  const std::string found = findFileInDirectory(host, fileName, directory);
   if (found.empty()) {
-    dataFileFailure =
-        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
+    data.failure = openingFailed(directory, shownName) + whyNotFound(host, fullName) +
+                   dataOptionHint(host, fileName);
     return false;
   }
   // The file opened must be a file too, even when the search accepted the current directory's.
   PathKind besideProgram = PathKind::missing;
-  if (hostPathKind(fullName, besideProgram) != 0) {
-    dataFileFailure = openingFailed(directory, shownName) + hostFailureText();
+  if (host.pathKind(fullName, besideProgram) != 0) {
+    data.failure = openingFailed(directory, shownName) + host.failureText();
     return false;
   }
   if (besideProgram == PathKind::device || besideProgram == PathKind::other) {
-    dataFileFailure =
-        openingFailed(directory, shownName) + whyNotFound(fullName) + dataOptionHint(fileName);
+    data.failure = openingFailed(directory, shownName) + whyNotFound(host, fullName) +
+                   dataOptionHint(host, fileName);
     return false;
   }
   // The search only proves that the file exists; the file opened is always the one beside the
   // program, even when the search took the one in the current directory.
-  const std::uint16_t error = openAsDataFile(fullName, mode);
+  const std::uint16_t error = openAsDataFile(run, data, fullName, mode);
   if (error == 0) return true;
-  dataFileFailure = openingFailed(directory, shownName) + whyNotOpened(error, fullName, found);
+  data.failure = openingFailed(directory, shownName) + whyNotOpened(host, error, fullName, found);
   // Beside the program there is no file of the name at all, or only one that is no file.
-  if (besideProgram != PathKind::regular) dataFileFailure += dataOptionHint(fileName);
+  if (besideProgram != PathKind::regular) data.failure += dataOptionHint(host, fileName);
   return false;
 }
 
-bool openNamedDataFile(const std::string& path, std::uint8_t mode) {
+bool openNamedDataFile(Run& run, DataFile& data, const std::string& path, std::uint8_t mode) {
+  Host& host = run.host;
   // The diagnostics name the file the letter-case rule finds ("game/WEPSHOP.DAT").
   std::string inUse;
-  if (hostNameInUse(path, inUse) != 0) {
-    dataFileFailure = namedOpeningFailed(path) + hostFailureText();
+  if (host.nameInUse(path, inUse) != 0) {
+    data.failure = namedOpeningFailed(path) + host.failureText();
     return false;
   }
-  warnOtherSpellings(path, 0, useOf(mode));
+  warnOtherSpellings(run, path, 0, useOf(mode));
   PathKind kind = PathKind::missing;
-  if (hostPathKind(path, kind) != 0) {
-    dataFileFailure = namedOpeningFailed(inUse) + hostFailureText();
+  if (host.pathKind(path, kind) != 0) {
+    data.failure = namedOpeningFailed(inUse) + host.failureText();
     return false;
   }
   if (kind != PathKind::regular) {
-    dataFileFailure = namedOpeningFailed(inUse) + whyNotTaken(kind);
+    data.failure = namedOpeningFailed(inUse) + whyNotTaken(kind);
     return false;
   }
-  const std::uint16_t error = openAsDataFile(path, mode);
+  const std::uint16_t error = openAsDataFile(run, data, path, mode);
   if (error == 0) return true;
-  dataFileFailure = namedOpeningFailed(inUse) + whyNotOpened(error, path, path);
+  data.failure = namedOpeningFailed(inUse) + whyNotOpened(host, error, path, path);
   return false;
 }
 
-void lockDataFile(const std::string& shownName) {
-  if (!dataFile.open) return;
+void lockDataFile(Run& run, DataFile& data, const std::string& shownName) {
+  Host& host = run.host;
+  if (!data.file.open) return;
   // Told once the wait has lasted about a second, so that a run that seems to hang says why.
-  const std::string waiting = std::string(toolName) + ": waiting for another run to finish with " +
+  const std::string waiting = std::string(run.toolName) +
+                              ": waiting for another run to finish with " +
                               printableText(shownName) + "\n";
-  if (std::uint16_t error = hostLockExclusive(dataFile.handle, waiting.c_str())) {
-    failStep(error, dataFile.name, 0, "cannot lock the data file: " + hostFailureText());
+  if (std::uint16_t error = host.lockExclusive(data.file.handle, waiting.c_str())) {
+    failStep(run, error, data.file.name, 0, "cannot lock the data file: " + host.failureText());
   }
-  checkIo();
+  (void)checkIo(run);
 }
 
-bool seekRecord(std::uint16_t recordNumber) {
-  const std::int64_t count = recordCount(dataFile);
-  explainClosedDataFile();
-  checkIo();
+bool seekRecord(Run& run, DataFile& data, std::uint16_t recordNumber) {
+  const std::int64_t count = recordCount(run, data.file);
+  explainClosedDataFile(run, data);
+  if (!checkIo(run)) return false;
   if (count <= recordNumber) return false;
-  seekTo(dataFile, recordNumber);
-  checkIo();
+  seekTo(run, data.file, recordNumber);
+  if (!checkIo(run)) return false;
   return true;
 }
 
-void readRecord(ShopRecord& buffer) {
-  readNext(dataFile, &buffer);
-  explainClosedDataFile();
-  checkIo();
+void readRecord(Run& run, DataFile& data, ShopRecord& buffer) {
+  readNext(run, data.file, &buffer);
+  explainClosedDataFile(run, data);
+  (void)checkIo(run);
 }
 
-bool readRecordAt(ShopRecord& buffer, std::uint16_t recordNumber) {
-  if (!seekRecord(recordNumber)) return false;
-  readRecord(buffer);
+bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t recordNumber) {
+  if (!seekRecord(run, data, recordNumber)) return false;
+  readRecord(run, data, buffer);
   return true;
 }
 
-void closeDataFile() {
-  closeRecords(dataFile);
-  explainClosedDataFile();
-  checkIo();
-  openMode = savedOpenMode;
+void closeDataFile(Run& run, DataFile& data) {
+  closeRecords(run, data.file);
+  explainClosedDataFile(run, data);
+  (void)checkIo(run);
+  run.openMode = data.savedOpenMode;
 }

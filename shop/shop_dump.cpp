@@ -11,8 +11,6 @@
 #include "host/host.h"
 #include "shop/data_file.h"
 
-ShopDump shopDump;
-
 namespace {
 
 constexpr unsigned char cr = 13;
@@ -31,18 +29,17 @@ static_assert(sizeof captions / sizeof captions[0] == commentLines);
 
 // One thing the text cannot hold: a line on standard error now, a heading line of the text. A
 // problem of the file as a whole names no record.
-void report(const std::string& what, bool ofTheFile = false) {
-  ShopDump& dump = shopDump;
+void report(ShopDump& dump, const std::string& what, bool ofTheFile = false) {
   const std::string record =
       ofTheFile ? std::string() : "record " + std::to_string(dump.recordNumber) + ": ";
-  tellProblem(std::string(toolName) + ": " + dump.shownName + ": " + record + what);
+  tellProblem(dump, std::string(dump.toolName) + ": " + dump.shownName + ": " + record + what);
   if (dump.problems < commentLines) dump.comments[dump.problems] = "problem: " + what;
   ++dump.problems;
 }
 
-void checkItems() {
+void checkItems(ShopDump& dump) {
   for (int i = 0; i < shopItemCount; ++i) {
-    const unsigned char* name = shopDump.record.items[i].itemName;
+    const unsigned char* name = dump.record.items[i].itemName;
     bool crSeen = false;
     bool ctrlZSeen = false;
     for (int k = 1; k <= name[0]; ++k) {
@@ -50,18 +47,18 @@ void checkItems() {
       ctrlZSeen = ctrlZSeen || name[k] == ctrlZ;
     }
     const std::string item = "item " + std::to_string(i + 1) + " name: ";
-    if (crSeen) report(item + "holds a CR, which would end its line; every CR is left out");
+    if (crSeen) report(dump, item + "holds a CR, which would end its line; every CR is left out");
     if (ctrlZSeen) {
-      report(item + "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
+      report(dump, item + "holds a Ctrl-Z, which would end the text; every Ctrl-Z is left out");
     }
   }
 }
 
-void writeHeading() {
-  ShopDump& dump = shopDump;
-  const std::string first = std::string(shopSourceName) + " written by " + toolName + " from " +
-                            dump.shownName + ", record " + std::to_string(dump.recordNumber);
-  writeTextLine(first.c_str(), false);
+void writeHeading(ShopDump& dump) {
+  const std::string first = std::string(shopSourceName) + " written by " + dump.toolName +
+                            " from " + dump.shownName + ", record " +
+                            std::to_string(dump.recordNumber);
+  writeTextLine(dump, first.c_str(), false);
   int shown = dump.problems < commentLines ? static_cast<int>(dump.problems) : commentLines;
   if (dump.problems > commentLines) {
     --shown;
@@ -70,105 +67,111 @@ void writeHeading() {
     ++shown;
   }
   for (int k = 0; k < commentLines; ++k) {
-    writeTextLine(k < shown ? dump.comments[k].c_str() : captions[k - shown], false);
+    writeTextLine(dump, k < shown ? dump.comments[k].c_str() : captions[k - shown], false);
   }
-  writeTextLine("====================================", false);
-  checkIo();
+  writeTextLine(dump, "====================================", false);
+  if (!checkIo(dump)) return;
 }
 
-void writeNumber(long value) {
+void writeNumber(ShopDump& dump, long value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%ld", value);
-  writeTextLine(digits, false);
+  writeTextLine(dump, digits, false);
 }
 
-void writeItem(const ShopItem& item) {
-  ShopDump& dump = shopDump;
+void writeItem(ShopDump& dump, const ShopItem& item) {
   std::size_t count = 0;
   for (int k = 1; k <= item.itemName[0]; ++k) {
     if (item.itemName[k] != cr && item.itemName[k] != ctrlZ) dump.line[count++] = item.itemName[k];
   }
-  writeTextLine(dump.line, count, dump.utf8);
+  writeTextLine(dump, dump.line, count, dump.utf8);
   std::uint32_t bits = 0;
   for (int i = 3; i >= 0; --i) bits = (bits << 8) | item.number1[i];
-  writeNumber(static_cast<std::int32_t>(bits));
-  writeNumber(item.number2);
-  writeNumber(item.number3);
-  writeTextLine("------------------------------------", false);
-  checkIo();
+  writeNumber(dump, static_cast<std::int32_t>(bits));
+  writeNumber(dump, item.number2);
+  writeNumber(dump, item.number3);
+  writeTextLine(dump, "------------------------------------", false);
+  if (!checkIo(dump)) return;
 }
 
 }  // namespace
 
-void dumpShopData(const std::string& fileName, std::uint16_t recordNumber, bool utf8) {
-  ShopDump& dump = shopDump;
+void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t recordNumber,
+                  bool utf8) {
   dump.utf8 = utf8;
-  hostSetTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
+  dump.host.setTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   dump.recordNumber = recordNumber;
-  dump.problems = 0;
-  resetProblems();
   if (!dump.dataPath.empty()) {
     // As the updater takes a data file named with --data; a file that cannot be taken stops the
     // run with 103 at the first step on it, which says why. Runs on the file take turns.
     dump.shownName = dumpedFileName(dump.dataPath);
-    openNamedDataFile(dump.dataPath, readSharedMode);
-    lockDataFile(dump.shownName);
+    openNamedDataFile(dump, dump.data, dump.dataPath, readSharedMode);
+    lockDataFile(dump, dump.data, dump.shownName);
+    if (dump.ended) return;
   } else if (fileName.empty()) {
     // The file the updater would update; a search that fails stops the run with 103 at the
     // first step on the file, which says why. Runs on the file take turns.
-    const std::string directory = programDirectory();
+    const std::string directory = programDirectory(dump.host);
     dump.shownName = dumpedFileName(directory + shopDataName);
-    openDataFile(directory, shopDataName, readSharedMode);
-    lockDataFile(dump.shownName);
+    openDataFile(dump, dump.data, directory, shopDataName, readSharedMode);
+    lockDataFile(dump, dump.data, dump.shownName);
+    if (dump.ended) return;
   } else {
     dump.shownName = dumpedFileName(fileName);
-    const std::uint8_t earlierMode = openMode;
-    openMode = readSharedMode;
-    openRecords(dataFile, fileName, shopRecordSize);
-    openMode = earlierMode;
-    checkIo();
+    const std::uint8_t earlierMode = dump.openMode;
+    dump.openMode = readSharedMode;
+    openRecords(dump, dump.data.file, fileName, shopRecordSize);
+    dump.openMode = earlierMode;
+    if (!checkIo(dump)) return;
   }
   // The text and the messages name the file read, as the letter-case rule found it.
-  if (dataFile.open) dump.shownName = dumpedFileName(dataFile.name);
-  if (!seekRecord(recordNumber)) {
-    const std::int64_t count = recordCount(dataFile);
-    checkIo();
-    failStep(errorNumber::diskReadError, dump.shownName, 0,
+  if (dump.data.file.open) dump.shownName = dumpedFileName(dump.data.file.name);
+  if (!seekRecord(dump, dump.data, recordNumber)) {
+    if (dump.ended) return;
+    const std::int64_t count = recordCount(dump, dump.data.file);
+    if (!checkIo(dump)) return;
+    failStep(dump, errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
                  " of " + std::to_string(shopRecordSize) + " bytes, so no record " +
                  std::to_string(recordNumber));
-    checkIo();
+    if (!checkIo(dump)) return;
   }
-  readRecord(dump.record);
-  const std::int64_t size = byteCount(dataFile);
-  checkIo();
+  readRecord(dump, dump.data, dump.record);
+  if (dump.ended) return;
+  const std::int64_t size = byteCount(dump, dump.data.file);
+  if (!checkIo(dump)) return;
   if (!dump.outputName.empty()) {
-    sendTextToFile(dump.outputName, dataFile);
-    checkIo();
+    sendTextToFile(dump, dump.outputName, dump.data.file);
+    if (!checkIo(dump)) return;
   }
 
   // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
-  if (!mismatch.empty()) report(mismatch, true);
-  checkItems();
+  if (!mismatch.empty()) report(dump, mismatch, true);
+  checkItems(dump);
   const std::int64_t whole = size / shopRecordSize;
   const std::int64_t partial = size - whole * shopRecordSize;
   if (partial > 0) {
     const std::int64_t dumped = dump.recordNumber;
     dump.recordNumber = whole;
-    report("the file ends " + std::to_string(partial) + " of its " +
-           std::to_string(shopRecordSize) + " bytes into it; it is left out");
+    report(dump, "the file ends " + std::to_string(partial) + " of its " +
+                     std::to_string(shopRecordSize) + " bytes into it; it is left out");
     dump.recordNumber = dumped;
   }
 
-  writeHeading();
-  for (const ShopItem& item : dump.record.items) writeItem(item);
-  flushTextOutput();
-  checkIo();
-  closeDataFile();
+  writeHeading(dump);
+  if (dump.ended) return;
+  for (const ShopItem& item : dump.record.items) {
+    writeItem(dump, item);
+    if (dump.ended) return;
+  }
+  flushTextOutput(dump);
+  if (!checkIo(dump)) return;
+  closeDataFile(dump, dump.data);
+  if (dump.ended) return;
   // The last step that can fail: from here on the text is in place.
-  finishTextOutput();
-  checkIo();
-  reportHiddenProblems();
-  programEnd(dump.problems == 0 ? 0 : 1);
+  finishTextOutput(dump);
+  if (!checkIo(dump)) return;
+  reportHiddenProblems(dump);
+  programEnd(dump, dump.problems == 0 ? 0 : 1);
 }

@@ -33,16 +33,16 @@ constexpr std::size_t checkRow = 5;
 constexpr std::size_t diagnosticsRow = 6;
 
 // The data file the run would update, with its full path, or why there is none.
-std::string dataFileLine() {
-  const std::string directory = programDirectory();
+std::string dataFileLine(Host& host) {
+  const std::string directory = programDirectory(host);
   if (directory.empty()) {
     return std::string("The directory of the program cannot be found, so no ") + shopDataName +
            " is there.\n";
   }
   std::string inUse;
-  hostNameInUse(directory + shopDataName, inUse);
+  host.nameInUse(directory + shopDataName, inUse);
   PathKind kind = PathKind::missing;
-  if (hostPathKind(inUse, kind) == 0 && kind == PathKind::regular) {
+  if (host.pathKind(inUse, kind) == 0 && kind == PathKind::regular) {
     return "Data file: " + printableText(inUse) + "\n";
   }
   return "No data file: " + printableText(directory) + " holds no " + shopDataName + ".\n";
@@ -51,60 +51,65 @@ std::string dataFileLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hostMakeStandardHandlesSafe();
-  hostCommandLine(argc, argv);
-  toolName = shopToolName("make");
+  Host& host = systemHost();
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
+  const char* toolName = shopMakerName.text;
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
                             nullptr};
   const ParsedArguments arguments = parseArguments(rules, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      return answerHelp(rules, std::string("Rewrites the fifteen shop items of ") + shopDataName +
-                                   " (records 0 to 2) beside the\n" + tool +
-                                   " program itself, from " + shopSourceName +
-                                   " in the current directory.\n" + dataFileLine());
+      return answerHelp(host, rules,
+                        std::string("Rewrites the fifteen shop items of ") + shopDataName +
+                            " (records 0 to 2) beside the\n" + tool + " program itself, from " +
+                            shopSourceName + " in the current directory.\n" + dataFileLine(host));
     case ArgumentOutcome::version:
-      return answerVersion(rules);
+      return answerVersion(host, rules);
     case ArgumentOutcome::usageError:
-      return answerUsageError(rules, arguments.problem);
+      return answerUsageError(host, rules, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
-  shopRun.source.utf8 = arguments.given[utf8Row];
-  shopRun.allowEmpty = arguments.given[allowEmptyRow];
+  std::string dataPath;
   if (arguments.given[dataRow]) {
     if (arguments.values[dataRow][0] == '\0') {
-      return answerUsageError(rules, "option \"--data\" needs a file name (FILE)");
+      return answerUsageError(host, rules, "option \"--data\" needs a file name (FILE)");
     }
-    shopRun.dataPath = arguments.values[dataRow];
+    dataPath = arguments.values[dataRow];
   }
-  if (arguments.given[diagnosticsRow]) {
-    FindingFormat format = FindingFormat::text;
-    if (!findingFormatNamed(arguments.values[diagnosticsRow], format)) {
-      return answerUsageError(rules, "option \"--diagnostics\" takes text or json");
-    }
-    setFindingFormat(format);
+  FindingFormat format = FindingFormat::text;
+  if (arguments.given[diagnosticsRow] &&
+      !findingFormatNamed(arguments.values[diagnosticsRow], format)) {
+    return answerUsageError(host, rules, "option \"--diagnostics\" takes text or json");
   }
   // A check runs the whole update on a memory host that holds the text and, in place of the data
   // file, three records of zeros.
-  MemoryHost memory(systemHost());
-  if (arguments.given[checkRow]) {
+  MemoryHost memory(host);
+  std::string sourceName;
+  const bool check = arguments.given[checkRow];
+  if (check) {
     const char* file = arguments.values[checkRow];
     if (file == nullptr) {
-      copyIntoMemory(systemHost(), shopSourceName, memory);
+      copyIntoMemory(host, shopSourceName, memory);
     } else if (std::strcmp(file, "-") == 0) {
-      copyStandardInput(systemHost(), file, memory);
-      shopRun.sourceName = file;
+      copyStandardInput(host, file, memory);
+      sourceName = file;
     } else {
-      copyIntoMemory(systemHost(), file, memory);
-      shopRun.sourceName = file;
+      copyIntoMemory(host, file, memory);
+      sourceName = file;
     }
-    const std::string data =
-        shopRun.dataPath.empty() ? programDirectory() + shopDataName : shopRun.dataPath;
+    const std::string data = dataPath.empty() ? programDirectory(host) + shopDataName : dataPath;
     memory.putFile(data, std::string(3 * static_cast<std::size_t>(shopRecordSize), '\0'));
-    useHost(&memory);
   }
-  answerHostEvents(false);
-  updateShopStock();
+  ShopRun run(check ? memory : host);
+  run.findingFormat = format;
+  run.sourceName = sourceName;
+  run.dataPath = dataPath;
+  run.source.utf8 = arguments.given[utf8Row];
+  run.allowEmpty = arguments.given[allowEmptyRow];
+  answerHostEvents(run, false);
+  updateShopStock(run);
+  host.exit(run.status);
 }

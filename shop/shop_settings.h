@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 // The three settings that make one shop updater out of the common source: the data file beside
 // the program, the source text in the current directory and the size of one shop record. The
@@ -17,13 +16,18 @@ constexpr const char* shopSourceName = GAMEDATA_SHOP_SOURCE_NAME;
 constexpr std::uint16_t shopRecordSize = GAMEDATA_SHOP_RECORD_SIZE;
 
 // A shop tool is named after its source text and what it does: "wep.txt" and "make" give
-// "wepmake". The name stays for the whole run.
-inline const char* shopToolName(const char* doing) {
-  static char name[16];
+// "wepmake".
+struct ShopToolName {
+  char text[16];
+};
+constexpr ShopToolName shopToolNameOf(const char* doing) {
+  ShopToolName name{};
   std::size_t length = 0;
   for (const char* p = shopSourceName; *p != '\0' && *p != '.' && length < 11; ++p) {
-    name[length++] = *p;
+    name.text[length++] = *p;
   }
-  std::memcpy(name + length, doing, 5);
+  for (std::size_t i = 0; i < 4 && doing[i] != '\0'; ++i) name.text[length++] = doing[i];
   return name;
 }
+inline constexpr ShopToolName shopMakerName = shopToolNameOf("make");
+inline constexpr ShopToolName shopDumperName = shopToolNameOf("dump");

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "common/arguments.h"
@@ -39,15 +40,17 @@ bool recordNumberOf(const char* text, std::uint16_t& number) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  hostMakeStandardHandlesSafe();
-  hostCommandLine(argc, argv);
-  toolName = shopToolName("dump");
+  Host& host = systemHost();
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
+  const char* toolName = shopDumperName.text;
   const std::string tool = toolName;
   const std::string updater =
       std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";
   const ArgumentRules rules{toolName, shopdumpOptions,
                             sizeof shopdumpOptions / sizeof shopdumpOptions[0], "FILE"};
   ParsedArguments arguments = parseArguments(rules, argc, argv);
+  ShopDump dump(host);
   std::uint16_t record = 0;
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[recordRow] &&
       !recordNumberOf(arguments.values[recordRow], record)) {
@@ -64,7 +67,7 @@ int main(int argc, char** argv) {
       arguments.problem = std::string("\"--data ") + arguments.values[dataRow] + "\" and \"" +
                           arguments.operand + "\" both name the data file; give one";
     } else {
-      shopDump.dataPath = arguments.values[dataRow];
+      dump.dataPath = arguments.values[dataRow];
     }
   }
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[outputRow]) {
@@ -72,29 +75,31 @@ int main(int argc, char** argv) {
       arguments.outcome = ArgumentOutcome::usageError;
       arguments.problem = "option \"--output\" needs a file name (FILE)";
     } else {
-      shopDump.outputName = arguments.values[outputRow];
+      dump.outputName = arguments.values[outputRow];
     }
   }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(
-          rules, std::string("Writes the ") + shopSourceName + " from which " + updater +
-                     " rebuilds the fifteen items of record N (0 when not\n" +
-                     "given) of FILE, by default the " + shopDataName + " beside the " + tool +
-                     " program, to standard output\n" +
-                     "or the file of --output. Lines end with CR LF. Exit status 1 when a name "
-                     "holds what\n" +
-                     "a text cannot; the numbered runtime error of a failure goes to standard "
-                     "error.\n");
+          host, rules,
+          std::string("Writes the ") + shopSourceName + " from which " + updater +
+              " rebuilds the fifteen items of record N (0 when not\n" +
+              "given) of FILE, by default the " + shopDataName + " beside the " + tool +
+              " program, to standard output\n" +
+              "or the file of --output. Lines end with CR LF. Exit status 1 when a name "
+              "holds what\n" +
+              "a text cannot; the numbered runtime error of a failure goes to standard "
+              "error.\n");
     case ArgumentOutcome::version:
-      return answerVersion(rules);
+      return answerVersion(host, rules);
     case ArgumentOutcome::usageError:
-      return answerUsageError(rules, arguments.problem);
+      return answerUsageError(host, rules, arguments.problem);
     case ArgumentOutcome::run:
       break;
   }
-  keepStandardOutputForText();
-  answerHostEvents(false);
-  dumpShopData(arguments.operand != nullptr ? arguments.operand : "", record,
+  keepStandardOutputForText(dump);
+  answerHostEvents(dump, false);
+  dumpShopData(dump, arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);
+  host.exit(dump.status);
 }

@@ -12,57 +12,42 @@
 #include "host/host.h"
 #include "shop/data_file.h"
 
-ShopRun shopRun;
-
 namespace {
 
 constexpr int headingLines = 7;
 
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
-std::string shown(const unsigned char* chars, std::size_t count) {
+std::string shown(ShopRun& run, const unsigned char* chars, std::size_t count) {
   const std::string text = printableText(chars, count);
-  return shopRun.source.utf8 ? utf8OfCodePage(text) : text;
+  return run.source.utf8 ? utf8OfCodePage(text) : text;
 }
 
 // The item being read, as the warnings name it: item 3 'Hand axe'.
-std::string itemName(const ShopItem& item) {
-  return std::string("item ") + std::to_string(shopRun.item) + " '" +
-         shown(item.itemName + 1, item.itemName[0]) + "'";
+std::string itemName(ShopRun& run, const ShopItem& item) {
+  return std::string("item ") + std::to_string(run.item) + " '" +
+         shown(run, item.itemName + 1, item.itemName[0]) + "'";
 }
 
-// Where the lines of the text were first seen out of their roles: a number line without a number,
-// whose number was taken from a later line, or a name line that holds only a number, behind a
-// missing line. From there on every line is read in a role that is not its own, so the stops and
-// warnings behind it name the place.
-struct LineShift {
-  bool seen;
-  int item;
-  const ShopItem* slot;
-  std::uint32_t nameLine;
-  const char* which;         // "first", "second", "third" number line; none for the name
-  std::uint32_t numberLine;  // the number line without a number
-  std::uint32_t tokenLine;   // where its number was taken from
-};
-LineShift lineShift{};
-
-// The line of the name of the item being read.
-std::uint32_t itemNameLine = 0;
-
 // What a stop or a warning behind the shift adds; empty before it.
-std::string shiftCause() {
-  const LineShift& shift = lineShift;
+std::string shiftCause(ShopRun& run) {
+  const LineShift& shift = run.lineShift;
   if (!shift.seen) return std::string();
   const std::string item = std::string("item ") + std::to_string(shift.item) + " '" +
-                           shown(shift.slot->itemName + 1, shift.slot->itemName[0]) + "'";
+                           shown(run, shift.slot->itemName + 1, shift.slot->itemName[0]) + "'";
   if (shift.which == nullptr) {
-    return "; " + item + " on line " + std::to_string(shift.nameLine) +
-           " has only a number for its name, so a line before it is probably missing and the "
-           "lines from there on are read in shifted roles";
+    return "; " + noteRelated(run, shift.nameLine,
+                              item + " on line " + std::to_string(shift.nameLine) +
+                                  " has only a number for its name, so a line before it is "
+                                  "probably missing and the lines from there on are read in "
+                                  "shifted roles");
   }
-  return "; line " + std::to_string(shift.numberLine) + ", the " + shift.which +
-         " number line of " + item + " (line " + std::to_string(shift.nameLine) +
-         "), holds no number, so the number was taken from line " +
-         std::to_string(shift.tokenLine) + " and the lines from there on are read in shifted roles";
+  return "; " +
+         noteRelated(run, shift.numberLine,
+                     "line " + std::to_string(shift.numberLine) + ", the " + shift.which +
+                         " number line of " + item + " (line " + std::to_string(shift.nameLine) +
+                         "), holds no number, so the number was taken from line " +
+                         std::to_string(shift.tokenLine) +
+                         " and the lines from there on are read in shifted roles");
 }
 
 // A name that is a number and nothing else (blanks around it apart): "120".
@@ -79,24 +64,25 @@ bool nameIsNumber(const ShopItem& item) {
   return at == length;
 }
 
-void checkName(const ShopItem& item) {
-  const SourceText& source = shopRun.source;
+void checkName(ShopRun& run, const ShopItem& item) {
+  const SourceText& source = run.source;
   const unsigned char* chars = item.itemName + 1;
   const std::uint8_t length = item.itemName[0];
   if (source.lineLength > 255) {
-    std::string text = std::string("the name of item ") + std::to_string(shopRun.item) +
+    std::string text = std::string("the name of item ") + std::to_string(run.item) +
                        " is cut to 255 of its " + std::to_string(source.lineLength) + " characters";
     if (!source.utf8 && cutInsideUtf8(chars, length, source.byteAfterCut)) {
       text += "; the cut falls inside a UTF-8 character";
     }
-    warnUser("cut-name", source.name, source.itemLine, text);
+    warnUser(run, "cut-name", source.name, source.itemLine, text,
+             FindingSpan{256, source.lineLength + 1});
   }
   // Read as UTF-8, the name holds code page bytes, which are meant.
   for (std::size_t at = 0; !source.utf8 && at < length; ++at) {
     if (chars[at] < 0x80 || utf8SequenceAt(chars, length, at) == 0) continue;
-    if (firstTimeFor(OnceWarning::utf8Text)) {
-      warnUser("utf8-text", source.name, source.itemLine,
-               "the name of " + itemName(item) + " holds UTF-8 text (\"" +
+    if (firstTimeFor(run, OnceWarning::utf8Text)) {
+      warnUser(run, "utf8-text", source.name, source.itemLine,
+               "the name of " + itemName(run, item) + " holds UTF-8 text (\"" +
                    firstUtf8Character(chars, length) +
                    "\"); the game shows its texts in code page 437, where each such character "
                    "shows as other characters; give --utf8 to store it in code page 437");
@@ -107,40 +93,44 @@ void checkName(const ShopItem& item) {
 
 // Reads a number line; which is "first", "second" or "third". A number that stands on a later
 // line than its own shifts the lines behind it.
-std::int32_t readItemNumber(const ShopItem& item, const char* which) {
-  SourceText& source = shopRun.source;
+std::int32_t readItemNumber(ShopRun& run, const ShopItem& item, const char* which) {
+  SourceText& source = run.source;
   const std::uint32_t numberLine = source.line;
   const std::int32_t value = readNumber(source);
-  if (source.itemLine != numberLine && !lineShift.seen) {
-    lineShift =
-        LineShift{true, shopRun.item, &item, itemNameLine, which, numberLine, source.itemLine};
+  if (source.itemLine != numberLine && !run.lineShift.seen) {
+    run.lineShift =
+        LineShift{true, run.item, &item, run.itemNameLine, which, numberLine, source.itemLine};
   }
-  if (pendingError == errorNumber::invalidNumericFormat) {
-    failureReport.detail += shiftCause();
-  } else if (pendingError == 0 && source.tokenCut) {
-    warnUser("long-number-token", source.name, source.itemLine,
-             std::string("the ") + which + " number of " + itemName(item) +
+  if (run.pendingError == errorNumber::invalidNumericFormat) {
+    // The step has failed already: the cause goes with its report.
+    run.failureReport.detail += shiftCause(run);
+    for (RelatedPlace& place : run.related) run.failureReport.related.push_back(place);
+    run.related.clear();
+  } else if (run.pendingError == 0 && source.tokenCut) {
+    warnUser(run, "long-number-token", source.name, source.itemLine,
+             std::string("the ") + which + " number of " + itemName(run, item) +
                  " is a token of more than 32 characters; only its first 32 are read" +
-                 shiftCause());
+                 shiftCause(run));
   }
   return value;
 }
 
 // The second and third numbers keep their low 8 bits only.
-unsigned char smallNumber(const ShopItem& item, const char* which) {
-  const std::int32_t value = readItemNumber(item, which);
+unsigned char smallNumber(ShopRun& run, const ShopItem& item, const char* which) {
+  const std::int32_t value = readItemNumber(run, item, which);
   const unsigned char stored = lowByte(value);
-  if (pendingError == 0 && (value < 0 || value > 255)) {
-    warnUser("number-stored-cut", shopRun.source.name, shopRun.source.itemLine,
-             std::string("the ") + which + " number of " + itemName(item) + " is outside 0..255: " +
-                 std::to_string(value) + " is stored as " + std::to_string(stored) + shiftCause());
+  if (run.pendingError == 0 && (value < 0 || value > 255)) {
+    warnUser(run, "number-stored-cut", run.source.name, run.source.itemLine,
+             std::string("the ") + which + " number of " + itemName(run, item) +
+                 " is outside 0..255: " + std::to_string(value) + " is stored as " +
+                 std::to_string(stored) + shiftCause(run));
   }
   return stored;
 }
 
 // The text ends before this item: it and the items behind it get empty names and 0.
-void warnEmptied(const ShopItem& item) {
-  const int first = shopRun.item;
+void warnEmptied(ShopRun& run, const ShopItem& item) {
+  const int first = run.item;
   const int count = shopItemCount - first + 1;
   std::string text = std::string("the text ends before item ") + std::to_string(first) + " of " +
                      std::to_string(shopItemCount) + "; ";
@@ -149,9 +139,9 @@ void warnEmptied(const ShopItem& item) {
                            " items) are";
   text += " emptied: empty name and numbers 0";
   if (item.itemName[0] != 0) {
-    text += ", the first of them was '" + shown(item.itemName + 1, item.itemName[0]) + "'";
+    text += ", the first of them was '" + shown(run, item.itemName + 1, item.itemName[0]) + "'";
   }
-  warnUser("items-emptied", shopRun.source.name, shopRun.source.line, text);
+  warnUser(run, "items-emptied", run.source.name, run.source.line, text);
 }
 
 // What the data file holds after a failure behind the first of the three record writes, for the
@@ -170,12 +160,11 @@ std::string heldRecords(int written) {
 
 // A text that ends before its first item (an emptied file, a failed dump) would wipe every
 // item of record 0: unless that is asked for, or record 0 names no item, nothing is written.
-void refuseEmptyUpdate() {
-  const ShopRun& run = shopRun;
+void refuseEmptyUpdate(ShopRun& run) {
   int named = 0;
   for (const ShopItem& item : run.record.items) named += item.itemName[0] != 0 ? 1 : 0;
   if (run.allowEmpty || named == 0) return;
-  refusalStop(emptyTextStatus,
+  refusalStop(run, emptyTextStatus,
               run.source.name + " holds no item (it ends before line " +
                   std::to_string(headingLines + 1) + ", the first item's name); " + run.dataName +
                   " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
@@ -183,113 +172,118 @@ void refuseEmptyUpdate() {
                   "empty items");
 }
 
-void readItem(ShopItem& item) {
-  SourceText& source = shopRun.source;
+void readItem(ShopRun& run, ShopItem& item) {
+  SourceText& source = run.source;
   readLine(source, 255, item.itemName);
-  checkIo();
-  itemNameLine = source.itemLine;
-  checkName(item);
-  if (!lineShift.seen && nameIsNumber(item)) {
-    lineShift = LineShift{true, shopRun.item, &item, source.itemLine, nullptr, 0, 0};
+  if (!checkIo(run)) return;
+  run.itemNameLine = source.itemLine;
+  checkName(run, item);
+  if (!run.lineShift.seen && nameIsNumber(item)) {
+    run.lineShift = LineShift{true, run.item, &item, source.itemLine, nullptr, 0, 0};
   }
-  storeNumber1(item, readItemNumber(item, "first"));
+  storeNumber1(item, readItemNumber(run, item, "first"));
   skipLine(source);
-  checkIo();
-  item.number2 = smallNumber(item, "second");
+  if (!checkIo(run)) return;
+  item.number2 = smallNumber(run, item, "second");
   skipLine(source);
-  checkIo();
-  item.number3 = smallNumber(item, "third");
+  if (!checkIo(run)) return;
+  item.number3 = smallNumber(run, item, "third");
   skipLine(source);
-  checkIo();
+  if (!checkIo(run)) return;
   skipLine(source);  // the separator line
-  checkIo();
+  if (!checkIo(run)) return;
 }
 
 }  // namespace
 
-void updateShopStock() {
-  ShopRun& run = shopRun;
-  // The warnings of a run are its own: the count and cap start anew with each update.
-  resetWarnings();
+void updateShopStock(ShopRun& run) {
   // What a stop leaves of the data file, told by the line a break or a signal writes on standard
   // error (the host keeps a copy of the note); once the file is open, the note names it as the
   // letter-case rule found it (a file named with --data by its path).
   // Named as every message names a file: nothing of a name given with --data drives the terminal.
   std::string shownName =
       run.dataPath.empty() ? std::string(shopDataName) : printableText(run.dataPath);
-  hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
+  run.host.setStopCleanup(nullptr, (shownName + " was left as it was").c_str());
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
   if (run.dataPath.empty()) {
-    run.directory = programDirectory();
-    openDataFile(run.directory, shopDataName, sharedReadWrite);
+    run.directory = programDirectory(run.host);
+    openDataFile(run, run.data, run.directory, shopDataName, sharedReadWrite);
   } else {
-    openNamedDataFile(run.dataPath, sharedReadWrite);
+    openNamedDataFile(run, run.data, run.dataPath, sharedReadWrite);
   }
-  if (dataFile.open) {
-    shownName =
-        printableText(run.dataPath.empty() ? hostLastPathPart(dataFile.name) : dataFile.name);
-    hostSetStopCleanup(nullptr, (shownName + " was left as it was").c_str());
+  if (run.data.file.open) {
+    shownName = printableText(run.dataPath.empty() ? run.host.lastPathPart(run.data.file.name)
+                                                   : run.data.file.name);
+    run.host.setStopCleanup(nullptr, (shownName + " was left as it was").c_str());
     // Beside the program the file is named without the program's directory.
     run.dataName =
-        run.dataPath.empty() ? dataFile.name.substr(run.directory.size()) : dataFile.name;
+        run.dataPath.empty() ? run.data.file.name.substr(run.directory.size()) : run.data.file.name;
   }
   const std::string rewritten = shownName + " holds the new records";
-  lineShift = LineShift{};
   // Runs on one data file take turns: the lock is held from here to the end of the run.
-  lockDataFile(shownName);
+  lockDataFile(run, run.data, shownName);
+  if (run.ended) return;
   // A file of other records (the other shop's, npc.dat) is never rewritten with these.
-  if (dataFile.open) {
-    const std::int64_t size = byteCount(dataFile);
-    checkIo();
+  if (run.data.file.open) {
+    const std::int64_t size = byteCount(run, run.data.file);
+    if (!checkIo(run)) return;
     const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
-    if (!mismatch.empty()) failStep(errorNumber::fileNotOpen, dataFile.name, 0, mismatch);
-    checkIo();
+    if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
+    if (!checkIo(run)) return;
   }
-  readRecordAt(run.record, 0);
+  readRecordAt(run, run.data, run.record, 0);
+  if (run.ended) return;
 
-  openText(run.source, run.sourceName.empty() ? std::string(shopSourceName) : run.sourceName);
-  checkIo();
-  if (isFileOfText(run.source, dataFile.name)) {
-    failStep(errorNumber::fileNotOpen, dataFile.name, 0,
+  openText(run, run.source, run.sourceName.empty() ? std::string(shopSourceName) : run.sourceName);
+  if (!checkIo(run)) return;
+  if (isFileOfText(run.source, run.data.file.name)) {
+    failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0,
              std::string("the data file is the source text ") + shopSourceName +
                  " itself (a link to it), and writing it would destroy the source");
   }
-  checkIo();
+  if (!checkIo(run)) return;
   for (int i = 0; i < headingLines; ++i) {
     skipLine(run.source);
-    checkIo();
+    if (!checkIo(run)) return;
   }
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
-      checkIo();
-      if (run.item == 1) refuseEmptyUpdate();
-      warnEmptied(item);
+      if (!checkIo(run)) return;
+      if (run.item == 1) refuseEmptyUpdate(run);
+      if (run.ended) return;
+      warnEmptied(run, item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
-      for (; run.item <= shopItemCount; ++run.item) readItem(run.record.items[run.item - 1]);
+      for (; run.item <= shopItemCount; ++run.item) {
+        readItem(run, run.record.items[run.item - 1]);
+        if (run.ended) return;
+      }
       break;
     }
-    readItem(item);
+    readItem(run, item);
+    if (run.ended) return;
   }
 
   // The data file is written only now that the whole source has been read.
-  seekTo(dataFile, 0);
-  checkIo();
+  seekTo(run, run.data.file, 0);
+  if (!checkIo(run)) return;
   // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
   // of a failed one) takes effect behind them.
-  hostHoldSignals();
+  run.host.holdSignals();
   for (int copy = 0; copy < 3; ++copy) {
-    writeNext(dataFile, &run.record);
-    if (pendingError != 0 && copy > 0) {
-      failureReport.detail += "; " + heldRecords(copy);
+    writeNext(run, run.data.file, &run.record);
+    if (run.pendingError != 0 && copy > 0) {
+      run.failureReport.detail += "; " + heldRecords(copy);
     }
-    checkIo();
+    // A stop of the run keeps every stop held off to the end of the process.
+    if (!checkIo(run)) return;
   }
-  hostSetStopCleanup(nullptr, rewritten.c_str());
-  hostReleaseSignals();
+  run.host.setStopCleanup(nullptr, rewritten.c_str());
+  run.host.releaseSignals();
   closeText(run.source);
-  checkIo();
-  closeDataFile();
-  programEnd();
+  if (!checkIo(run)) return;
+  closeDataFile(run, run.data);
+  if (run.ended) return;
+  programEnd(run);
 }

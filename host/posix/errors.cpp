@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/host.h"
 #include "host/posix/host_posix.h"
-#include "host/system_host.h"
 
 std::uint16_t dosErrorOf(int error, HostStep step) {
   switch (error) {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "host/host.h"
 #include "host/posix/host_posix.h"
-#include "host/system_host.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ std::size_t divideFaultOutputLength = 0;
 char divideFaultErrorArea[1024];
 std::size_t divideFaultErrorLength = 0;
 int divideFaultStatus = 0;
-void (*volatile stopCleanup)() = nullptr;
+// The file the stop cleanup removes, copied in with the note; empty for none.
+char removalArea[4096];
 // The stop note, copied in when it is set (with every stop held back meanwhile); empty for none.
 char stopNoteArea[16384];
 volatile sig_atomic_t cleanupDone = 0;
@@ -60,7 +61,7 @@ std::size_t copyText(char* area, std::size_t capacity, const char* text, std::si
 void runCleanup() {
   if (cleanupDone) return;
   cleanupDone = 1;
-  if (void (*cleanup)() = stopCleanup) cleanup();
+  if (removalArea[0] != '\0') systemHost().remove(removalArea);
 }
 
 void onBreak(int) {
@@ -149,7 +150,7 @@ sigset_t heldSignals() {
 
 }  // namespace
 
-void SystemHost::installEventHandlers(const HostEvents& wanted) {
+void Host::installEventHandlers(const HostEvents& wanted) {
   if (wanted.toolName != nullptr) {
     copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, std::strlen(wanted.toolName));
   }
@@ -177,12 +178,17 @@ void SystemHost::installEventHandlers(const HostEvents& wanted) {
   handle(SIGPIPE, wanted.endOnReaderGone ? onReaderGone : SIG_IGN);
 }
 
-void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
+void Host::setStopCleanup(const char* removal, const char* note) {
   // No stop may see the cleanup and the note half set.
   sigset_t held = heldSignals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
-  stopCleanup = cleanup;
+  const std::size_t removalLength = removal != nullptr ? std::strlen(removal) : 0;
+  if (removalLength < sizeof removalArea) {
+    copyText(removalArea, sizeof removalArea, removal, removalLength);
+  } else {
+    removalArea[0] = '\0';
+  }
   if (note != nullptr) {
     copyText(stopNoteArea, sizeof stopNoteArea, note, std::strlen(note));
   } else {
@@ -192,16 +198,16 @@ void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void SystemHost::runStopCleanup() {
+void Host::runStopCleanup() {
   runCleanup();
 }
 
-void SystemHost::holdSignals() {
+void Host::holdSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
-void SystemHost::releaseSignals() {
+void Host::releaseSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }

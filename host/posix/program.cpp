@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/host.h"
 #include "host/posix/host_posix.h"
-#include "host/system_host.h"
 
-void SystemHost::commandLine(int&, char**&) {}
+void Host::commandLine(int&, char**&) {}
 
-std::string SystemHost::programPath() {
+std::string Host::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -20,15 +20,15 @@ std::string SystemHost::programPath() {
   }
 }
 
-HostHandle SystemHost::standardInput() {
+HostHandle Host::standardInput() {
   return STDIN_FILENO;
 }
 
-char SystemHost::pathSeparator() {
+char Host::pathSeparator() {
   return '/';
 }
 
-std::string SystemHost::lastPathPart(const std::string& path) {
+std::string Host::lastPathPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }

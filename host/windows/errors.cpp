@@ -1,4 +1,4 @@
-#include "host/system_host.h"
+#include "host/host.h"
 #include "host/windows/host_windows.h"
 
 std::uint16_t dosErrorOf(DWORD error) {

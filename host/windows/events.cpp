@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "host/system_host.h"
+#include "host/host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -19,7 +19,8 @@ std::uint32_t divideFaultOutputLength = 0;
 char divideFaultErrorArea[1024];
 std::uint32_t divideFaultErrorLength = 0;
 int divideFaultStatus = 0;
-void (*volatile stopCleanup)() = nullptr;
+// The file the stop cleanup removes, copied in with the note; empty for none.
+char removalArea[4096];
 // The stop note, copied in when it is set (behind the stop gate); empty for none.
 char stopNoteArea[16384];
 volatile LONG cleanupDone = 0;
@@ -65,7 +66,7 @@ std::uint32_t copyText(char* area, std::uint32_t capacity, const char* text, std
 // The stop cleanup, at most once.
 void runCleanup() {
   if (InterlockedExchange(&cleanupDone, 1) != 0) return;
-  if (void (*cleanup)() = stopCleanup) cleanup();
+  if (removalArea[0] != '\0') systemHost().remove(removalArea);
 }
 
 // The line that tells what stopped the run and what became of the files.
@@ -134,7 +135,7 @@ void endIfReaderGone(DWORD error) {
   ExitProcess(readerGoneStatus);
 }
 
-void SystemHost::installEventHandlers(const HostEvents& wanted) {
+void Host::installEventHandlers(const HostEvents& wanted) {
   if (wanted.toolName != nullptr) {
     copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, lengthOf(wanted.toolName));
   }
@@ -163,11 +164,16 @@ void SystemHost::installEventHandlers(const HostEvents& wanted) {
   AddVectoredExceptionHandler(1, onException);
 }
 
-void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
+void Host::setStopCleanup(const char* removal, const char* note) {
   // Behind the gate, so that no console event sees the cleanup and the note half set.
   const bool alreadyHeld = gateHeld;
   if (!alreadyHeld) AcquireSRWLockExclusive(&stopGate);
-  stopCleanup = cleanup;
+  const std::size_t removalLength = removal != nullptr ? lengthOf(removal) : 0;
+  if (removalLength < sizeof removalArea) {
+    copyText(removalArea, sizeof removalArea, removal, removalLength);
+  } else {
+    removalArea[0] = '\0';
+  }
   if (note != nullptr) {
     copyText(stopNoteArea, sizeof stopNoteArea, note, lengthOf(note));
   } else {
@@ -177,17 +183,17 @@ void SystemHost::setStopCleanup(void (*cleanup)(), const char* note) {
   if (!alreadyHeld) ReleaseSRWLockExclusive(&stopGate);
 }
 
-void SystemHost::runStopCleanup() {
+void Host::runStopCleanup() {
   runCleanup();
 }
 
-void SystemHost::holdSignals() {
+void Host::holdSignals() {
   if (gateHeld) return;
   AcquireSRWLockExclusive(&stopGate);
   gateHeld = true;
 }
 
-void SystemHost::releaseSignals() {
+void Host::releaseSignals() {
   if (!gateHeld) return;
   gateHeld = false;
   ReleaseSRWLockExclusive(&stopGate);

@@ -1,12 +1,12 @@
 #include <vector>
 
-#include "host/system_host.h"
+#include "host/host.h"
 #include "host/windows/host_windows.h"
 
 // Behind windows.h, which it needs.
 #include <shellapi.h>
 
-void SystemHost::commandLine(int& argc, char**& argv) {
+void Host::commandLine(int& argc, char**& argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return;
@@ -23,7 +23,7 @@ void SystemHost::commandLine(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
-std::string SystemHost::programPath() {
+std::string Host::programPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -33,15 +33,15 @@ std::string SystemHost::programPath() {
   }
 }
 
-HostHandle SystemHost::standardInput() {
+HostHandle Host::standardInput() {
   return reinterpret_cast<HostHandle>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-char SystemHost::pathSeparator() {
+char Host::pathSeparator() {
   return '\\';
 }
 
-std::string SystemHost::lastPathPart(const std::string& path) {
+std::string Host::lastPathPart(const std::string& path) {
   // Either slash divides a path, and a drive's colon ends its drive part ("C:npc.dat").
   const std::size_t end = path.find_last_of("\\/:");
   return end == std::string::npos ? path : path.substr(end + 1);

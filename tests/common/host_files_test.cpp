@@ -12,6 +12,7 @@
 #include "common/failure_path.h"
 #include "common/record_file.h"
 #include "common/replacement_file.h"
+#include "common/run.h"
 #include "host/host.h"
 #include "host/posix/host_posix.h"
 #include "tests/support/temp_dir.h"
@@ -71,12 +72,12 @@ class HostFilesTest : public ::testing::Test {
 TEST_F(HostFilesTest, FindsAFixedNameWrittenInOtherLetterCase) {
   writeFile(dir / "NPC.TXT", "upper");
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostOpenText(dir / "npc.txt", handle), 0);
-  hostClose(handle);
+  ASSERT_EQ(systemHost().openText(dir / "npc.txt", handle), 0);
+  systemHost().close(handle);
 
   // Creating over the name rebuilds the existing entry in place of making a second file.
-  ASSERT_EQ(hostCreateFile(dir / "npc.txt", handle), 0);
-  hostClose(handle);
+  ASSERT_EQ(systemHost().createFile(dir / "npc.txt", handle), 0);
+  systemHost().close(handle);
   EXPECT_EQ(readFile(dir / "NPC.TXT"), "");
   EXPECT_FALSE(fileExists(dir / "npc.txt"));
 }
@@ -85,16 +86,16 @@ TEST_F(HostFilesTest, TheExactNameWinsAndSeveralOthersAreRefused) {
   writeFile(dir / "NPC.TXT", "upper");
   writeFile(dir / "Npc.txt", "mixed");
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostOpenText(dir / "npc.txt", handle), 2);
-  EXPECT_NE(hostFailureText().find("NPC.TXT"), std::string::npos);
-  EXPECT_NE(hostFailureText().find("Npc.txt"), std::string::npos);
+  EXPECT_EQ(systemHost().openText(dir / "npc.txt", handle), 2);
+  EXPECT_NE(systemHost().failureText().find("NPC.TXT"), std::string::npos);
+  EXPECT_NE(systemHost().failureText().find("Npc.txt"), std::string::npos);
 
   writeFile(dir / "npc.txt", "exact");
-  ASSERT_EQ(hostOpenText(dir / "npc.txt", handle), 0);
+  ASSERT_EQ(systemHost().openText(dir / "npc.txt", handle), 0);
   char bytes[8];
   std::uint32_t got = 0;
-  hostRead(handle, bytes, sizeof bytes, got);
-  hostClose(handle);
+  systemHost().read(handle, bytes, sizeof bytes, got);
+  systemHost().close(handle);
   EXPECT_EQ(std::string(bytes, got), "exact");
 }
 
@@ -124,21 +125,21 @@ TEST_F(HostFilesTest, OtherSpellingsBesideTheExactName) {
     TempDir here;
     for (const std::string& entry : c.entries) writeFile(here / entry, entry);
     std::vector<std::string> others{"stale"};
-    ASSERT_EQ(hostOtherSpellings(here / c.asked, others), 0);
+    ASSERT_EQ(systemHost().otherSpellings(here / c.asked, others), 0);
     std::vector<std::string> expected;
     for (const std::string& other : c.others) expected.push_back(here / other);
     EXPECT_EQ(others, expected);
   }
   // A directory on the path that is missing holds no spelling.
   std::vector<std::string> others;
-  EXPECT_EQ(hostOtherSpellings(dir / "gone/npc.txt", others), 0);
+  EXPECT_EQ(systemHost().otherSpellings(dir / "gone/npc.txt", others), 0);
   EXPECT_TRUE(others.empty());
   // A directory that cannot be listed gives its number.
   makeDirectory(dir / "closed");
   writeFile(dir / "closed/npc.txt", "x");
   chmod((dir / "closed").c_str(), 0300);
   if (access((dir / "closed/.").c_str(), R_OK) != 0) {
-    EXPECT_EQ(hostOtherSpellings(dir / "closed/npc.txt", others), 5);
+    EXPECT_EQ(systemHost().otherSpellings(dir / "closed/npc.txt", others), 5);
   }
   chmod((dir / "closed").c_str(), 0700);
 }
@@ -147,33 +148,33 @@ TEST_F(HostFilesTest, AClearOwnerWriteBitMakesAFileReadOnly) {
   writeFile(dir / "npc.dat", "keep me");
   chmod((dir / "npc.dat").c_str(), 0444);
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 66, handle), 5);
-  EXPECT_TRUE(hostPathReadOnly(dir / "npc.dat"));
+  EXPECT_EQ(systemHost().createFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 66, handle), 5);
+  EXPECT_TRUE(systemHost().pathReadOnly(dir / "npc.dat"));
   EXPECT_EQ(readFile(dir / "npc.dat"), "keep me");
-  ASSERT_EQ(hostOpenFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
-  hostClose(handle);
+  ASSERT_EQ(systemHost().openFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
+  systemHost().close(handle);
 }
 
 TEST_F(HostFilesTest, DirectoriesAreNotFiles) {
   makeDirectory(dir / "npc.dat");
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
-  EXPECT_EQ(hostOpenText(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().createFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(systemHost().openText(dir / "npc.dat", handle), 5);
   PathKind kind = PathKind::missing;
-  EXPECT_EQ(hostPathKind(dir / "npc.dat", kind), 0);
+  EXPECT_EQ(systemHost().pathKind(dir / "npc.dat", kind), 0);
   EXPECT_EQ(kind, PathKind::directory);
 }
 
 TEST_F(HostFilesTest, AMissingDirectoryOnThePathIsPathNotFound) {
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostOpenText(dir / "missing", handle), 2);
-  EXPECT_EQ(hostOpenText(dir / "gone/missing", handle), 3);
-  EXPECT_EQ(hostCreateFile(dir / "gone/npc.dat", handle), 3);
+  EXPECT_EQ(systemHost().openText(dir / "missing", handle), 2);
+  EXPECT_EQ(systemHost().openText(dir / "gone/missing", handle), 3);
+  EXPECT_EQ(systemHost().createFile(dir / "gone/npc.dat", handle), 3);
   PathKind kind = PathKind::regular;
-  EXPECT_EQ(hostPathKind(dir / "gone/x", kind), 0);
+  EXPECT_EQ(systemHost().pathKind(dir / "gone/x", kind), 0);
   EXPECT_EQ(kind, PathKind::missing);
 }
 
@@ -183,11 +184,11 @@ TEST_F(HostFilesTest, LongNamesAreUsedWhole) {
   writeFile(dir / (stem + "1"), "one");
   writeFile(dir / (stem + "2"), "two");
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostOpenText(dir / (stem + "2"), handle), 0);
+  ASSERT_EQ(systemHost().openText(dir / (stem + "2"), handle), 0);
   char bytes[4];
   std::uint32_t got = 0;
-  hostRead(handle, bytes, sizeof bytes, got);
-  hostClose(handle);
+  systemHost().read(handle, bytes, sizeof bytes, got);
+  systemHost().close(handle);
   EXPECT_EQ(std::string(bytes, got), "two");
 }
 
@@ -207,14 +208,15 @@ TEST_F(HostFilesTest, ReplacementsInOneProcessHoldOneFileAtMost) {
     if (secondLink) {
       ASSERT_EQ(link((dir / "npc.dat").c_str(), (dir / "npc.lnk").c_str()), 0);
     }
-    for (int run = 0; run < 40; ++run) {
+    for (int round = 0; round < 40; ++round) {
+      ::Run run{systemHost(), "test"};
       RecordFile file{};
-      createReplacement(file, dir / "npc.dat", 4);
-      ASSERT_EQ(pendingError, 0) << failureReport.detail;
-      const std::string record = "r" + std::to_string(run % 10) + "..";
-      writeNext(file, record.data());
-      commitReplacement(file);
-      ASSERT_EQ(pendingError, 0) << failureReport.detail;
+      createReplacement(run, file, dir / "npc.dat", 4);
+      ASSERT_EQ(run.pendingError, 0) << run.failureReport.detail;
+      const std::string record = "r" + std::to_string(round % 10) + "..";
+      writeNext(run, file, record.data());
+      commitReplacement(run, file);
+      ASSERT_EQ(run.pendingError, 0) << run.failureReport.detail;
       EXPECT_EQ(readFile(dir / "npc.dat"), record);
       if (secondLink) {
         EXPECT_EQ(readFile(dir / "npc.lnk"), record);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/tool_name.h"
+#include "common/run.h"
 #include "common/warnings.h"
 #include "host/host.h"
 
@@ -67,26 +67,19 @@ TEST(OtherSpellings, OneWarningNamesEveryOther) {
        {"/opt/game/WEPSHOP.DAT"},
        "tool: warning: WEPSHOP.DAT is here too; wepshop.dat is the one read\n"},
   };
-  const char* const earlierName = toolName;
-  toolName = "tool";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SpellingsHost host;
     host.others = c.others;
-    useHost(&host);
-    resetWarnings();
-    EXPECT_EQ(warnOtherSpellings(c.path, c.hidden, c.use), 0);
-    useHost(nullptr);
+    ::Run run{host, "tool"};
+    EXPECT_EQ(warnOtherSpellings(run, c.path, c.hidden, c.use), 0);
     EXPECT_EQ(host.err, c.warning);
   }
   SpellingsHost failing;
   failing.number = 5;
-  useHost(&failing);
-  EXPECT_EQ(warnOtherSpellings("npc.txt", 0, "read"), 5);
-  useHost(nullptr);
+  ::Run run{failing, "tool"};
+  EXPECT_EQ(warnOtherSpellings(run, "npc.txt", 0, "read"), 5);
   EXPECT_EQ(failing.err, "");
-  resetWarnings();
-  toolName = earlierName;
 }
 
 }  // namespace

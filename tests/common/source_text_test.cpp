@@ -12,26 +12,21 @@
 #include <vector>
 
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-SourceText text;  // process-wide, as the tools keep theirs
-
 class SourceTextTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pendingError = 0;
-    failureReport = FailureReport{};
-  }
+  SourceTextTest() { text.run = &run; }
   void TearDown() override {
     if (text.open) closeText(text);
-    pendingError = 0;
   }
   void open(const std::string& bytes) {
     writeFile(dir / "source.txt", bytes);
-    openText(text, dir / "source.txt");
-    ASSERT_EQ(pendingError, 0);
+    openText(run, text, dir / "source.txt");
+    ASSERT_EQ(run.pendingError, 0);
   }
   std::string line(std::uint8_t maximum = 255) {
     ShortString read{};
@@ -48,6 +43,8 @@ class SourceTextTest : public ::testing::Test {
     skipLine(text);
     return value;
   }
+  ::Run run{systemHost(), "test"};
+  SourceText text{};
   TempDir dir;
 };
 
@@ -100,7 +97,7 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
     SCOPED_TRACE(c.name);
     open(c.bytes);
     EXPECT_EQ(lines(c.expected.size(), c.maximum), c.expected);
-    EXPECT_EQ(pendingError, 0);
+    EXPECT_EQ(run.pendingError, 0);
     closeText(text);
   }
 }
@@ -164,7 +161,7 @@ TEST_F(SourceTextTest, NumbersFollowTheTokenRules) {
   EXPECT_EQ(number(), 5);  // a Ctrl-Z right behind a token ends it, and the text
   EXPECT_EQ(number(), 0);
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(pendingError, 0);
+  EXPECT_EQ(run.pendingError, 0);
 }
 
 TEST_F(SourceTextTest, LongTokensAreCutAfter32Characters) {
@@ -172,7 +169,7 @@ TEST_F(SourceTextTest, LongTokensAreCutAfter32Characters) {
   EXPECT_EQ(number(), 0);  // the skipLine passes over the remaining 005
   EXPECT_EQ(number(), 9);
   EXPECT_EQ(number(), 0);
-  EXPECT_EQ(pendingError, 106);
+  EXPECT_EQ(run.pendingError, 106);
 }
 
 TEST_F(SourceTextTest, AnInvalidTokenIsPendingWithItsLine) {
@@ -180,13 +177,13 @@ TEST_F(SourceTextTest, AnInvalidTokenIsPendingWithItsLine) {
   EXPECT_EQ(number(), 1);
   EXPECT_EQ(number(), 2);
   EXPECT_EQ(readNumber(text), 0);
-  EXPECT_EQ(pendingError, 106);
-  EXPECT_EQ(failureReport.line, 3u);
-  EXPECT_NE(failureReport.detail.find("\"12abc\""), std::string::npos);
+  EXPECT_EQ(run.pendingError, 106);
+  EXPECT_EQ(run.failureReport.line, 3u);
+  EXPECT_NE(run.failureReport.detail.find("\"12abc\""), std::string::npos);
   // While the error is pending nothing moves.
   skipLine(text);
   EXPECT_EQ(line(), "");
-  pendingError = 0;
+  run.pendingError = 0;
   EXPECT_EQ(line(), " more");
 }
 
@@ -203,7 +200,7 @@ TEST_F(SourceTextTest, FeaturesAcrossABufferFillingReadAsInsideOne) {
     EXPECT_EQ(line(), "tail");
     EXPECT_EQ(line(), "");
     EXPECT_EQ(text.line, 4u);
-    EXPECT_EQ(pendingError, 0);
+    EXPECT_EQ(run.pendingError, 0);
     closeText(text);
   }
 }
@@ -239,9 +236,9 @@ TEST_F(SourceTextTest, NumbersCrossLineEndsByTheSameRule) {
   EXPECT_EQ(number(), 1);
   EXPECT_EQ(number(), 2);
   EXPECT_EQ(readNumber(text), 0);
-  EXPECT_EQ(pendingError, 106);
-  EXPECT_EQ(failureReport.line, 5u);
-  pendingError = 0;
+  EXPECT_EQ(run.pendingError, 106);
+  EXPECT_EQ(run.failureReport.line, 5u);
+  run.pendingError = 0;
 }
 
 #ifndef _WIN32
@@ -257,7 +254,7 @@ TEST_F(SourceTextTest, APipeReadsAsAFileDoes) {
   open("");
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  hostClose(text.handle);
+  run.host.close(text.handle);
   text.handle = ends[0];
   std::thread writer([&] {
     std::size_t done = 0;
@@ -273,7 +270,7 @@ TEST_F(SourceTextTest, APipeReadsAsAFileDoes) {
   expected.push_back("");
   EXPECT_EQ(lines(3001), expected);
   writer.join();
-  EXPECT_EQ(pendingError, 0);
+  EXPECT_EQ(run.pendingError, 0);
 }
 
 // Only a regular file is a source text: anything else is refused with 5 before a read, and a
@@ -284,14 +281,14 @@ TEST_F(SourceTextTest, OnlyARegularFileIsRead) {
   ASSERT_EQ(symlink("/dev/zero", (dir / "zero").c_str()), 0);
   for (const char* name : {"fifo", "directory", "zero"}) {
     SCOPED_TRACE(name);
-    pendingError = 0;
-    openText(text, dir / name);
-    EXPECT_EQ(pendingError, 5);
+    run.pendingError = 0;
+    openText(run, text, dir / name);
+    EXPECT_EQ(run.pendingError, 5);
     EXPECT_FALSE(text.open);
-    EXPECT_NE(failureReport.detail.find("not a regular file"), std::string::npos)
-        << failureReport.detail;
+    EXPECT_NE(run.failureReport.detail.find("not a regular file"), std::string::npos)
+        << run.failureReport.detail;
   }
-  pendingError = 0;
+  run.pendingError = 0;
 }
 #endif
 
@@ -325,18 +322,18 @@ TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (utf8 ? ", read as UTF-8" : ""));
       writeFile(dir / "source.txt", c.bytes);
-      pendingError = 0;
+      run.pendingError = 0;
       text.utf8 = utf8;
-      openText(text, dir / "source.txt");
+      openText(run, text, dir / "source.txt");
       if (c.refused) {
-        EXPECT_EQ(pendingError, 106);
-        EXPECT_EQ(failureReport.detail,
+        EXPECT_EQ(run.pendingError, 106);
+        EXPECT_EQ(run.failureReport.detail,
                   dir / "source.txt" + " is UTF-16 text; save it as " +
                       (utf8 ? "UTF-8" : "plain text (code page 437 or ASCII)"));
       } else {
-        EXPECT_EQ(pendingError, 0);
+        EXPECT_EQ(run.pendingError, 0);
       }
-      pendingError = 0;
+      run.pendingError = 0;
       if (text.open) closeText(text);
       text.utf8 = false;
     }
@@ -346,19 +343,19 @@ TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
 TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
   ASSERT_FALSE(text.open);
   EXPECT_EQ(line(), "");
-  EXPECT_EQ(pendingError, 104);
-  pendingError = 0;
+  EXPECT_EQ(run.pendingError, 104);
+  run.pendingError = 0;
   closeText(text);
-  EXPECT_EQ(pendingError, 103);
+  EXPECT_EQ(run.pendingError, 103);
 }
 
 TEST_F(SourceTextTest, AMissingTextIsNotFound) {
-  openText(text, dir / "missing.txt");
-  EXPECT_EQ(pendingError, 2);
+  openText(run, text, dir / "missing.txt");
+  EXPECT_EQ(run.pendingError, 2);
   EXPECT_FALSE(text.open);
-  pendingError = 0;
-  openText(text, dir / "no-such-directory/missing.txt");
-  EXPECT_EQ(pendingError, 3);
+  run.pendingError = 0;
+  openText(run, text, dir / "no-such-directory/missing.txt");
+  EXPECT_EQ(run.pendingError, 3);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A program that answers the host's events as the tools do and then divides by zero.
 
 #include "common/failure_path.h"
+#include "common/run.h"
 
 namespace {
 volatile int divisor = 0;
@@ -8,8 +9,9 @@ volatile int quotient = 0;
 }  // namespace
 
 int main() {
-  toolName = "divider";
-  answerHostEvents(false);
+  Run run(systemHost(), "divider");
+  answerHostEvents(run, false);
   quotient = 1000 / divisor;
-  programEnd();
+  programEnd(run);
+  run.host.exit(run.status);
 }

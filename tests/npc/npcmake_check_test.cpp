@@ -174,7 +174,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // Each JSON row parsed says what its text line says: the place, the message, the severity; and
-// the row has a code and the range of its whole line.
+// the row has a code and a range that starts on its line and ends behind where it starts.
 TEST(NpcmakeFindings, EachJsonRowIsItsTextLine) {
   int rows = 0;
   for (std::uint32_t seed = 0; seed < 40; ++seed) {
@@ -206,13 +206,101 @@ TEST(NpcmakeFindings, EachJsonRowIsItsTextLine) {
       EXPECT_EQ(severity,
                 row.value("message", "").rfind("warning: ", 0) == 0 ? "warning" : "error");
       EXPECT_FALSE(row.value("code", "").empty()) << jsonLines[i];
-      EXPECT_EQ(row.value("column", 9u), line == 0 ? 0u : 1u);
-      EXPECT_EQ(row.value("endLine", 0u), line == 0 ? 0u : line + 1);
-      EXPECT_EQ(row.value("endColumn", 9u), line == 0 ? 0u : 1u);
+      const unsigned column = row.value("column", 99u);
+      const unsigned endLine = row.value("endLine", 99u);
+      const unsigned endColumn = row.value("endColumn", 99u);
+      if (line == 0) {
+        EXPECT_EQ(column + endLine + endColumn, 0u) << jsonLines[i];
+      } else {
+        EXPECT_GE(column, 1u) << jsonLines[i];
+        EXPECT_TRUE(endLine == line + 1 ? endColumn == 1 : endLine == line && endColumn > column)
+            << jsonLines[i];
+      }
+      for (const nlohmann::json& related : row.value("related", nlohmann::json::array())) {
+        // A cause is named in the message by its line.
+        const unsigned causeLine = related.value("line", 0u);
+        EXPECT_GE(causeLine, 1u) << jsonLines[i];
+        EXPECT_NE(row.value("message", "").find("line " + std::to_string(causeLine)),
+                  std::string::npos)
+            << jsonLines[i];
+      }
       ++rows;
     }
   }
   EXPECT_GT(rows, 40);
+}
+
+// Where a finding is, to the column, and the causes it names with their lines.
+TEST(NpcmakeFindings, PlacesAndCausesAreThoseOfTheText) {
+  struct Related {
+    unsigned line;
+    const char* message;
+  };
+  struct Case {
+    const char* name;
+    const char* text;
+    unsigned line, column, endLine, endColumn;
+    std::vector<Related> related;
+  };
+  const Case cases[] = {
+      {"a cut name: the characters behind the 15 kept",
+       "#@A name far longer than fifteen\n0\n0\nEOF\n",
+       1,
+       18,
+       1,
+       33,
+       {}},
+      {"a cut keyword", "#@Bob\n0\n1\nabcdefghijklmnopq\n0\nEOF\n", 4, 16, 4, 18, {}},
+      {"a count out of range: its whole line", "#@Bob\n4\nEOF\n", 2, 1, 2, 2, {}},
+      {"a count drawn in by the Huh count",
+       "#@Anna\n3\nHm?\n2\nEOF\njob\n1\nx\n",
+       6,
+       1,
+       6,
+       4,
+       {{2, "the Huh count 3 of 'Anna' on line 2 is probably too high"}}},
+      {"keywords behind the block: the keyword count is the cause",
+       "#@Bob\n0\n0\njob\n1\nHello.\nEOF\n",
+       4,
+       1,
+       5,
+       1,
+       {{3, "the keyword count 0 of 'Bob' on line 3 is probably too low"}}},
+      {"a character of no code page byte: that character",
+       "#@B\xE2\x82\xAC"
+       "b\n0\n0\nEOF\n",
+       1,
+       4,
+       1,
+       5,
+       {}},
+      {"a finding of no line: the refusal to empty npc.dat", "EOF\n", 0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    writeFile(dir / "npc.dat", std::string(2186, '\0'));
+    const std::vector<std::string> args =
+        std::string(c.name).find("code page") != std::string::npos
+            ? std::vector<std::string>{"--check", "--diagnostics=json", "--utf8"}
+            : std::vector<std::string>{"--check", "--diagnostics=json"};
+    const ToolRun run = runNpcmake(dir, args);
+    const std::vector<std::string> rows = linesOf(run.err);
+    ASSERT_FALSE(rows.empty());
+    const nlohmann::json row = nlohmann::json::parse(rows.front(), nullptr, false);
+    ASSERT_TRUE(row.is_object()) << rows.front();
+    EXPECT_EQ(row.value("line", 99u), c.line) << rows.front();
+    EXPECT_EQ(row.value("column", 99u), c.column) << rows.front();
+    EXPECT_EQ(row.value("endLine", 99u), c.endLine) << rows.front();
+    EXPECT_EQ(row.value("endColumn", 99u), c.endColumn) << rows.front();
+    const nlohmann::json related = row.value("related", nlohmann::json::array());
+    ASSERT_EQ(related.size(), c.related.size()) << rows.front();
+    for (std::size_t i = 0; i < c.related.size(); ++i) {
+      EXPECT_EQ(related[i].value("line", 0u), c.related[i].line);
+      EXPECT_EQ(related[i].value("message", ""), c.related[i].message);
+    }
+  }
 }
 
 TEST(NpcmakeFindings, EveryKindHasItsCode) {

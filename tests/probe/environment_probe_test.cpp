@@ -15,12 +15,15 @@
 #include <string>
 
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "npc/compile_run.h"
 #include "tests/probe/fake_host_services.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
+
+EnvironmentProbe environmentProbe;
 
 // Storage full of a pattern no step writes, so a field a step forgets to set shows.
 void scrambleProbe() {
@@ -32,8 +35,8 @@ class ProbeTest : public ::testing::Test {
   void SetUp() override {
     resetFakeHost();
     scrambleProbe();
-    pendingError = 0;
   }
+  ::Run run{fakeServicesHost(), "npcmake"};
 };
 
 // What the probe must put into the registers of each service; all others stay 0.
@@ -102,7 +105,7 @@ TEST_F(ProbeTest, JudgesTheServicesAnswers) {
     fakeHost.answer[platformService::windowsCheck].ax = c.windowsAx;
     fakeHost.answer[platformService::trueVersion].bx = c.trueVersionBx;
 
-    detectTaskSwitcher();
+    detectTaskSwitcher(fakeServicesHost(), environmentProbe);
 
     const TaskSwitcherRecord& s = environmentProbe.switcher;
     EXPECT_EQ(s.switcherKind, c.kind);
@@ -136,9 +139,9 @@ TEST_F(ProbeTest, StartUpRunsTheStepsInOrderAndSetsEveryValue) {
   fakeHost.answer[platformService::trueVersion].bx = 0x0006;
   fakeHost.laterDosVersion = 0x0A07;  // 7.10
 
-  runStartupProbe();
+  runStartupProbe(run, environmentProbe);
 
-  EXPECT_EQ(pendingError, 0);
+  EXPECT_EQ(run.pendingError, 0);
   EXPECT_EQ(fakeHost.log, "1342R1R");  // switcherBlock before the second version call
   ASSERT_EQ(fakeHost.reservations, 2);
   EXPECT_EQ(fakeHost.reservedSize[0], 4000);
@@ -195,7 +198,6 @@ TEST_F(ProbeTest, StartUpRunsTheStepsInOrderAndSetsEveryValue) {
 // then the compile run, which must never begin.
 [[noreturn]] void startNpcmake(const std::string& directory, const std::string& outputPath,
                                int refusedReservation) {
-  toolName = "npcmake";
   resetFakeHost();
   fakeHost.refusedReservation = refusedReservation;
   fakeHost.traceOnStandardError = true;
@@ -203,9 +205,11 @@ TEST_F(ProbeTest, StartUpRunsTheStepsInOrderAndSetsEveryValue) {
   if (output < 0 || dup2(output, STDOUT_FILENO) < 0 || chdir(directory.c_str()) != 0) {
     std::_Exit(99);
   }
-  runStartupProbe();
-  compileNpcText();
-  programEnd();
+  NpcRun run(fakeServicesHost());
+  runStartupProbe(run, environmentProbe);
+  if (!run.ended) compileNpcText(run);
+  run.host.exit(run.status);
+  std::abort();  // an exit that came back
 }
 
 std::set<std::string> namesIn(const std::string& directory) {

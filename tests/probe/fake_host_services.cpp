@@ -16,9 +16,12 @@ class FakeServicesHost final : public HostWrapper {
   void* reserveBlock(std::uint16_t size) override;
 };
 
-FakeServicesHost fakeServicesHost;
-
 }  // namespace
+
+Host& fakeServicesHost() {
+  static FakeServicesHost host;
+  return host;
+}
 
 void resetFakeHost() {
   fakeHost = FakeHostServices{};
@@ -26,7 +29,6 @@ void resetFakeHost() {
   fakeHost.answer[platformService::trueVersion].bx = 0x0005;
   fakeHost.answer[platformService::desqviewCheck].ax = 0x2BFF;
   fakeHost.answer[platformService::windowsCheck].ax = 0x1600;
-  useHost(&fakeServicesHost);
 }
 
 ServiceRegisters FakeServicesHost::platformService(std::uint8_t service, ServiceRegisters in) {

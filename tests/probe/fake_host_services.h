@@ -25,6 +25,8 @@ struct FakeHostServices {
 };
 extern FakeHostServices fakeHost;
 
-// Puts the fake back to DOS 5.00 with nothing else present, no refusal, an empty log, and makes
-// it the host in use.
+// Puts the fake back to DOS 5.00 with nothing else present, no refusal, an empty log.
 void resetFakeHost();
+
+// The host that answers as fakeHost says.
+Host& fakeServicesHost();

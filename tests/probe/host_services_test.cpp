@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "host/host.h"
 #include "probe/environment_probe.h"
 
@@ -22,21 +23,24 @@ constexpr HostAnswers expected{0x0005, 5, 0};  // 5.00: DOS 5 with nothing else 
 #endif
 
 TEST(HostServices, AnswerAsTheHostsDosDoes) {
-  ServiceRegisters version = hostPlatformService(platformService::dosVersion, {0x3000, 0, 0, 0});
+  ServiceRegisters version =
+      systemHost().platformService(platformService::dosVersion, {0x3000, 0, 0, 0});
   EXPECT_EQ(version.ax, 0x0005);  // AL 5, AH 0
   ServiceRegisters trueVersion =
-      hostPlatformService(platformService::trueVersion, {0x3306, 0, 0, 0});
+      systemHost().platformService(platformService::trueVersion, {0x3306, 0, 0, 0});
   EXPECT_EQ(trueVersion.bx, expected.trueVersionBx);
   ServiceRegisters desqview =
-      hostPlatformService(platformService::desqviewCheck, {0x2B01, 0, 0x4445, 0x5351});
+      systemHost().platformService(platformService::desqviewCheck, {0x2B01, 0, 0x4445, 0x5351});
   EXPECT_EQ(desqview.ax & 0xFF, 0xFF);
-  ServiceRegisters windows = hostPlatformService(platformService::windowsCheck, {0x1600, 0, 0, 0});
+  ServiceRegisters windows =
+      systemHost().platformService(platformService::windowsCheck, {0x1600, 0, 0, 0});
   EXPECT_EQ(windows.ax & 0xFF, 0x00);
 
-  runStartupProbe();
+  ::Run run{systemHost(), "npcmake"};
+  EnvironmentProbe probe{};
+  runStartupProbe(run, probe);
 
-  EXPECT_EQ(pendingError, 0);
-  const EnvironmentProbe& probe = environmentProbe;
+  EXPECT_EQ(run.pendingError, 0);
   EXPECT_EQ(probe.switcher.switcherKind, expected.switcherKind);
   EXPECT_EQ(probe.switcher.reportedMajor, 5);
   EXPECT_EQ(probe.switcher.reportedMinor, 0);

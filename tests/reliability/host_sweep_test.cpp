@@ -84,11 +84,6 @@ std::vector<Fault> faultsFor(Call call) {
   }
 }
 
-// The end of a run, thrown by the wrapper's exit and caught where the run began.
-struct RunEnded {
-  int status;
-};
-
 // What a run left and how its calls went.
 struct RunResult {
   int status = -1;
@@ -185,9 +180,9 @@ class FaultHost final : public HostWrapper {
   void setConsoleOnStandardError(bool onStandardError) {
     consoleOnStandardError_ = onStandardError;
   }
-  void setStopCleanup(void (*cleanup)(), const char* stopNote) override {
+  void setStopCleanup(const char* removal, const char* stopNote) override {
     result_.stopNotes.push_back(stopNote != nullptr ? stopNote : "");
-    HostWrapper::setStopCleanup(cleanup, stopNote);
+    HostWrapper::setStopCleanup(removal, stopNote);
   }
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override {
     kind = PathKind::missing;
@@ -211,7 +206,6 @@ class FaultHost final : public HostWrapper {
   void standardError(const void* bytes, std::uint32_t count) override {
     result_.err.append(static_cast<const char*>(bytes), count);
   }
-  [[noreturn]] void exit(int status) override { throw RunEnded{status}; }
 
  private:
   bool fails(Call call) {
@@ -238,58 +232,29 @@ RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fau
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, "");
-  useHost(runHost);
-  std::memset(&npcRun.record, 0, sizeof npcRun.record);
-  std::memset(&npcRun.line, 0, sizeof npcRun.line);
-  npcRun.endFlag = false;
-  npcRun.source.open = false;
-  npcRun.data.open = false;
-  pendingError = 0;
-  openMode = defaultOpenMode;
-  toolName = "npcmake";
-  try {
-    hostConsoleOpen();
-    compileNpcText();
-    programEnd();
-  } catch (const RunEnded& end) {
-    faultHost.result().status = end.status;
+  {
+    const auto run = std::make_unique<NpcRun>(*runHost);
+    run->host.consoleOpen();
+    compileNpcText(*run);
+    faultHost.result().status = run->status;
   }
-  useHost(nullptr);
-  if (npcRun.source.open) hostClose(npcRun.source.handle);
-  if (npcRun.data.open) hostClose(npcRun.data.handle);
-  npcRun.source.open = false;
-  npcRun.data.open = false;
   std::filesystem::current_path(before);
   return faultHost.result();
 }
 
-// Runs the shop update in directory, with the program (and its data file) in program.
+// Runs the shop update in directory, with the program (and its data file) in program; data
+// names the data file as --data does (empty for the one beside the program).
 RunResult runWepmake(const std::string& directory, const std::string& program, Call call, int nth,
-                     Fault fault) {
+                     Fault fault, const std::string& data = std::string()) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, program);
-  useHost(runHost);
-  std::memset(static_cast<void*>(&shopRun.record), 0, sizeof shopRun.record);
-  shopRun.directory.clear();
-  shopRun.source.open = false;
-  shopRun.item = 0;
-  dataFile.open = false;
-  savedOpenMode = 0;
-  dataFileFailure.clear();
-  pendingError = 0;
-  openMode = defaultOpenMode;
-  toolName = "wepmake";
-  try {
-    updateShopStock();
-  } catch (const RunEnded& end) {
-    faultHost.result().status = end.status;
+  {
+    const auto run = std::make_unique<ShopRun>(*runHost);
+    run->dataPath = data;
+    updateShopStock(*run);
+    faultHost.result().status = run->status;
   }
-  useHost(nullptr);
-  if (shopRun.source.open) hostClose(shopRun.source.handle);
-  if (dataFile.open) hostClose(dataFile.handle);
-  shopRun.source.open = false;
-  dataFile.open = false;
   std::filesystem::current_path(before);
   return faultHost.result();
 }
@@ -466,9 +431,9 @@ TEST(HostSweep, EveryHostCallOfWepmakeFailsInTurn) {
   };
   auto program = [](const TempDir& dir) {
     std::string path = dir / "program/wepmake";
-    if (hostPathSeparator() != '/') {
+    if (systemHost().pathSeparator() != '/') {
       for (char& c : path) {
-        if (c == '/') c = hostPathSeparator();
+        if (c == '/') c = systemHost().pathSeparator();
       }
     }
     return path;
@@ -576,10 +541,8 @@ TEST(HostSweep, TheStopNotesOfARunNameItsOwnDataFile) {
   for (const char* name : names) {
     const std::string data = dir / (std::string("work/") + name);
     writeFile(data, blank);
-    shopRun.dataPath = data;
     const RunResult result =
-        runWepmake(dir / "work", dir / "program/wepmake", Call::openText, 0, Fault{0, false});
-    shopRun.dataPath.clear();
+        runWepmake(dir / "work", dir / "program/wepmake", Call::openText, 0, Fault{0, false}, data);
     ASSERT_EQ(result.status, 0) << result.err;
     ASSERT_FALSE(result.stopNotes.empty());
     const std::string other = std::string(name) == "first.dat" ? "second.dat" : "first.dat";
@@ -665,7 +628,7 @@ TEST(HostSweep, AShopUpdateOnTheMemoryHostIsTheUpdateOnTheDiskWithoutTheDisk) {
     writeFile(disk / "program/wepshop.dat", c.data);
     std::string programOnDisk = disk / "program/wepmake";
     for (char& ch : programOnDisk) {
-      if (ch == '/') ch = hostPathSeparator();
+      if (ch == '/') ch = systemHost().pathSeparator();
     }
     const RunResult onDisk =
         runWepmake(disk / "work", programOnDisk, Call::openText, 0, Fault{0, false});
@@ -673,7 +636,7 @@ TEST(HostSweep, AShopUpdateOnTheMemoryHostIsTheUpdateOnTheDiskWithoutTheDisk) {
 
     TempDir empty;
     MemoryHost memory(faultHost);
-    const std::string program = std::string("program") + hostPathSeparator();
+    const std::string program = std::string("program") + systemHost().pathSeparator();
     memory.putFile("wep.txt", c.text);
     memory.putFile(program + "wepshop.dat", c.data);
     runHost = &memory;

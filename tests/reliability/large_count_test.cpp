@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/failure_path.h"
@@ -18,10 +19,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-struct RunEnded {
-  int status;
-};
 
 // A source text made of head, then filler bytes of one value, then tail; the data file's size
 // as the host tells it.
@@ -114,7 +111,6 @@ class LargeHost final : public HostWrapper {
   void standardError(const void* bytes, std::uint32_t count) override {
     err.append(static_cast<const char*>(bytes), count);
   }
-  [[noreturn]] void exit(int status) override { throw RunEnded{status}; }
 
  private:
   static constexpr HostHandle textHandle = 0x7FFF0123;
@@ -125,25 +121,19 @@ class LargeHost final : public HostWrapper {
 
 LargeHost largeHost;
 
-// Runs body in directory with the wrapper in front of the host, as the tool's main would; gives
-// the exit status.
-template <typename Body>
-int runInProcess(const TempDir& directory, const Synthetic& synthetic, const char* tool,
-                 Body body) {
+// Makes a run of the tool on the wrapper and runs body on it in directory, as the tool's main
+// would; gives the exit status.
+template <typename ToolRun, typename Body>
+int runInProcess(const TempDir& directory, const Synthetic& synthetic, Body body) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
   largeHost.start(synthetic);
-  useHost(&largeHost);
-  pendingError = 0;
-  openMode = defaultOpenMode;
-  toolName = tool;
   int status = -1;
-  try {
-    body();
-  } catch (const RunEnded& end) {
-    status = end.status;
+  {
+    const auto run = std::make_unique<ToolRun>(largeHost);
+    body(*run);
+    status = run->status;
   }
-  useHost(nullptr);
   std::filesystem::current_path(before);
   return status;
 }
@@ -159,19 +149,10 @@ TEST(LargeCounts, ALineLongerThan4GiBIsMeasuredWhole) {
   synthetic.head = "#@";
   synthetic.fillerCount = fourGiB;
   synthetic.tail = "\r\n0\r\n0\r\nEOF\r\n";
-  std::memset(&npcRun.record, 0, sizeof npcRun.record);
-  std::memset(&npcRun.line, 0, sizeof npcRun.line);
-  npcRun.endFlag = false;
-  npcRun.source.open = false;
-  npcRun.data.open = false;
-  const int status = runInProcess(dir, synthetic, "npcmake", [] {
-    hostConsoleOpen();
-    compileNpcText();
-    programEnd();
+  const int status = runInProcess<NpcRun>(dir, synthetic, [](NpcRun& run) {
+    run.host.consoleOpen();
+    compileNpcText(run);
   });
-  npcRun.source.open = false;
-  if (npcRun.data.open) hostClose(npcRun.data.handle);
-  npcRun.data.open = false;
   EXPECT_EQ(status, 0) << largeHost.err;
   EXPECT_EQ(largeHost.err,
             "npcmake: npc.txt:1: warning: the name of NPC 'aaaaaaaaaaaaaaa' is cut to 15 of its "
@@ -189,10 +170,8 @@ TEST(LargeCounts, TheRecordsOfAHugeFileAreCountedWhole) {
   Synthetic synthetic;
   synthetic.dataName = "npc.dat";
   synthetic.dataSize = std::int64_t{5} << 40;
-  npcDump.data.open = false;
-  const int status = runInProcess(dir, synthetic, "npcdump", [] { dumpNpcData("npc.dat", false); });
-  if (npcDump.data.open) hostClose(npcDump.data.handle);
-  npcDump.data.open = false;
+  const int status = runInProcess<NpcDump>(
+      dir, synthetic, [](NpcDump& dump) { dumpNpcData(dump, "npc.dat", false); });
   EXPECT_EQ(status, 100) << largeHost.err;
   const std::string out = largeHost.out + largeHost.err;
   EXPECT_NE(out.find("npc.dat: 2514893933 records"), std::string::npos) << out;
@@ -214,12 +193,8 @@ TEST(LargeCounts, APartialRecordIsNamedByItsWholeNumber) {
     Synthetic synthetic;
     synthetic.dataName = "wepshop.dat";
     synthetic.dataSize = row.wholeRecords * 6916 + 100;
-    dataFile.open = false;
-    shopDump.dataPath.clear();
-    const int status =
-        runInProcess(dir, synthetic, "wepdump", [] { dumpShopData("wepshop.dat", 0, false); });
-    if (dataFile.open) hostClose(dataFile.handle);
-    dataFile.open = false;
+    const int status = runInProcess<ShopDump>(
+        dir, synthetic, [](ShopDump& dump) { dumpShopData(dump, "wepshop.dat", 0, false); });
     EXPECT_EQ(status, 1);
     EXPECT_NE(largeHost.err.find(std::string("wepshop.dat: record ") + row.number +
                                  ": the file ends 100 of its 6916 bytes into it"),

@@ -462,8 +462,8 @@ void stopWithNote(const std::string& note, const std::string& errorPath) {
   if (error < 0 || dup2(error, STDERR_FILENO) < 0) _exit(1);
   HostEvents events{};
   events.toolName = "tool";
-  hostInstallEventHandlers(events);
-  hostSetStopCleanup(nullptr, note.c_str());
+  systemHost().installEventHandlers(events);
+  systemHost().setStopCleanup(nullptr, note.c_str());
   raise(SIGTERM);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "shop/data_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,12 +35,13 @@ TEST(ProgramDirectory, StripsToTheLastSeparatorAndKeepsIt) {
       {"wepmake", ""},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(directoryOfPath(c.path), c.directory) << c.path;
+  for (const Case& c : cases)
+    EXPECT_EQ(directoryOfPath(systemHost(), c.path), c.directory) << c.path;
 }
 
 TEST(ProgramDirectory, IsTheDirectoryOfTheRunningProgram) {
   const std::string expected = fs::canonical("/proc/self/exe").parent_path().string() + "/";
-  EXPECT_EQ(programDirectory(), expected);
+  EXPECT_EQ(programDirectory(systemHost()), expected);
 }
 
 // A tree of directories "cwd", "a", "b" and "c" in a fresh temporary directory, with "cwd" as the
@@ -96,12 +98,12 @@ void make(const std::string& path, Kind kind) {
   }
 }
 
-TEST_F(SearchTest, FindFileTriesTheBareNameThenEachEntryOfTheList) {
+TEST_F(SearchTest, FindFileTriesTheBareNameThenTheDirectory) {
   struct Case {
     const char* label;
     std::vector<Entry> entries;
     const char* fileName;
-    const char* list;
+    const char* directory;
     const char* found;
   };
   const Case cases[] = {
@@ -110,48 +112,23 @@ TEST_F(SearchTest, FindFileTriesTheBareNameThenEachEntryOfTheList) {
        "shop.dat",
        "{D}/a",
        "shop.dat"},
-      {"entries in order, the first that holds the file",
-       {{"b/shop.dat", Kind::file}, {"c/shop.dat", Kind::file}},
-       "shop.dat",
-       "{D}/a;{D}/b;{D}/c",
-       "{D}/b/shop.dat"},
-      {"an entry ending with the separator gets none added",
+      {"then the directory", {{"a/shop.dat", Kind::file}}, "shop.dat", "{D}/a", "{D}/a/shop.dat"},
+      {"a directory ending with the separator gets none added",
        {{"a/shop.dat", Kind::file}},
        "shop.dat",
        "{D}/a/",
        "{D}/a/shop.dat"},
-      {"an entry ending with a colon gets none added",
+      {"a directory ending with a colon gets none added",
        {{"a/x:shop.dat", Kind::file}},
        "shop.dat",
        "{D}/a/x:",
        "{D}/a/x:shop.dat"},
-      {"an empty entry at the start is the root directory",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       ";{D}/b",
-       "/{R}/a/shop.dat"},
-      {"an empty entry between two is the root directory",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       "{D}/b;;{D}/c",
-       "/{R}/a/shop.dat"},
-      {"a ; at the end adds no entry",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       "{D}/b;",
-       ""},
-      {"an empty list leaves the bare name alone",
-       {{"a/shop.dat", Kind::file}},
-       "shop.dat",
-       "",
-       ""},
+      {"no directory leaves the bare name alone", {{"a/shop.dat", Kind::file}}, "shop.dat", "", ""},
       {"directories of the name are passed over",
-       {{"cwd/shop.dat", Kind::directory},
-        {"a/shop.dat", Kind::directory},
-        {"b/shop.dat", Kind::file}},
+       {{"cwd/shop.dat", Kind::directory}, {"a/shop.dat", Kind::directory}},
        "shop.dat",
-       "{D}/a;{D}/b",
-       "{D}/b/shop.dat"},
+       "{D}/a",
+       ""},
       {"a FIFO of the name is not a file",
        {{"cwd/shop.dat", Kind::fifo}, {"a/shop.dat", Kind::fifo}},
        "shop.dat",
@@ -162,13 +139,14 @@ TEST_F(SearchTest, FindFileTriesTheBareNameThenEachEntryOfTheList) {
        "shop.dat",
        "{D}/a",
        "{D}/a/shop.dat"},
-      {"nowhere", {}, "shop.dat", "{D}/a;{D}/b", ""},
+      {"nowhere", {}, "shop.dat", "{D}/a", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     freshTree();
     for (const Entry& e : c.entries) make(at(e.path), e.kind);
-    EXPECT_EQ(findFile(expand(c.fileName), expand(c.list)), expand(c.found));
+    EXPECT_EQ(findFileInDirectory(systemHost(), expand(c.fileName), expand(c.directory)),
+              expand(c.found));
   }
 }
 
@@ -176,12 +154,10 @@ TEST_F(SearchTest, TheDataFileSearchNeverSplitsTheProgramDirectory) {
   makeDirectory(at("x;y:"));
   writeFile(at("x;y:/shop.dat"), "data");
   const std::string directory = at("x;y:/");
-  // As a list the directory falls apart into "{D}/x" and "y:/".
-  EXPECT_EQ(findFile("shop.dat", directory), "");
-  EXPECT_EQ(findFileInDirectory("shop.dat", directory), directory + "shop.dat");
+  EXPECT_EQ(findFileInDirectory(systemHost(), "shop.dat", directory), directory + "shop.dat");
   // The bare name in the current directory still comes first.
   writeFile(at("cwd/shop.dat"), "here");
-  EXPECT_EQ(findFileInDirectory("shop.dat", directory), "shop.dat");
+  EXPECT_EQ(findFileInDirectory(systemHost(), "shop.dat", directory), "shop.dat");
 }
 
 // openDataFile and the reads on the data file of the wepmake build (6916-byte records).
@@ -190,14 +166,14 @@ class DataFileTest : public SearchTest {
   void SetUp() override {
     SearchTest::SetUp();
     programDir = at("a/");
-    openMode = defaultOpenMode;
-    pendingError = 0;
   }
   void TearDown() override {
-    if (dataFile.open) closeDataFile();
+    if (data.file.open) closeDataFile(run, data);
     SearchTest::TearDown();
   }
   std::string programDir;
+  ::Run run{systemHost(), "wepmake"};
+  DataFile data{};
 };
 
 TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
@@ -241,66 +217,67 @@ TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
     if (c.capitalsInCurrent != nullptr) {
       writeFile(at(std::string("cwd/") + c.capitalsInCurrent), std::string(6916, 'c'));
     }
-    openMode = 7;
-    EXPECT_FALSE(openDataFile(programDir, "wepshop.dat", sharedReadWrite));
-    EXPECT_FALSE(dataFile.open);
-    EXPECT_EQ(openMode, 7);
-    EXPECT_EQ(pendingError, 0);  // the open's number is taken, never left pending
-    EXPECT_NE(dataFileFailure.find("\"wepshop.dat\""), std::string::npos) << dataFileFailure;
-    EXPECT_NE(dataFileFailure.find("\"" + programDir + "\""), std::string::npos) << dataFileFailure;
-    EXPECT_NE(dataFileFailure.find(c.why), std::string::npos) << dataFileFailure;
+    run.openMode = 7;
+    EXPECT_FALSE(openDataFile(run, data, programDir, "wepshop.dat", sharedReadWrite));
+    EXPECT_FALSE(data.file.open);
+    EXPECT_EQ(run.openMode, 7);
+    EXPECT_EQ(run.pendingError, 0);  // the open's number is taken, never left pending
+    EXPECT_NE(data.failure.find("\"wepshop.dat\""), std::string::npos) << data.failure;
+    EXPECT_NE(data.failure.find("\"" + programDir + "\""), std::string::npos) << data.failure;
+    EXPECT_NE(data.failure.find(c.why), std::string::npos) << data.failure;
     if (c.hint == nullptr) {
-      EXPECT_EQ(dataFileFailure.find("--data"), std::string::npos) << dataFileFailure;
+      EXPECT_EQ(data.failure.find("--data"), std::string::npos) << data.failure;
     } else {
       const std::string hint = c.hint;
-      ASSERT_GE(dataFileFailure.size(), hint.size());
-      EXPECT_EQ(dataFileFailure.substr(dataFileFailure.size() - hint.size()), hint);
+      ASSERT_GE(data.failure.size(), hint.size());
+      EXPECT_EQ(data.failure.substr(data.failure.size() - hint.size()), hint);
     }
   }
 }
 
 TEST_F(DataFileTest, AnUnknownProgramDirectoryOpensNothing) {
   writeFile(at("cwd/wepshop.dat"), std::string(6916, 'x'));
-  EXPECT_FALSE(openDataFile("", "wepshop.dat", sharedReadWrite));
-  EXPECT_FALSE(dataFile.open);
-  EXPECT_NE(dataFileFailure.find("directory of the program could not be found; give --data "
-                                 "wepshop.dat to use it"),
+  EXPECT_FALSE(openDataFile(run, data, "", "wepshop.dat", sharedReadWrite));
+  EXPECT_FALSE(data.file.open);
+  EXPECT_NE(data.failure.find("directory of the program could not be found; give --data "
+                              "wepshop.dat to use it"),
             std::string::npos)
-      << dataFileFailure;
+      << data.failure;
 }
 
 TEST_F(DataFileTest, TheFileOpenedIsTheOneBesideTheProgramInSharedMode) {
   writeFile(at("cwd/wepshop.dat"), std::string(6916, 'c'));
   writeFile(programDir + "wepshop.dat", std::string(6916, 'p') + std::string(3458, 'q'));
-  ASSERT_TRUE(openDataFile(programDir, "wepshop.dat", sharedReadWrite));
-  EXPECT_EQ(dataFile.name, programDir + "wepshop.dat");
-  EXPECT_EQ(openMode, sharedReadWrite);
-  EXPECT_EQ(savedOpenMode, defaultOpenMode);
+  ASSERT_TRUE(openDataFile(run, data, programDir, "wepshop.dat", sharedReadWrite));
+  EXPECT_EQ(data.file.name, programDir + "wepshop.dat");
+  EXPECT_EQ(run.openMode, sharedReadWrite);
+  EXPECT_EQ(data.savedOpenMode, defaultOpenMode);
 
   static ShopRecord record;
   std::memset(&record, 0, sizeof record);
-  EXPECT_FALSE(readRecordAt(record, 1));  // one and a half records: record 1 is not whole
+  EXPECT_FALSE(
+      readRecordAt(run, data, record, 1));  // one and a half records: record 1 is not whole
   EXPECT_EQ(record.recordHead[0], 0);
-  ASSERT_TRUE(readRecordAt(record, 0));
+  ASSERT_TRUE(readRecordAt(run, data, record, 0));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record), sizeof record),
             std::string(6916, 'p'));
 
-  closeDataFile();
-  EXPECT_FALSE(dataFile.open);
-  EXPECT_EQ(openMode, defaultOpenMode);
+  closeDataFile(run, data);
+  EXPECT_FALSE(data.file.open);
+  EXPECT_EQ(run.openMode, defaultOpenMode);
 }
 
 TEST_F(DataFileTest, AFileWithoutAWholeRecordLeavesTheBufferUntouched) {
   for (std::size_t size : {std::size_t{0}, std::size_t{6915}}) {
     SCOPED_TRACE(size);
     writeFile(programDir + "wepshop.dat", std::string(size, 'p'));
-    ASSERT_TRUE(openDataFile(programDir, "wepshop.dat", sharedReadWrite));
+    ASSERT_TRUE(openDataFile(run, data, programDir, "wepshop.dat", sharedReadWrite));
     static ShopRecord record;
     std::memset(&record, 0x5A, sizeof record);
-    EXPECT_FALSE(readRecordAt(record, 0));
+    EXPECT_FALSE(readRecordAt(run, data, record, 0));
     EXPECT_EQ(record.recordHead[0], 0x5A);
     EXPECT_EQ(record.recordTail[sizeof record.recordTail - 1], 0x5A);
-    closeDataFile();
+    closeDataFile(run, data);
   }
 }
 

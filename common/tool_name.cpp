@@ -1,3 +1,0 @@
-#include "common/tool_name.h"
-
-const char* toolName = "tool";

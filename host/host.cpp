@@ -1,3 +1,0 @@
-#include "host/host.h"
-
-Host* hostInUse = nullptr;
