@@ -184,7 +184,7 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
   const std::size_t removalLength = removal != nullptr ? std::strlen(removal) : 0;
-  if (removalLength < sizeof removalArea) {
+  if (removal != nullptr && removalLength < sizeof removalArea) {
     copyText(removalArea, sizeof removalArea, removal, removalLength);
   } else {
     removalArea[0] = '\0';

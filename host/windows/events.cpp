@@ -169,7 +169,7 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   const bool alreadyHeld = gateHeld;
   if (!alreadyHeld) AcquireSRWLockExclusive(&stopGate);
   const std::size_t removalLength = removal != nullptr ? lengthOf(removal) : 0;
-  if (removalLength < sizeof removalArea) {
+  if (removal != nullptr && removalLength < sizeof removalArea) {
     copyText(removalArea, sizeof removalArea, removal, removalLength);
   } else {
     removalArea[0] = '\0';

@@ -37,7 +37,7 @@ std::uint16_t openFailed(const std::wstring& path, const std::string& name) {
   DWORD error = GetLastError();
   if (error == ERROR_ACCESS_DENIED) {
     const std::uint16_t number = accessDenied(path);
-    if (hostFailureText() != systemErrorText(ERROR_ACCESS_DENIED)) return number;
+    if (systemHost().failureText() != systemErrorText(ERROR_ACCESS_DENIED)) return number;
   }
   return failOnFile(error, name);
 }

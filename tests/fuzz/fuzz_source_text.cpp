@@ -9,12 +9,14 @@
 #include <string>
 
 #include "common/failure_path.h"
+#include "common/run.h"
 #include "common/source_text.h"
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/reference.h"
 
 namespace {
 
+// The one text of the process, reused as a tool reuses its own, each input on a fresh run.
 SourceText source;
 
 }  // namespace
@@ -34,19 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     text = std::string(sourceBufferSize - distance, 'f') + text;
   }
 
-  resetModule();
+  clearRunOutput();
   const std::string path = workDirectory() + "/source.txt";
   putFile(path, text);
-  try {
-    openText(source, path);
+  Run run(harnessHost(), "reader");
+  {
+    openText(run, source, path);
     ModelText model(text);
     if (model.utf16) {
-      require(pendingError == 106, "a UTF-16 text is refused");
-      pendingError = 0;
+      require(run.pendingError == 106, "a UTF-16 text is refused");
+      run.pendingError = 0;
       closeText(source);
       return 0;
     }
-    require(pendingError == 0, "the text opens");
+    require(run.pendingError == 0, "the text opens");
     for (std::size_t i = 0; i < script.size(); ++i) {
       unsigned char op = static_cast<unsigned char>(script[i]);
       switch (op % 3) {
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           model.skipLine();
           break;
       }
-      require(pendingError == (model.failed ? 106 : 0), "an invalid number, and only that, fails");
+      require(run.pendingError == (model.failed ? 106 : 0),
+              "an invalid number, and only that, fails");
       if (!model.failed) require(atEndOfText(source) == model.atEnd(), "the end is where it is");
     }
     // Behind the end, lines are empty and numbers 0, without error.
@@ -86,14 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       while (!atEndOfText(source)) skipLine(source);
       ShortString line{};
       readLine(source, 255, line);
-      require(line.length == 0 && readNumber(source) == 0 && pendingError == 0,
+      require(line.length == 0 && readNumber(source) == 0 && run.pendingError == 0,
               "behind the end lines are empty and numbers 0");
     }
-    pendingError = 0;
+    run.pendingError = 0;
     closeText(source);
-    require(pendingError == 0, "the text closes");
-  } catch (const RunEnded&) {
-    require(false, "the reader never ends the run");
+    require(run.pendingError == 0, "the text closes");
   }
+  require(!run.ended, "the reader never ends the run");
   return 0;
 }

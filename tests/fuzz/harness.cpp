@@ -9,9 +9,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/failure_path.h"
-#include "common/record_file.h"
-#include "common/warnings.h"
 #include "host/host.h"
 
 RunOutput runOutput;
@@ -19,12 +16,11 @@ std::string harnessProgramPath;
 
 namespace {
 
-// In front of the system host: the end of a run comes back to the target, everything written is
-// kept in runOutput, and the program lives where the target says.
+// In front of the system host: everything written is kept in runOutput, and the program lives
+// where the target says.
 class HarnessHost final : public HostWrapper {
  public:
   HarnessHost() : HostWrapper(systemHost()) {}
-  [[noreturn]] void exit(int status) override { throw RunEnded{status}; }
   void consoleOpen() override {}
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override {
     runOutput.console.append(static_cast<const char*>(bytes), count);
@@ -44,9 +40,12 @@ class HarnessHost final : public HostWrapper {
   std::string programPath() override { return harnessProgramPath; }
 };
 
-HarnessHost harnessHost;
-
 }  // namespace
+
+Host& harnessHost() {
+  static HarnessHost host;
+  return host;
+}
 
 const std::string& workDirectory() {
   static std::string path;
@@ -68,12 +67,7 @@ const std::string& workDirectory() {
   return path;
 }
 
-void resetModule() {
-  useHost(&harnessHost);
-  resetWarnings();
-  pendingError = 0;
-  openMode = defaultOpenMode;
-  failureReport = FailureReport{};
+void clearRunOutput() {
   runOutput.console.clear();
   runOutput.out.clear();
   runOutput.err.clear();

@@ -1,16 +1,14 @@
 #pragma once
 
-// The host pieces a fuzz target links in place of the POSIX ones, so that one process can make
-// many runs: the end of a run comes back to the target, and what a run writes to the console,
-// standard output and standard error is kept for the target to check.
+// The host a fuzz target's runs go to, in front of the system host, so that one process can make
+// many runs: what a run writes to the console, standard output and standard error is kept for
+// the target to check, and the program lives where the target says. Each run is a fresh run
+// object on it; nothing else needs resetting between runs.
 
 #include <string>
 #include <vector>
 
-// Thrown by the harness's hostExit; the target catches it where the run began.
-struct RunEnded {
-  int status;
-};
+class Host;
 
 // What the current run wrote.
 struct RunOutput {
@@ -20,15 +18,17 @@ struct RunOutput {
 };
 extern RunOutput runOutput;
 
-// The full path hostProgramPath gives.
+// The full path the host's programPath gives.
 extern std::string harnessProgramPath;
+
+// The host of the runs.
+Host& harnessHost();
 
 // Makes a fresh directory for this process's files (once) and gives its path.
 const std::string& workDirectory();
 
-// Makes the process-wide state of the module as at program start: no pending error, the default
-// open mode, nothing kept of earlier runs' output.
-void resetModule();
+// Forgets what earlier runs wrote.
+void clearRunOutput();
 
 void putFile(const std::string& path, const std::string& bytes);
 std::string getFile(const std::string& path);

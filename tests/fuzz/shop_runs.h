@@ -1,18 +1,16 @@
 #pragma once
 
 // Runs of the shop dumper and updater in one process, with the build settings of the library the
-// target links (wepshop.dat or armshop.dat): each starts from the state of a fresh program, the
-// data file lying in the program directory of the harness.
+// target links (wepshop.dat or armshop.dat): each a fresh run, the data file lying in the program
+// directory of the harness.
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <memory>
 #include <string>
 
-#include "common/failure_path.h"
 #include "host/host.h"
-#include "shop/data_file.h"
 #include "shop/shop_dump.h"
 #include "shop/stock_run.h"
 #include "tests/fuzz/harness.h"
@@ -41,34 +39,18 @@ inline void enterShopDirectories() {
   entered = true;
 }
 
-inline void resetShopRuns() {
-  ShopRun& run = shopRun;
-  if (run.source.open) hostClose(run.source.handle);
-  if (dataFile.open) hostClose(dataFile.handle);
-  run.source.open = false;
-  run.source.utf8 = false;
-  dataFile.open = false;
-  std::memset(&run.record, 0, sizeof run.record);
-  run.directory.clear();
-  run.item = 0;
-  savedOpenMode = 0;
-  dataFileFailure.clear();
-  resetModule();
-}
-
 // The dumper on the data file beside the program, holding data.
 inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, bool utf8) {
   putFile(shopDataPath(), data);
-  resetShopRuns();
-  toolName = "shopdump";
+  clearRunOutput();
   ShopRunResult result{-1, {}, {}};
-  try {
-    dumpShopData(std::string(), record, utf8);
-  } catch (const RunEnded& end) {
-    result.status = end.status;
+  {
+    const auto dump = std::make_unique<ShopDump>(harnessHost());
+    dump->toolName = "shopdump";
+    dumpShopData(*dump, std::string(), record, utf8);
+    result.status = dump->status;
   }
   result.output = runOutput;
-  resetShopRuns();
   result.data = getFile(shopDataPath());
   return result;
 }
@@ -79,17 +61,16 @@ inline ShopRunResult runShopUpdate(const std::string& data, const std::string& s
                                    const char* tool = "shopmake") {
   putFile(shopSourceName, source);
   putFile(shopDataPath(), data);
-  resetShopRuns();
-  toolName = tool;
-  shopRun.source.utf8 = utf8;
+  clearRunOutput();
   ShopRunResult result{-1, {}, {}};
-  try {
-    updateShopStock();
-  } catch (const RunEnded& end) {
-    result.status = end.status;
+  {
+    const auto run = std::make_unique<ShopRun>(harnessHost());
+    run->toolName = tool;
+    run->source.utf8 = utf8;
+    updateShopStock(*run);
+    result.status = run->status;
   }
   result.output = runOutput;
-  resetShopRuns();
   result.data = getFile(shopDataPath());
   return result;
 }

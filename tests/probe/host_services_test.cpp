@@ -37,7 +37,8 @@ TEST(HostServices, AnswerAsTheHostsDosDoes) {
   EXPECT_EQ(windows.ax & 0xFF, 0x00);
 
   ::Run run{systemHost(), "npcmake"};
-  EnvironmentProbe probe{};
+  // Kept as the tool keeps it, with its blocks, until the process ends.
+  static EnvironmentProbe probe{};
   runStartupProbe(run, probe);
 
   EXPECT_EQ(run.pendingError, 0);

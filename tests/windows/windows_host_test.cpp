@@ -88,16 +88,16 @@ TEST_F(WindowsFilesTest, SharingBitsBecomeShareModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HostHandle first = noHostHandle;
-    std::uint16_t opened = hostOpenFile(dir / "shared.dat", c.first, first);
+    std::uint16_t opened = systemHost().openFile(dir / "shared.dat", c.first, first);
     if (c.number == 12) {
       EXPECT_EQ(opened, 12);
       continue;
     }
     ASSERT_EQ(opened, 0);
     HostHandle second = noHostHandle;
-    EXPECT_EQ(hostOpenFile(dir / "shared.dat", c.second, second), c.number);
-    if (c.number == 0) hostClose(second);
-    hostClose(first);
+    EXPECT_EQ(systemHost().openFile(dir / "shared.dat", c.second, second), c.number);
+    if (c.number == 0) systemHost().close(second);
+    systemHost().close(first);
   }
 }
 
@@ -105,13 +105,13 @@ TEST_F(WindowsFilesTest, TheReadOnlyAttributeRefusesWritingWith5) {
   writeFile(dir / "npc.dat", "keep me");
   ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 0x42, handle), 5);
-  EXPECT_EQ(hostFailureText(), "the file is read-only");
-  EXPECT_TRUE(hostPathReadOnly(dir / "npc.dat"));
-  ASSERT_EQ(hostOpenFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
-  hostClose(handle);
+  EXPECT_EQ(systemHost().createFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 0x42, handle), 5);
+  EXPECT_EQ(systemHost().failureText(), "the file is read-only");
+  EXPECT_TRUE(systemHost().pathReadOnly(dir / "npc.dat"));
+  ASSERT_EQ(systemHost().openFile(dir / "npc.dat", 0, handle), 0);  // reading is allowed
+  systemHost().close(handle);
   SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(readFile(dir / "npc.dat"), "keep me");
 }
@@ -120,17 +120,17 @@ TEST_F(WindowsFilesTest, DirectoriesAndMissingPaths) {
   makeDirectory(dir / "npc.dat");
   HostHandle handle = noHostHandle;
   // Only a file on a disk is a source text: a directory or a device is refused.
-  EXPECT_EQ(hostOpenText(dir / "npc.dat", handle), 5);
-  EXPECT_EQ(hostOpenText("NUL", handle), 5);
-  EXPECT_EQ(hostFailureText(), "it is a device, not a regular file");
-  EXPECT_EQ(hostCreateFile(dir / "npc.dat", handle), 5);
-  EXPECT_EQ(hostOpenFile(dir / "npc.dat", 2, handle), 5);
+  EXPECT_EQ(systemHost().openText(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().openText("NUL", handle), 5);
+  EXPECT_EQ(systemHost().failureText(), "it is a device, not a regular file");
+  EXPECT_EQ(systemHost().createFile(dir / "npc.dat", handle), 5);
+  EXPECT_EQ(systemHost().openFile(dir / "npc.dat", 2, handle), 5);
   PathKind kind = PathKind::missing;
-  EXPECT_EQ(hostPathKind(dir / "npc.dat", kind), 0);
+  EXPECT_EQ(systemHost().pathKind(dir / "npc.dat", kind), 0);
   EXPECT_EQ(kind, PathKind::directory);
-  EXPECT_EQ(hostOpenText(dir / "missing", handle), 2);
-  EXPECT_EQ(hostOpenText(dir / "gone/missing", handle), 3);
-  EXPECT_EQ(hostPathKind(dir / "gone/x", kind), 0);
+  EXPECT_EQ(systemHost().openText(dir / "missing", handle), 2);
+  EXPECT_EQ(systemHost().openText(dir / "gone/missing", handle), 3);
+  EXPECT_EQ(systemHost().pathKind(dir / "gone/x", kind), 0);
   EXPECT_EQ(kind, PathKind::missing);
 }
 
@@ -143,36 +143,36 @@ TEST_F(WindowsFilesTest, PathsOfEveryForm) {
   fs::create_directories(fs::u8path(deep));
   const std::string name = deep + "/npc.txt";
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostCreateFile(name, handle), 0);
+  ASSERT_EQ(systemHost().createFile(name, handle), 0);
   std::uint32_t written = 0;
-  ASSERT_EQ(hostWrite(handle, "text", 4, written), 0);
-  hostClose(handle);
+  ASSERT_EQ(systemHost().write(handle, "text", 4, written), 0);
+  systemHost().close(handle);
   std::string backslashed = name;
   for (char& c : backslashed) {
     if (c == '/') c = '\\';
   }
   for (const std::string& form : {name, backslashed, deep + "/NPC.TXT"}) {
     SCOPED_TRACE(form);
-    ASSERT_EQ(hostOpenText(form, handle), 0);
+    ASSERT_EQ(systemHost().openText(form, handle), 0);
     char bytes[8];
     std::uint32_t got = 0;
-    EXPECT_EQ(hostRead(handle, bytes, sizeof bytes, got), 0);
+    EXPECT_EQ(systemHost().read(handle, bytes, sizeof bytes, got), 0);
     EXPECT_EQ(std::string(bytes, got), "text");
     std::int64_t size = 0;
-    EXPECT_EQ(hostFileSize(handle, size), 0);
+    EXPECT_EQ(systemHost().fileSize(handle, size), 0);
     EXPECT_EQ(size, 4);
-    hostClose(handle);
+    systemHost().close(handle);
   }
 }
 
 TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostCreateFile(dir / "data", handle), 0);
+  ASSERT_EQ(systemHost().createFile(dir / "data", handle), 0);
   std::uint32_t written = 0;
-  ASSERT_EQ(hostWrite(handle, "abcdefgh", 8, written), 0);
-  ASSERT_EQ(hostTruncate(handle, 3), 0);
-  ASSERT_EQ(hostWrite(handle, "Z", 1, written), 0);  // at 8, behind the new end
-  hostClose(handle);
+  ASSERT_EQ(systemHost().write(handle, "abcdefgh", 8, written), 0);
+  ASSERT_EQ(systemHost().truncate(handle, 3), 0);
+  ASSERT_EQ(systemHost().write(handle, "Z", 1, written), 0);  // at 8, behind the new end
+  systemHost().close(handle);
   EXPECT_EQ(readFile(dir / "data"), std::string("abc\0\0\0\0\0Z", 9));
 }
 
@@ -180,43 +180,43 @@ TEST_F(WindowsFilesTest, TruncateKeepsThePosition) {
 TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
   writeFile(dir / "npc.dat", "old");
   HostReplacement replacement;
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
+  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", replacement), 0);
   EXPECT_EQ(replacement.target, dir / "npc.dat");
   EXPECT_EQ(replacement.created.rfind(dir / ".npc.dat.", 0), 0u) << replacement.created;
   EXPECT_EQ(replacement.created.substr(replacement.created.size() - 4), ".new");
   EXPECT_FALSE(replacement.inPlace);
   std::uint32_t written = 0;
-  ASSERT_EQ(hostWrite(replacement.handle, "new", 3, written), 0);
-  ASSERT_EQ(hostFlush(replacement.handle), 0);
+  ASSERT_EQ(systemHost().write(replacement.handle, "new", 3, written), 0);
+  ASSERT_EQ(systemHost().flush(replacement.handle), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "old");
-  ASSERT_EQ(hostClose(replacement.handle), 0);
-  ASSERT_EQ(hostReplace(replacement), 0);
+  ASSERT_EQ(systemHost().close(replacement.handle), 0);
+  ASSERT_EQ(systemHost().replace(replacement), 0);
   EXPECT_EQ(readFile(dir / "npc.dat"), "new");
   EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
 
   // A target that may not be written is refused before any new file is made.
   ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));
   replacement = HostReplacement{};
-  EXPECT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 5);
-  EXPECT_EQ(hostFailureText(), "the file is read-only");
+  EXPECT_EQ(systemHost().createReplacement(dir / "npc.dat", replacement), 5);
+  EXPECT_EQ(systemHost().failureText(), "the file is read-only");
   SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_NORMAL);
   makeDirectory(dir / "folder");
   replacement = HostReplacement{};
-  EXPECT_EQ(hostCreateReplacement(dir / "folder", replacement), 5);
+  EXPECT_EQ(systemHost().createReplacement(dir / "folder", replacement), 5);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 
   // The rebuilt file keeps the letter case of the name it replaces, and a file that was not
   // there takes the new file's name.
   writeFile(dir / "SHOP.DAT", "x");
   replacement = HostReplacement{};
-  ASSERT_EQ(hostCreateReplacement(dir / "shop.dat", replacement), 0);
+  ASSERT_EQ(systemHost().createReplacement(dir / "shop.dat", replacement), 0);
   EXPECT_EQ(replacement.target, dir / "SHOP.DAT");
-  hostClose(replacement.handle);
-  ASSERT_EQ(hostReplace(replacement), 0);
+  systemHost().close(replacement.handle);
+  ASSERT_EQ(systemHost().replace(replacement), 0);
   replacement = HostReplacement{};
-  ASSERT_EQ(hostCreateReplacement(dir / "fresh.dat", replacement), 0);
-  hostClose(replacement.handle);
-  ASSERT_EQ(hostReplace(replacement), 0);
+  ASSERT_EQ(systemHost().createReplacement(dir / "fresh.dat", replacement), 0);
+  systemHost().close(replacement.handle);
+  ASSERT_EQ(systemHost().replace(replacement), 0);
   EXPECT_EQ(directoryEntries(dir.path()),
             (std::vector<std::string>{"SHOP.DAT", "folder", "fresh.dat", "npc.dat"}));
   fs::remove(dir / "SHOP.DAT");
@@ -224,9 +224,9 @@ TEST_F(WindowsFilesTest, AReplacementTakesThePlaceOfTheOldFile) {
 
   // A stop removes the new file even while it is open.
   replacement = HostReplacement{};
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", replacement), 0);
-  EXPECT_EQ(hostRemove(replacement.created.c_str()), 0);
-  hostClose(replacement.handle);
+  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", replacement), 0);
+  EXPECT_EQ(systemHost().remove(replacement.created.c_str()), 0);
+  systemHost().close(replacement.handle);
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"folder", "npc.dat"}));
 }
 
@@ -260,36 +260,36 @@ TEST_F(WindowsFilesTest, ANewFileNoRunHoldsIsRemovedByTheNextRun) {
   setWrittenSecondsAgo(dir / ".npc.dat.abc123.new", 60);
   for (const std::string& name : strangers) setWrittenSecondsAgo(dir / name, 60);
   HostReplacement live;
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", live), 0);
+  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", live), 0);
   EXPECT_FALSE(fileExists(dir / ".npc.dat.abc123.new"));
   EXPECT_TRUE(fileExists(dir / ".npc.dat.xyz789.new"));
   // The live run's file, older now, stays for its lock.
   setWrittenSecondsAgo(live.created, 60);
   HostReplacement next;
-  ASSERT_EQ(hostCreateReplacement(dir / "npc.dat", next), 0);
+  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", next), 0);
   EXPECT_TRUE(fileExists(live.created)) << live.created;
   for (const std::string& name : strangers) EXPECT_TRUE(fileExists(dir / name)) << name;
   EXPECT_EQ(directoryEntries(dir.path()).size(), strangers.size() + 4);
-  hostClose(live.handle);
-  hostClose(next.handle);
-  EXPECT_EQ(hostRemove(live.created.c_str()), 0);
-  EXPECT_EQ(hostRemove(next.created.c_str()), 0);
+  systemHost().close(live.handle);
+  systemHost().close(next.handle);
+  EXPECT_EQ(systemHost().remove(live.created.c_str()), 0);
+  EXPECT_EQ(systemHost().remove(next.created.c_str()), 0);
 }
 
 TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
   writeFile(dir / "wepshop.dat", std::string(100, 'r'));
   writeFile(dir / "wep.txt", "text");
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostOpenFile(dir / "wepshop.dat", 0x42, handle), 0);
+  ASSERT_EQ(systemHost().openFile(dir / "wepshop.dat", 0x42, handle), 0);
   bool same = false;
-  EXPECT_EQ(hostSameFile(handle, dir / "WEPSHOP.DAT", same), 0);
+  EXPECT_EQ(systemHost().sameFile(handle, dir / "WEPSHOP.DAT", same), 0);
   EXPECT_TRUE(same);
-  EXPECT_EQ(hostSameFile(handle, dir / "wep.txt", same), 0);
+  EXPECT_EQ(systemHost().sameFile(handle, dir / "wep.txt", same), 0);
   EXPECT_FALSE(same);
-  EXPECT_EQ(hostSameFile(handle, dir / "missing", same), 0);
+  EXPECT_EQ(systemHost().sameFile(handle, dir / "missing", same), 0);
   EXPECT_FALSE(same);
 
-  ASSERT_EQ(hostLockExclusive(handle, nullptr), 0);
+  ASSERT_EQ(systemHost().lockExclusive(handle, nullptr), 0);
   HANDLE other = CreateFileW(filePath(dir / "wepshop.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -303,7 +303,7 @@ TEST_F(WindowsFilesTest, SameFileAndTheLockOfTheDataFile) {
   at.OffsetHigh = 0x40000000;
   EXPECT_FALSE(
       LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
-  hostClose(handle);
+  systemHost().close(handle);
   EXPECT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
   CloseHandle(other);
 }
@@ -320,7 +320,7 @@ TEST_F(WindowsFilesTest, TheLockIsWaitedForWhileAnotherHoldsIt) {
   at.OffsetHigh = 0x40000000;
   ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
   HostHandle handle = noHostHandle;
-  ASSERT_EQ(hostOpenFile(dir / "wepshop.dat", 0x42, handle), 0);
+  ASSERT_EQ(systemHost().openFile(dir / "wepshop.dat", 0x42, handle), 0);
   const ULONGLONG start = GetTickCount64();
   std::thread releaser([&] {
     Sleep(1500);
@@ -328,20 +328,20 @@ TEST_F(WindowsFilesTest, TheLockIsWaitedForWhileAnotherHoldsIt) {
     same.OffsetHigh = 0x40000000;
     UnlockFileEx(other, 0, 1, 0, &same);
   });
-  EXPECT_EQ(hostLockExclusive(handle, "test: waiting for the lock\n"), 0);
+  EXPECT_EQ(systemHost().lockExclusive(handle, "test: waiting for the lock\n"), 0);
   const ULONGLONG waited = GetTickCount64() - start;
   releaser.join();
   EXPECT_GE(waited, 1400u);
   // Now this run holds it.
   EXPECT_FALSE(
       LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
-  hostClose(handle);
+  systemHost().close(handle);
   CloseHandle(other);
 }
 
 TEST(WindowsProgram, PathEndsInTheExeAndUsesBackslashes) {
-  const std::string path = hostProgramPath();
-  EXPECT_EQ(hostPathSeparator(), '\\');
+  const std::string path = systemHost().programPath();
+  EXPECT_EQ(systemHost().pathSeparator(), '\\');
   ASSERT_GT(path.size(), 4u);
   EXPECT_EQ(path.substr(path.size() - 4), ".exe");
   EXPECT_EQ(path.find('/'), std::string::npos) << path;
@@ -516,14 +516,14 @@ TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
     EXPECT_EQ(namesDevice(c.path), c.device);
   }
   PathKind kind = PathKind::missing;
-  EXPECT_EQ(hostPathKind("NUL", kind), 0);
+  EXPECT_EQ(systemHost().pathKind("NUL", kind), 0);
   EXPECT_EQ(kind, PathKind::device);
   writeFile(dir / "nullish.dat", "x");
-  EXPECT_EQ(hostPathKind(dir / "nullish.dat", kind), 0);
+  EXPECT_EQ(systemHost().pathKind(dir / "nullish.dat", kind), 0);
   EXPECT_EQ(kind, PathKind::regular);
   // Opened for writing, a device is refused too.
   HostHandle handle = noHostHandle;
-  EXPECT_EQ(hostOpenFile("NUL", 0x42, handle), 5);
+  EXPECT_EQ(systemHost().openFile("NUL", 0x42, handle), 5);
 }
 
 }  // namespace
