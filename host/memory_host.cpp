@@ -27,8 +27,9 @@ void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
   while (index < files_.size() && files_[index].name != name) ++index;
   if (index < files_.size()) {
     files_[index].bytes = bytes;
+    files_[index].length = static_cast<std::int64_t>(bytes.size());
   } else {
-    files_.push_back(File{name, bytes});
+    files_.push_back(File{name, bytes, static_cast<std::int64_t>(bytes.size())});
   }
 }
 
@@ -103,8 +104,9 @@ std::uint16_t MemoryHost::createFile(const std::string& name, HostHandle& handle
   std::size_t index = find(name);
   if (index < files_.size()) {
     files_[index].bytes.clear();
+    files_[index].length = 0;
   } else {
-    files_.push_back(File{name, std::string()});
+    files_.push_back(File{name, std::string(), 0});
     index = files_.size() - 1;
   }
   handle = openAt(index, true);
@@ -116,11 +118,18 @@ std::uint16_t MemoryHost::read(HostHandle handle, void* buffer, std::uint32_t co
   got = 0;
   OpenFile* open = openOf(handle);
   if (open == nullptr) return errorNumber::invalidHandle;
-  const std::string& bytes = files_[open->file].bytes;
-  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  if (open->position < size) {
-    got = static_cast<std::uint32_t>(std::min<std::int64_t>(count, size - open->position));
-    std::memcpy(buffer, bytes.data() + open->position, got);
+  const File& file = files_[open->file];
+  if (open->position < file.length) {
+    got = static_cast<std::uint32_t>(std::min<std::int64_t>(count, file.length - open->position));
+    // Behind the bytes kept, what was only measured reads as zeros.
+    const std::int64_t kept = static_cast<std::int64_t>(file.bytes.size());
+    const std::int64_t fromBytes =
+        open->position < kept ? std::min<std::int64_t>(got, kept - open->position) : 0;
+    if (fromBytes > 0) {
+      std::memcpy(buffer, file.bytes.data() + open->position, static_cast<std::size_t>(fromBytes));
+    }
+    std::memset(static_cast<char*>(buffer) + fromBytes, 0,
+                static_cast<std::size_t>(got - fromBytes));
     open->position += got;
   }
   return 0;
@@ -132,11 +141,16 @@ std::uint16_t MemoryHost::write(HostHandle handle, const void* buffer, std::uint
   OpenFile* open = openOf(handle);
   if (open == nullptr) return errorNumber::invalidHandle;
   if (!open->writable) return fail(errorNumber::accessDenied, "the file is open for reading");
-  std::string& bytes = files_[open->file].bytes;
-  const std::size_t end = static_cast<std::size_t>(open->position) + count;
-  if (bytes.size() < end) bytes.resize(end, '\0');
-  std::memcpy(bytes.data() + open->position, buffer, count);
-  open->position += count;
+  File& file = files_[open->file];
+  const std::int64_t end = open->position + count;
+  if (keepWrites_) {
+    if (file.bytes.size() < static_cast<std::size_t>(end)) {
+      file.bytes.resize(static_cast<std::size_t>(end), '\0');
+    }
+    std::memcpy(file.bytes.data() + open->position, buffer, count);
+  }
+  if (file.length < end) file.length = end;
+  open->position = end;
   written = count;
   return 0;
 }
@@ -153,7 +167,7 @@ std::uint16_t MemoryHost::fileSize(HostHandle handle, std::int64_t& size) {
   size = 0;
   OpenFile* open = openOf(handle);
   if (open == nullptr) return errorNumber::invalidHandle;
-  size = static_cast<std::int64_t>(files_[open->file].bytes.size());
+  size = files_[open->file].length;
   return 0;
 }
 
@@ -162,7 +176,11 @@ std::uint16_t MemoryHost::truncate(HostHandle handle, std::int64_t size) {
   if (open == nullptr) return errorNumber::invalidHandle;
   if (!open->writable) return fail(errorNumber::accessDenied, "the file is open for reading");
   if (size < 0) return fail(errorNumber::seekError, "size below 0");
-  files_[open->file].bytes.resize(static_cast<std::size_t>(size), '\0');
+  File& file = files_[open->file];
+  if (keepWrites_ || static_cast<std::int64_t>(file.bytes.size()) > size) {
+    file.bytes.resize(static_cast<std::size_t>(size), '\0');
+  }
+  file.length = size;
   return 0;
 }
 
@@ -190,7 +208,9 @@ std::uint16_t MemoryHost::replace(HostReplacement& replacement) {
   // Open handles name files by index: the new file's bytes move, its entry stays empty.
   std::string bytes;
   bytes.swap(files_[created].bytes);
+  const std::int64_t length = files_[created].length;
   putFile(replacement.target, bytes);
+  files_[find(replacement.target)].length = length;
   return remove(replacement.created.c_str());
 }
 
@@ -200,6 +220,7 @@ std::uint16_t MemoryHost::remove(const char* path) {
   // The entry keeps its place, nameless, for the handles that still name it by index.
   files_[index].name.clear();
   files_[index].bytes.clear();
+  files_[index].length = 0;
   return 0;
 }
 

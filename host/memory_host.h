@@ -23,7 +23,13 @@
 
 class MemoryHost final : public HostWrapper {
  public:
-  explicit MemoryHost(Host& inner) : HostWrapper(inner) {}
+  // What becomes of the bytes a run writes: kept, or only measured (the files keep their sizes
+  // and read as zeros where they were written), so that a check of a huge text needs no memory
+  // for the records it would write.
+  enum class Writes : std::uint8_t { kept, measured };
+
+  explicit MemoryHost(Host& inner, Writes writes = Writes::kept)
+      : HostWrapper(inner), keepWrites_(writes == Writes::kept) {}
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
@@ -71,6 +77,7 @@ class MemoryHost final : public HostWrapper {
   struct File {
     std::string name;
     std::string bytes;
+    std::int64_t length;  // of the file: bytes and, behind them, what was only measured
   };
   struct OpenFile {
     std::size_t file;  // index into files_
@@ -90,6 +97,7 @@ class MemoryHost final : public HostWrapper {
   std::vector<File> files_;
   std::vector<OpenFile> open_;
   std::string failureText_;
+  bool keepWrites_;
   std::string removal_;  // what the stop cleanup removes
   std::vector<std::unique_ptr<unsigned char[]>> blocks_;
 };

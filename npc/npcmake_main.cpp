@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   // A check runs the whole compile on a memory host that holds the text and npc.dat as they are
   // on the disk (npc.dat decides whether a text without an NPC block would replace records).
-  MemoryHost memory(host);
+  MemoryHost memory(host, MemoryHost::Writes::measured);
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {

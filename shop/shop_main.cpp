@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
   }
   // A check runs the whole update on a memory host that holds the text and, in place of the data
   // file, three records of zeros.
-  MemoryHost memory(host);
+  MemoryHost memory(host, MemoryHost::Writes::measured);
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {

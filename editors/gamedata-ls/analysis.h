@@ -16,19 +16,19 @@ struct AnalysisSettings {
   bool utf8 = false;  // the text is read as UTF-8 and stored in code page 437, as with --utf8
 };
 
-enum class Severity : std::uint8_t { error = 1, warning = 2 };
+enum class DiagnosticSeverity : std::uint8_t { error = 1, warning = 2 };
 
 struct RelatedNote {
   std::uint32_t line;
   std::string message;
 };
 
-struct Finding {
+struct Diagnostic {
   std::uint32_t line;
   std::uint32_t column;
   std::uint32_t endLine;
   std::uint32_t endColumn;
-  Severity severity;
+  DiagnosticSeverity severity;
   std::string code;
   std::string message;
   std::vector<RelatedNote> related;
@@ -94,7 +94,7 @@ struct Analysis {
   std::vector<std::uint32_t> lineEnds;
   std::uint32_t textEnd = 0;
   std::vector<LineRole> roles;  // one per line
-  std::vector<Finding> findings;
+  std::vector<Diagnostic> findings;
   std::vector<Symbol> symbols;
   std::vector<Fold> folds;
   std::vector<LineFix> countFixes;

@@ -3,7 +3,7 @@
 json diagnosticsOf(Document& document, const ServerSettings& settings) {
   const Analysis& analysis = currentAnalysis(document, settings.analysis);
   json diagnostics = json::array();
-  for (const Finding& finding : analysis.findings) {
+  for (const Diagnostic& finding : analysis.findings) {
     json diagnostic{{"range", rangeJson(document, analysis, finding.line, finding.column,
                                         finding.endLine, finding.endColumn)},
                     {"severity", static_cast<int>(finding.severity)},

@@ -1,5 +1,7 @@
 #include "editors/gamedata-ls/document_store.h"
 
+#include "editors/gamedata-ls/compile_findings.h"
+
 void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kind,
                   std::int64_t version, std::string text) {
   Document& document = store[uri];
@@ -25,6 +27,13 @@ void changeDocument(Document& document, const TextChange& change) {
 }
 
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
-  if (!document.analysis) document.analysis = analyze(document.kind, document.text, settings);
+  if (!document.analysis) {
+    document.analysis = analyze(document.kind, document.text, settings);
+    // An NPC text's findings are those of the compile itself.
+    if (document.kind == DocumentKind::npc) {
+      document.analysis->findings =
+          compiledNpcFindings(*document.analysis, document.text, settings);
+    }
+  }
   return *document.analysis;
 }

@@ -181,15 +181,15 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     out->roles[at] = LineRole{role, number, false, owner};
     if (startsBlock(lines.at(at))) {
       out->findings.push_back(
-          Finding{at,
-                  0,
-                  at,
-                  2,
-                  Severity::warning,
-                  "block-line-inside",
-                  "a line inside the block of " + name +
-                      " starts with #@: a count before it was probably too high",
-                  {RelatedNote{lastCount, "the count read last"}}});
+          Diagnostic{at,
+                     0,
+                     at,
+                     2,
+                     DiagnosticSeverity::warning,
+                     "block-line-inside",
+                     "a line inside the block of " + name +
+                         " starts with #@: a count before it was probably too high",
+                     {RelatedNote{lastCount, "the count read last"}}});
     }
   };
   auto cutWarning = [&](std::uint32_t at, std::uint32_t limit, const char* what,
@@ -198,15 +198,15 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     const std::string_view whole = lines.at(at).substr(skip);
     const std::uint32_t kept = keptBytes(whole, limit, settings.utf8);
     if (kept >= whole.size()) return;
-    out->findings.push_back(Finding{at,
-                                    skip + kept,
-                                    at,
-                                    static_cast<std::uint32_t>(skip + whole.size()),
-                                    Severity::warning,
-                                    "text-cut",
-                                    std::string(what) + " is longer than " + std::to_string(limit) +
-                                        " characters; the rest is cut",
-                                    {}});
+    out->findings.push_back(Diagnostic{at,
+                                       skip + kept,
+                                       at,
+                                       static_cast<std::uint32_t>(skip + whole.size()),
+                                       DiagnosticSeverity::warning,
+                                       "text-cut",
+                                       std::string(what) + " is longer than " +
+                                           std::to_string(limit) + " characters; the rest is cut",
+                                       {}});
   };
   // Reads a count: false when it is outside 0..limit and the run stops.
   auto readCount = [&](std::int32_t limit, const std::string& what, std::int32_t& value) {
@@ -231,29 +231,29 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       reading.stopped = true;
       reading.stopLine = at;
       if (out != nullptr) {
-        Finding finding{at,
-                        0,
-                        at,
-                        static_cast<std::uint32_t>(text.size()),
-                        Severity::error,
-                        "count-out-of-range",
-                        what + " " + std::to_string(value) + " is outside 0.." +
-                            std::to_string(limit) + " (range check error)",
-                        {}};
+        Diagnostic finding{at,
+                           0,
+                           at,
+                           static_cast<std::uint32_t>(text.size()),
+                           DiagnosticSeverity::error,
+                           "count-out-of-range",
+                           what + " " + std::to_string(value) + " is outside 0.." +
+                               std::to_string(limit) + " (range check error)",
+                           {}};
         if (!reads.empty()) finding.related.push_back(RelatedNote{at, reads});
         out->findings.push_back(std::move(finding));
       }
       return false;
     }
     if (!reads.empty()) {
-      out->findings.push_back(Finding{at,
-                                      0,
-                                      at,
-                                      static_cast<std::uint32_t>(text.size()),
-                                      Severity::warning,
-                                      "count-not-plain",
-                                      reads,
-                                      {}});
+      out->findings.push_back(Diagnostic{at,
+                                         0,
+                                         at,
+                                         static_cast<std::uint32_t>(text.size()),
+                                         DiagnosticSeverity::warning,
+                                         "count-not-plain",
+                                         reads,
+                                         {}});
     }
     return true;
   };
@@ -423,18 +423,18 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
   }
   const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
   if (!anyBlock) {
-    out.findings.push_back(
-        Finding{0, 0, 0, 0, Severity::warning, "no-block", "no NPC block was found", {}});
+    out.findings.push_back(Diagnostic{
+        0, 0, 0, 0, DiagnosticSeverity::warning, "no-block", "no NPC block was found", {}});
   }
   if (!ended) {
-    out.findings.push_back(Finding{last,
-                                   0,
-                                   last,
-                                   0,
-                                   Severity::warning,
-                                   "eof-missing",
-                                   "the text has no EOF line; it is compiled to its end",
-                                   {}});
+    out.findings.push_back(Diagnostic{last,
+                                      0,
+                                      last,
+                                      0,
+                                      DiagnosticSeverity::warning,
+                                      "eof-missing",
+                                      "the text has no EOF line; it is compiled to its end",
+                                      {}});
   }
 }
 
@@ -452,30 +452,30 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
     if (line >= lines.count() && !shortWarned) {
       shortWarned = true;
       const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
-      out.findings.push_back(Finding{last,
-                                     0,
-                                     last,
-                                     0,
-                                     Severity::warning,
-                                     "shop-text-short",
-                                     "the text ends before item " + std::to_string(item) +
-                                         ": the items from there on get empty names and 0",
-                                     {}});
+      out.findings.push_back(Diagnostic{last,
+                                        0,
+                                        last,
+                                        0,
+                                        DiagnosticSeverity::warning,
+                                        "shop-text-short",
+                                        "the text ends before item " + std::to_string(item) +
+                                            ": the items from there on get empty names and 0",
+                                        {}});
     }
     if (line < lines.count()) {
       out.roles[line] = LineRole{Role::itemName, number, false, line};
       const std::string_view name = lines.at(line);
       const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
       if (kept < name.size()) {
-        out.findings.push_back(Finding{line,
-                                       kept,
-                                       line,
-                                       static_cast<std::uint32_t>(name.size()),
-                                       Severity::warning,
-                                       "text-cut",
-                                       "the item name is longer than 255 characters; the rest "
-                                       "is cut",
-                                       {}});
+        out.findings.push_back(Diagnostic{line,
+                                          kept,
+                                          line,
+                                          static_cast<std::uint32_t>(name.size()),
+                                          DiagnosticSeverity::warning,
+                                          "text-cut",
+                                          "the item name is longer than 255 characters; the rest "
+                                          "is cut",
+                                          {}});
       }
       out.symbols.push_back(Symbol{
           name.empty() ? "(item " + std::to_string(item) + ")" : std::string(name.substr(0, kept)),
@@ -519,15 +519,16 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
       const bool valid =
           tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value);
       if (!valid) {
-        Finding finding{at,
-                        column,
-                        at,
-                        tokenEnd,
-                        Severity::error,
-                        "shop-number-invalid",
-                        std::string(numberNames[n]) + " of item " + std::to_string(item) + ", \"" +
-                            std::string(token) + "\", is not a number (invalid numeric format)",
-                        {}};
+        Diagnostic finding{at,
+                           column,
+                           at,
+                           tokenEnd,
+                           DiagnosticSeverity::error,
+                           "shop-number-invalid",
+                           std::string(numberNames[n]) + " of item " + std::to_string(item) +
+                               ", \"" + std::string(token) +
+                               "\", is not a number (invalid numeric format)",
+                           {}};
         if (at != line) {
           finding.related.push_back(
               RelatedNote{line,
@@ -539,25 +540,26 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
         return;
       }
       if (token.size() > longestToken) {
-        out.findings.push_back(Finding{at,
-                                       column + longestToken,
-                                       at,
-                                       tokenEnd,
-                                       Severity::warning,
-                                       "shop-number-cut",
-                                       "the number is longer than 32 characters; the rest is cut",
-                                       {}});
+        out.findings.push_back(
+            Diagnostic{at,
+                       column + longestToken,
+                       at,
+                       tokenEnd,
+                       DiagnosticSeverity::warning,
+                       "shop-number-cut",
+                       "the number is longer than 32 characters; the rest is cut",
+                       {}});
       } else if (n > 0 && (value < 0 || value > 255)) {
-        out.findings.push_back(Finding{at,
-                                       column,
-                                       at,
-                                       tokenEnd,
-                                       Severity::warning,
-                                       "shop-number-cut",
-                                       std::string(numberNames[n]) + " " + std::to_string(value) +
-                                           " is outside 0..255 and is stored as " +
-                                           std::to_string(value & 0xFF),
-                                       {}});
+        out.findings.push_back(
+            Diagnostic{at,
+                       column,
+                       at,
+                       tokenEnd,
+                       DiagnosticSeverity::warning,
+                       "shop-number-cut",
+                       std::string(numberNames[n]) + " " + std::to_string(value) +
+                           " is outside 0..255 and is stored as " + std::to_string(value & 0xFF),
+                       {}});
       }
       line = at + 1;
     }

@@ -33,7 +33,7 @@ expect() {
 }
 expect "started true"
 expect "diagnostics true"
-expect "diagnostic 6 count-out-of-range keyword count 7 is outside 0..5 (range check error)"
+expect "diagnostic 6 range-check-error keyword count 7 is outside 0..5 (range check error)"
 expect "hover Huh count of 'Anna': 3, so the next 3 lines are Huh lines"
 expect "action Set the keyword count to 1, so the block ends right before line 11"
 expect "line 7 1"

@@ -131,19 +131,25 @@ TEST(Protocol, InitializeTellsTheFeatures) {
 TEST(Protocol, DiagnosticsOnOpenWithCodeAndRelatedInformation) {
   Client client;
   client.initialize();
-  client.open(npcUri, "#@Anna\r\n1A\r\nx\r\n0\r\nEOF\r\n");
+  // The Huh count 3 draws "2" and "EOF" in, so "job" is read as the keyword count: the compile's
+  // own error, with the Huh count as its cause.
+  client.open(npcUri, "#@Anna\r\n3\r\nHm?\r\n2\r\nEOF\r\njob\r\n1\r\nx\r\n");
   const json published = client.notification("textDocument/publishDiagnostics");
   ASSERT_FALSE(published.is_null());
   EXPECT_EQ(published["params"]["uri"], npcUri);
   const json& diagnostics = published["params"]["diagnostics"];
   ASSERT_EQ(diagnostics.size(), 1u) << diagnostics;
-  EXPECT_EQ(diagnostics[0]["code"], "count-out-of-range");
+  EXPECT_EQ(diagnostics[0]["code"], "range-check-error");
   EXPECT_EQ(diagnostics[0]["severity"], 1);
-  EXPECT_EQ(diagnostics[0]["message"], "Huh count 20 is outside 0..3 (range check error)");
-  EXPECT_EQ(diagnostics[0]["range"], (json{{"start", at(1, 0)}, {"end", at(1, 2)}}));
+  EXPECT_EQ(diagnostics[0]["message"],
+            "keyword count 11 is outside 0..5; the count line \"job\" reads as 11: \"j\" counts "
+            "as the digit 0; the Huh count 3 of 'Anna' on line 2 is probably too high (range "
+            "check error)");
+  EXPECT_EQ(diagnostics[0]["range"], (json{{"start", at(5, 0)}, {"end", at(5, 3)}}));
   ASSERT_EQ(diagnostics[0]["relatedInformation"].size(), 1u);
   EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["message"],
-            "the count line \"1A\" reads as 20: \"A\" counts as the digit 10");
+            "the Huh count 3 of 'Anna' on line 2 is probably too high");
+  EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["location"]["range"]["start"], at(1, 0));
   EXPECT_EQ(client.finish(), 0);
 }
 
@@ -172,7 +178,10 @@ TEST(Protocol, IncrementalAndFullChanges) {
                                    json{{"range", json{{"start", at(0, 5)}, {"end", at(0, 5)}}},
                                         {"text", "B"}}})}});
   published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
+  // The UTF-8 name is told, then the Huh count 9 stops the compile.
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
+  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "utf8-text");
+  EXPECT_EQ(published["params"]["diagnostics"][1]["code"], "range-check-error");
   const int hover = client.request(
       "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 0)}});
   EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
@@ -285,9 +294,11 @@ TEST(Protocol, Utf8ThroughConfiguration) {
   std::string name = "#@";
   for (int i = 0; i < 16; ++i) name += "\xC3\xA9";
   client.open(npcUri, name + "\r\n0\r\n0\r\nEOF\r\n");
-  // As bytes, the name of 32 bytes is cut; read as UTF-8, its 16 characters are too.
+  // As bytes, the name of 32 bytes is cut (and told to hold UTF-8); read as UTF-8, its 16
+  // characters are cut too.
   json published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
+  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "cut-name");
   EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 9));
   client.notify("workspace/didChangeConfiguration",
                 json{{"settings", json{{"gamedata", json{{"utf8", true}}}}}});

@@ -19,7 +19,7 @@ std::vector<std::string> labelsOf(DocumentKind kind, const std::string& text,
 
 std::vector<std::string> codesOf(const Analysis& analysis) {
   std::vector<std::string> codes;
-  for (const Finding& finding : analysis.findings) codes.push_back(finding.code);
+  for (const Diagnostic& finding : analysis.findings) codes.push_back(finding.code);
   return codes;
 }
 

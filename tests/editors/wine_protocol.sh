@@ -49,7 +49,7 @@ if (messages.length !== 4) problems.push(`${messages.length} messages`);
 if (init.result.serverInfo.name !== 'gamedata-ls') problems.push('initialize');
 const d = published.params.diagnostics;
 if (published.method !== 'textDocument/publishDiagnostics' || d.length !== 1 ||
-    d[0].code !== 'count-out-of-range' || d[0].range.start.line !== 1) problems.push('diagnostics');
+    d[0].code !== 'range-check-error' || d[0].range.start.line !== 1) problems.push('diagnostics');
 if (hover.id !== 2 || !hover.result.contents.value.startsWith("Huh count of 'Anna': 20")) {
   problems.push('hover');
 }

@@ -1,0 +1,90 @@
+#include "editors/gamedata-ls/compile_findings.h"
+
+#include <memory>
+#include <string>
+
+#include "common/run.h"
+#include "host/memory_host.h"
+#include "npc/compile_run.h"
+
+namespace {
+
+// The system host with nothing of a run reaching the server's own streams and state: standard
+// output carries the protocol, and the server's stops are its own.
+class SilentHost final : public HostWrapper {
+ public:
+  SilentHost() : HostWrapper(systemHost()) {}
+  void standardOutput(const void*, std::uint32_t) override {}
+  std::uint16_t outputWrite(const void*, std::uint32_t) override { return 0; }
+  void standardError(const void*, std::uint32_t) override {}
+  void consoleOpen() override {}
+  std::uint16_t consoleWrite(const void*, std::uint32_t) override { return 0; }
+  void setTextEncoding(TextEncoding) override {}
+  void installEventHandlers(const HostEvents&) override {}
+  void setStopCleanup(const char*, const char*) override {}
+  void runStopCleanup() override {}
+  void holdSignals() override {}
+  void releaseSignals() override {}
+};
+
+// The byte column of character column (1-based) of line; 0-based, at most the line's length.
+std::uint32_t byteColumn(const Analysis& analysis, std::string_view text, std::uint32_t line,
+                         std::uint64_t column, bool utf8) {
+  const std::uint32_t start = analysis.lineStarts[line];
+  const std::uint32_t end = analysis.lineEnds[line];
+  std::uint32_t at = start;
+  for (std::uint64_t passed = 1; passed < column && at < end; ++passed) {
+    ++at;
+    // A character of a UTF-8 text is its lead byte and the continuation bytes behind it.
+    while (utf8 && at < end && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  }
+  return at - start;
+}
+
+}  // namespace
+
+std::vector<Diagnostic> compiledNpcFindings(const Analysis& analysis, std::string_view text,
+                                            const AnalysisSettings& settings) {
+  std::vector<Finding> found;
+  {
+    SilentHost silent;
+    MemoryHost memory(silent, MemoryHost::Writes::measured);
+    memory.putFile(npcSourceName, std::string(text));
+    const auto run = std::make_unique<NpcRun>(memory);
+    run->collected = &found;
+    run->source.utf8 = settings.utf8;
+    compileNpcText(*run);
+  }
+  std::vector<Diagnostic> diagnostics;
+  if (analysis.lineStarts.empty()) return diagnostics;
+  const auto lineOf = [&](std::uint32_t line) {
+    const std::uint32_t last = static_cast<std::uint32_t>(analysis.lineStarts.size() - 1);
+    return line == 0 ? 0 : (line - 1 < last ? line - 1 : last);
+  };
+  for (const Finding& finding : found) {
+    Diagnostic diagnostic{};
+    diagnostic.line = lineOf(finding.line);
+    diagnostic.column = finding.line == 0 ? 0
+                                          : byteColumn(analysis, text, diagnostic.line,
+                                                       finding.column, settings.utf8);
+    if (finding.line == 0 || finding.endLine > finding.line) {
+      // The whole line, to its end.
+      diagnostic.endLine = diagnostic.line;
+      diagnostic.endColumn =
+          analysis.lineEnds[diagnostic.line] - analysis.lineStarts[diagnostic.line];
+    } else {
+      diagnostic.endLine = diagnostic.line;
+      diagnostic.endColumn =
+          byteColumn(analysis, text, diagnostic.line, finding.endColumn, settings.utf8);
+    }
+    diagnostic.severity = finding.severity == Severity::error ? DiagnosticSeverity::error
+                                                              : DiagnosticSeverity::warning;
+    diagnostic.code = finding.code;
+    diagnostic.message = finding.message;
+    for (const RelatedPlace& place : finding.related) {
+      diagnostic.related.push_back(RelatedNote{lineOf(place.line), place.message});
+    }
+    diagnostics.push_back(std::move(diagnostic));
+  }
+  return diagnostics;
+}
