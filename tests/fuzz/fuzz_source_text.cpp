@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   resetModule();
   const std::string path = workDirectory() + "/source.txt";
-  putFile(path, text);
+  writeFile(path, text);
   try {
     openText(source, path);
     ModelText model(text);

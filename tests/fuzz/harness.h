@@ -1,11 +1,16 @@
 #pragma once
 
-// The host pieces a fuzz target links in place of the POSIX ones, so that one process can make
-// many runs: the end of a run comes back to the target, and what a run writes to the console,
-// standard output and standard error is kept for the target to check.
+// The host a fuzz target runs the module on: a wrapper in front of the system host, so that one
+// process can make many runs: the end of a run comes back to the target, and what a run writes to
+// the console, standard output and standard error is kept for the target to check. The files of
+// a run are laid and read back with writeFile and readFile (a file that is not there stops the
+// fuzzer, as a lost file must).
 
 #include <string>
 #include <vector>
+
+#include "tests/support/fatal_message.h"
+#include "tests/support/temp_dir.h"
 
 // Thrown by the harness's hostExit; the target catches it where the run began.
 struct RunEnded {
@@ -29,12 +34,6 @@ const std::string& workDirectory();
 // Makes the process-wide state of the module as at program start: no pending error, the default
 // open mode, nothing kept of earlier runs' output.
 void resetModule();
-
-void putFile(const std::string& path, const std::string& bytes);
-std::string getFile(const std::string& path);
-
-// True when text is exactly "Runtime error NNN at XXXX:XXXX." with CR LF, NNN being number.
-bool isFatalMessage(const std::string& text, int number);
 
 // The lines of standard error, each ended by LF.
 std::vector<std::string> errorLines(const std::string& err);

@@ -27,7 +27,7 @@ void resetRuns() {
 }  // namespace
 
 NpcRunResult runNpcDump(const std::string& data, bool utf8) {
-  putFile("npc.dat", data);
+  writeFile("npc.dat", data);
   resetRuns();
   toolName = "npcdump";
   NpcRunResult result{-1, {}, {}};
@@ -38,13 +38,13 @@ NpcRunResult runNpcDump(const std::string& data, bool utf8) {
   }
   result.output = runOutput;
   resetRuns();
-  result.data = getFile("npc.dat");
+  result.data = readFile("npc.dat");
   return result;
 }
 
 NpcRunResult runNpcMake(const std::string& source, bool utf8, const std::string& oldData) {
-  putFile("npc.txt", source);
-  putFile("npc.dat", oldData);
+  writeFile("npc.txt", source);
+  writeFile("npc.dat", oldData);
   resetRuns();
   toolName = "npcmake";
   npcRun.source.utf8 = utf8;
@@ -58,6 +58,6 @@ NpcRunResult runNpcMake(const std::string& source, bool utf8, const std::string&
   }
   result.output = runOutput;
   resetRuns();
-  result.data = getFile("npc.dat");
+  result.data = readFile("npc.dat");
   return result;
 }

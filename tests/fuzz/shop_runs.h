@@ -58,7 +58,7 @@ inline void resetShopRuns() {
 
 // The dumper on the data file beside the program, holding data.
 inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, bool utf8) {
-  putFile(shopDataPath(), data);
+  writeFile(shopDataPath(), data);
   resetShopRuns();
   toolName = "shopdump";
   ShopRunResult result{-1, {}, {}};
@@ -69,7 +69,7 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
   }
   result.output = runOutput;
   resetShopRuns();
-  result.data = getFile(shopDataPath());
+  result.data = readFile(shopDataPath());
   return result;
 }
 
@@ -77,8 +77,8 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
 // it tool.
 inline ShopRunResult runShopUpdate(const std::string& data, const std::string& source, bool utf8,
                                    const char* tool = "shopmake") {
-  putFile(shopSourceName, source);
-  putFile(shopDataPath(), data);
+  writeFile(shopSourceName, source);
+  writeFile(shopDataPath(), data);
   resetShopRuns();
   toolName = tool;
   shopRun.source.utf8 = utf8;
@@ -90,6 +90,6 @@ inline ShopRunResult runShopUpdate(const std::string& data, const std::string& s
   }
   result.output = runOutput;
   resetShopRuns();
-  result.data = getFile(shopDataPath());
+  result.data = readFile(shopDataPath());
   return result;
 }

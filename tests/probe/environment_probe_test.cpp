@@ -17,6 +17,7 @@
 #include "common/failure_path.h"
 #include "npc/compile_run.h"
 #include "tests/probe/fake_host_services.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
