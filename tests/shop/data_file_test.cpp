@@ -1,5 +1,5 @@
-// The data-file unit of the shop updater, in process: the program directory, the search with
-// directory lists, and what openDataFile and the record reads leave behind.
+// The data-file unit of the shop updater, in process: the program directory, the search beside
+// it, and what openDataFile and the record reads leave behind.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -60,14 +60,10 @@ class SearchTest : public ::testing::Test {
   }
   std::string at(const std::string& name) const { return *tree / name; }
 
-  // "{D}" stands for the tree, "{R}" for the tree without its leading "/" (a name that the
-  // root directory holds).
+  // "{D}" stands for the tree.
   std::string expand(std::string text) const {
     for (std::size_t at; (at = text.find("{D}")) != std::string::npos;) {
       text.replace(at, 3, tree->path());
-    }
-    for (std::size_t at; (at = text.find("{R}")) != std::string::npos;) {
-      text.replace(at, 3, tree->path().substr(1));
     }
     return text;
   }
@@ -96,79 +92,55 @@ void make(const std::string& path, Kind kind) {
   }
 }
 
-TEST_F(SearchTest, FindFileTriesTheBareNameThenEachEntryOfTheList) {
+TEST_F(SearchTest, FindFileInDirectoryTriesTheBareNameThenTheDirectory) {
   struct Case {
     const char* label;
     std::vector<Entry> entries;
-    const char* fileName;
-    const char* list;
+    const char* directory;
     const char* found;
   };
   const Case cases[] = {
       {"the bare name is the current directory, tried first",
        {{"cwd/shop.dat", Kind::file}, {"a/shop.dat", Kind::file}},
-       "shop.dat",
-       "{D}/a",
+       "{D}/a/",
        "shop.dat"},
-      {"entries in order, the first that holds the file",
-       {{"b/shop.dat", Kind::file}, {"c/shop.dat", Kind::file}},
-       "shop.dat",
-       "{D}/a;{D}/b;{D}/c",
-       "{D}/b/shop.dat"},
-      {"an entry ending with the separator gets none added",
-       {{"a/shop.dat", Kind::file}},
-       "shop.dat",
+      {"then the directory",
+       {{"a/shop.dat", Kind::file}, {"b/shop.dat", Kind::file}},
        "{D}/a/",
        "{D}/a/shop.dat"},
-      {"an entry ending with a colon gets none added",
+      {"a directory without the separator at its end gets it",
+       {{"a/shop.dat", Kind::file}},
+       "{D}/a",
+       "{D}/a/shop.dat"},
+      {"a directory ending with a colon gets none added",
        {{"a/x:shop.dat", Kind::file}},
-       "shop.dat",
        "{D}/a/x:",
        "{D}/a/x:shop.dat"},
-      {"an empty entry at the start is the root directory",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       ";{D}/b",
-       "/{R}/a/shop.dat"},
-      {"an empty entry between two is the root directory",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       "{D}/b;;{D}/c",
-       "/{R}/a/shop.dat"},
-      {"a ; at the end adds no entry",
-       {{"a/shop.dat", Kind::file}},
-       "{R}/a/shop.dat",
-       "{D}/b;",
-       ""},
-      {"an empty list leaves the bare name alone",
-       {{"a/shop.dat", Kind::file}},
-       "shop.dat",
-       "",
-       ""},
+      {"no directory: the bare name alone", {{"cwd/shop.dat", Kind::file}}, "", "shop.dat"},
+      {"no directory and no file", {{"a/shop.dat", Kind::file}}, "", ""},
       {"directories of the name are passed over",
-       {{"cwd/shop.dat", Kind::directory},
-        {"a/shop.dat", Kind::directory},
-        {"b/shop.dat", Kind::file}},
-       "shop.dat",
-       "{D}/a;{D}/b",
-       "{D}/b/shop.dat"},
+       {{"cwd/shop.dat", Kind::directory}, {"a/shop.dat", Kind::file}},
+       "{D}/a/",
+       "{D}/a/shop.dat"},
+      {"a directory of the name is no file",
+       {{"cwd/shop.dat", Kind::directory}, {"a/shop.dat", Kind::directory}},
+       "{D}/a/",
+       ""},
       {"a FIFO of the name is not a file",
        {{"cwd/shop.dat", Kind::fifo}, {"a/shop.dat", Kind::fifo}},
-       "shop.dat",
-       "{D}/a",
+       "{D}/a/",
        ""},
       {"a name in other letter case is found, the candidate given as asked",
        {{"a/SHOP.DAT", Kind::file}},
-       "shop.dat",
-       "{D}/a",
+       "{D}/a/",
        "{D}/a/shop.dat"},
-      {"nowhere", {}, "shop.dat", "{D}/a;{D}/b", ""},
+      {"nowhere", {}, "{D}/a/", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     freshTree();
     for (const Entry& e : c.entries) make(at(e.path), e.kind);
-    EXPECT_EQ(findFile(expand(c.fileName), expand(c.list)), expand(c.found));
+    EXPECT_EQ(findFileInDirectory("shop.dat", expand(c.directory)), expand(c.found));
   }
 }
 
@@ -176,8 +148,6 @@ TEST_F(SearchTest, TheDataFileSearchNeverSplitsTheProgramDirectory) {
   makeDirectory(at("x;y:"));
   writeFile(at("x;y:/shop.dat"), "data");
   const std::string directory = at("x;y:/");
-  // As a list the directory falls apart into "{D}/x" and "y:/".
-  EXPECT_EQ(findFile("shop.dat", directory), "");
   EXPECT_EQ(findFileInDirectory("shop.dat", directory), directory + "shop.dat");
   // The bare name in the current directory still comes first.
   writeFile(at("cwd/shop.dat"), "here");
