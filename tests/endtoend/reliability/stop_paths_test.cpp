@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/staged_tool.h"

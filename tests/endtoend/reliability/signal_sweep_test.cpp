@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/shop_texts.h"
 #include "tests/support/staged_tool.h"

@@ -1,4 +1,4 @@
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 
 #include <signal.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/error_number.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/staged_tool.h"
