@@ -12,7 +12,7 @@
 #include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 
-// Thrown by the harness's hostExit; the target catches it where the run began.
+// Thrown by the harness host's exit; the target catches it where the run began.
 struct RunEnded {
   int status;
 };
@@ -25,7 +25,7 @@ struct RunOutput {
 };
 extern RunOutput runOutput;
 
-// The full path hostProgramPath gives.
+// The full path the harness host gives as the program's.
 extern std::string harnessProgramPath;
 
 // Makes a fresh directory for this process's files (once) and gives its path.
