@@ -6,18 +6,11 @@
 
 #include <string>
 
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-// A short string field of 1 + maximum bytes: the length, the text, zeros behind it.
-std::string field(const std::string& text, std::size_t maximum) {
-  std::string bytes(1 + maximum, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
 
 // An NPC with one Huh line and no keywords.
 std::string npcRecord(const std::string& name) {

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
 #include "tests/support/process_run.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/shop_texts.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -20,14 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t wepRecordSize = 6916;
 constexpr std::size_t armRecordSize = 6889;
-
-// A short string field of 1 + maximum bytes: the length, the text, zeros behind it.
-std::string field(const std::string& text, std::size_t maximum) {
-  std::string bytes(1 + maximum, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
 
 const std::string heading =
     "NPC Name        #Huh?          #Words\r\n"
@@ -135,17 +130,6 @@ TEST(EndToEnd, NpcmakeRuns) {
     }
     EXPECT_EQ(filesIn(dir.path()), c.after);
   }
-}
-
-// A shop source of seven headings and fifteen items "Item i" with the numbers -1000 i, i, 200 + i.
-std::string shopSource() {
-  std::string text;
-  for (int i = 0; i < 7; ++i) text += "heading " + std::to_string(i) + "\r\n";
-  for (int i = 1; i <= 15; ++i) {
-    text += "Item " + std::to_string(i) + "\r\n" + std::to_string(-1000 * i) + "\r\n" +
-            std::to_string(i) + "\r\n" + std::to_string(200 + i) + "\r\n----\r\n";
-  }
-  return text;
 }
 
 // An old record: every byte its offset's low bits, so each kept byte shows.

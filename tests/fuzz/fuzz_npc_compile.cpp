@@ -35,7 +35,7 @@ std::size_t newFilesLeft() {
 
 Result runOnce(const std::string& oldData, const std::string& source) {
   Result result{runNpcMake(source, false, oldData), newFilesLeft()};
-  require(getFile("npc.txt") == source, "npc.txt is never changed");
+  require(readFile("npc.txt") == source, "npc.txt is never changed");
   return result;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 ShopRunResult runOnce(const std::string& oldData, const std::string& source) {
   ShopRunResult result = runShopUpdate(oldData, source, false, "wepmake");
-  require(getFile(shopSourceName) == source, "the source text is never changed");
+  require(readFile(shopSourceName) == source, "the source text is never changed");
   return result;
 }
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   clearRunOutput();
   const std::string path = workDirectory() + "/source.txt";
-  putFile(path, text);
+  writeFile(path, text);
   Run run(harnessHost(), "reader");
   {
     openText(run, source, path);

@@ -1,7 +1,5 @@
 #include "tests/fuzz/harness.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,46 +69,6 @@ void clearRunOutput() {
   runOutput.console.clear();
   runOutput.out.clear();
   runOutput.err.clear();
-}
-
-void putFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  require(fd >= 0, "cannot write a file of the harness");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    require(n > 0, "cannot write a file of the harness");
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
-
-std::string getFile(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return bytes;
-}
-
-bool isFatalMessage(const std::string& text, int number) {
-  auto hex = [&](std::size_t from) {
-    for (std::size_t i = from; i < from + 4; ++i) {
-      char c = text[i];
-      if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
-    }
-    return true;
-  };
-  std::string digits = std::to_string(1000 + number).substr(1);
-  return text.size() == 33 && text.compare(0, 14, "Runtime error ") == 0 &&
-         text.compare(14, 3, digits) == 0 && text.compare(17, 4, " at ") == 0 && hex(21) &&
-         text[25] == ':' && hex(26) && text.compare(30, 3, ".\r\n") == 0;
 }
 
 std::vector<std::string> errorLines(const std::string& err) {

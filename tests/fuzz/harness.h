@@ -3,10 +3,15 @@
 // The host a fuzz target's runs go to, in front of the system host, so that one process can make
 // many runs: what a run writes to the console, standard output and standard error is kept for
 // the target to check, and the program lives where the target says. Each run is a fresh run
-// object on it; nothing else needs resetting between runs.
+// object on it; nothing else needs resetting between runs. The files of a run are laid and read
+// back with writeFile and readFile (a file that is not there stops the fuzzer, as a lost file
+// must).
 
 #include <string>
 #include <vector>
+
+#include "tests/support/fatal_message.h"
+#include "tests/support/temp_dir.h"
 
 class Host;
 
@@ -18,7 +23,7 @@ struct RunOutput {
 };
 extern RunOutput runOutput;
 
-// The full path the host's programPath gives.
+// The full path the harness host gives as the program's.
 extern std::string harnessProgramPath;
 
 // The host of the runs.
@@ -29,12 +34,6 @@ const std::string& workDirectory();
 
 // Forgets what earlier runs wrote.
 void clearRunOutput();
-
-void putFile(const std::string& path, const std::string& bytes);
-std::string getFile(const std::string& path);
-
-// True when text is exactly "Runtime error NNN at XXXX:XXXX." with CR LF, NNN being number.
-bool isFatalMessage(const std::string& text, int number);
 
 // The lines of standard error, each ended by LF.
 std::vector<std::string> errorLines(const std::string& err);

@@ -7,7 +7,7 @@
 #include "npc/npc_dump.h"
 
 NpcRunResult runNpcDump(const std::string& data, bool utf8) {
-  putFile("npc.dat", data);
+  writeFile("npc.dat", data);
   clearRunOutput();
   NpcRunResult result{-1, {}, {}};
   {
@@ -16,13 +16,13 @@ NpcRunResult runNpcDump(const std::string& data, bool utf8) {
     result.status = dump->status;
   }
   result.output = runOutput;
-  result.data = getFile("npc.dat");
+  result.data = readFile("npc.dat");
   return result;
 }
 
 NpcRunResult runNpcMake(const std::string& source, bool utf8, const std::string& oldData) {
-  putFile("npc.txt", source);
-  putFile("npc.dat", oldData);
+  writeFile("npc.txt", source);
+  writeFile("npc.dat", oldData);
   clearRunOutput();
   NpcRunResult result{-1, {}, {}};
   {
@@ -33,6 +33,6 @@ NpcRunResult runNpcMake(const std::string& source, bool utf8, const std::string&
     result.status = run->status;
   }
   result.output = runOutput;
-  result.data = getFile("npc.dat");
+  result.data = readFile("npc.dat");
   return result;
 }

@@ -41,7 +41,7 @@ inline void enterShopDirectories() {
 
 // The dumper on the data file beside the program, holding data.
 inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, bool utf8) {
-  putFile(shopDataPath(), data);
+  writeFile(shopDataPath(), data);
   clearRunOutput();
   ShopRunResult result{-1, {}, {}};
   {
@@ -51,7 +51,7 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
     result.status = dump->status;
   }
   result.output = runOutput;
-  result.data = getFile(shopDataPath());
+  result.data = readFile(shopDataPath());
   return result;
 }
 
@@ -59,8 +59,8 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
 // it tool.
 inline ShopRunResult runShopUpdate(const std::string& data, const std::string& source, bool utf8,
                                    const char* tool = "shopmake") {
-  putFile(shopSourceName, source);
-  putFile(shopDataPath(), data);
+  writeFile(shopSourceName, source);
+  writeFile(shopDataPath(), data);
   clearRunOutput();
   ShopRunResult result{-1, {}, {}};
   {
@@ -71,6 +71,6 @@ inline ShopRunResult runShopUpdate(const std::string& data, const std::string& s
     result.status = run->status;
   }
   result.output = runOutput;
-  result.data = getFile(shopDataPath());
+  result.data = readFile(shopDataPath());
   return result;
 }

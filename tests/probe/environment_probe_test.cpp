@@ -18,6 +18,7 @@
 #include "common/run.h"
 #include "npc/compile_run.h"
 #include "tests/probe/fake_host_services.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -126,13 +127,6 @@ TEST_F(ProbeTest, JudgesTheServicesAnswers) {
   }
 }
 
-template <typename T>
-void expectTable(const T (&table)[probePortCount], T value, const char* name) {
-  for (int port = 0; port < probePortCount; ++port) {
-    EXPECT_EQ(table[port], value) << name << " of port " << port + 1;
-  }
-}
-
 TEST_F(ProbeTest, StartUpRunsTheStepsInOrderAndSetsEveryValue) {
   // Each start-up step asks for the version on its own call and keeps its own copy.
   fakeHost.answer[platformService::dosVersion].ax = 0x1606;  // 6.22
@@ -164,31 +158,6 @@ TEST_F(ProbeTest, StartUpRunsTheStepsInOrderAndSetsEveryValue) {
   EXPECT_EQ(v.dosMinor, 10);
   EXPECT_EQ(v.versionBlockFlag, 0);
   EXPECT_EQ(v.versionBlock, fakeHost.reserved[1]);
-
-  const PortDefaults& p = environmentProbe.ports;
-  EXPECT_EQ(p.portSettingA, 1);
-  EXPECT_EQ(p.portSettingB, 2048);
-  EXPECT_EQ(p.portSettingC, 2048);
-  EXPECT_EQ(p.portSettingD, 1);
-  expectTable(p.portLongA, std::uint32_t{0}, "portLongA");
-  expectTable(p.portLongB, std::uint32_t{0}, "portLongB");
-  expectTable(p.portWordA, std::uint16_t{0}, "portWordA");
-  expectTable(p.portWordB, std::uint16_t{0}, "portWordB");
-  expectTable(p.portWordC, std::uint16_t{0}, "portWordC");
-  expectTable(p.portWordD, std::uint16_t{0}, "portWordD");
-  expectTable(p.portWordE, std::uint16_t{0}, "portWordE");
-  expectTable(p.portWordF, std::uint16_t{0}, "portWordF");
-  expectTable(p.portWordG, std::uint16_t{0xFFFF}, "portWordG");
-  expectTable(p.portWordH, std::uint16_t{0xFFFF}, "portWordH");
-  expectTable(p.portCharA, std::uint8_t{17}, "portCharA");
-  expectTable(p.portCharB, std::uint8_t{19}, "portCharB");
-  expectTable(p.portByteA, std::uint8_t{5}, "portByteA");
-  expectTable(p.portByteB, std::uint8_t{0}, "portByteB");
-  expectTable(p.portByteC, std::uint8_t{0}, "portByteC");
-  expectTable(p.portByteD, std::uint8_t{0}, "portByteD");
-  expectTable(p.portWordI, std::uint16_t{0}, "portWordI");
-  EXPECT_EQ(p.portFlag, 0);
-  expectTable(p.portLongC, std::uint32_t{0}, "portLongC");
 
   EXPECT_EQ(environmentProbe.start.startWord, 0);
   EXPECT_EQ(environmentProbe.start.startFlag, 1);

@@ -23,7 +23,9 @@
 #include "npc/compile_run.h"
 #include "shop/data_file.h"
 #include "shop/stock_run.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/process_run.h"
+#include "tests/support/shop_texts.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -259,17 +261,6 @@ RunResult runWepmake(const std::string& directory, const std::string& program, C
   return faultHost.result();
 }
 
-bool isFatalMessage(const std::string& text, int number) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03d", number);
-  if (text.size() != 33 || text.compare(0, 14, "Runtime error ") != 0) return false;
-  if (text.compare(14, 3, digits) != 0 || text.compare(17, 4, " at ") != 0) return false;
-  for (std::size_t i : {21u, 22u, 23u, 24u, 26u, 27u, 28u, 29u}) {
-    if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::islower(text[i])) return false;
-  }
-  return text[25] == ':' && text.compare(30, 3, ".\r\n") == 0;
-}
-
 // One line on standard error, naming the tool.
 bool isOneDiagnosticLine(const std::string& text, const std::string& tool) {
   return text.rfind(tool + ": ", 0) == 0 && text.find('\n') == text.size() - 1;
@@ -407,17 +398,6 @@ INSTANTIATE_TEST_SUITE_P(Names, HostSweepNpcmake, ::testing::ValuesIn(npcNames),
                            return info.index == 0 ? std::string("LowerCase")
                                                   : std::string("Capitals");
                          });
-
-// The shop source: seven headings and fifteen items.
-std::string shopSource() {
-  std::string text;
-  for (int i = 0; i < 7; ++i) text += "heading " + std::to_string(i) + "\r\n";
-  for (int i = 1; i <= 15; ++i) {
-    text += "Item " + std::to_string(i) + "\r\n" + std::to_string(100 * i) + "\r\n" +
-            std::to_string(i) + "\r\n" + std::to_string(2 * i) + "\r\n----\r\n";
-  }
-  return text;
-}
 
 TEST(HostSweep, EveryHostCallOfWepmakeFailsInTurn) {
   std::string oldData;

@@ -20,8 +20,6 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
 ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
                                    const std::vector<std::string>& arguments = {});
 
-// "Runtime error NNN at XXXX:XXXX.\r\n" with any location; true when text is exactly that.
-bool isFatalMessage(const std::string& text, int number);
 // True when run stopped with the numbered message of number where its tool writes it: on
 // standard output for the makers, as the first line of standard error (stdout empty) for the
 // dumpers, whose standard output carries only their text.

@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -159,9 +160,19 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
     fcntl(slave, F_SETFD, FD_CLOEXEC);
   }
 
+  // The run's own variables replace those of the same name in the test's environment.
   std::vector<std::string> environment;
-  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-  for (const std::string& extra : options.environment) environment.push_back(extra);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const std::size_t name = entry.find('=') + 1;  // the length of "NAME=", 0 for none
+    const bool replaced =
+        name > 0 && std::any_of(options.environment.begin(), options.environment.end(),
+                                [&](const std::string& own) {
+                                  return own.compare(0, name, entry, 0, name) == 0;
+                                });
+    if (!replaced) environment.push_back(entry);
+  }
+  for (const std::string& own : options.environment) environment.push_back(own);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);

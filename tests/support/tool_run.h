@@ -15,7 +15,7 @@ struct RunOptions {
   std::vector<std::string> arguments;          // behind the program name
   bool terminal = true;                        // a pseudo-terminal as controlling terminal
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit(resource, soft = hard = value)
-  std::vector<std::string> environment;        // "NAME=value" added to the environment
+  std::vector<std::string> environment;        // "NAME=value", in place of the test's NAME
   std::size_t breakAfterTerminalBytes = 0;     // send breakSignal once the terminal got this much
   int breakSignal = 2;                         // SIGINT
   bool errorReaderGone = false;                // standard error a pipe nobody reads any more

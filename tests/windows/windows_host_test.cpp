@@ -14,6 +14,7 @@
 #include "common/code_page_437.h"
 #include "host/host.h"
 #include "host/windows/host_windows.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/process_run.h"
 #include "tests/support/temp_dir.h"
 

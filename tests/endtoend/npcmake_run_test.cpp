@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -26,14 +28,6 @@ ToolRun runNpcmake(const TempDir& dir, RunOptions options = {}) {
 // The names in dir: a run leaves no file of its own behind but npc.dat.
 std::vector<std::string> entries(const TempDir& dir) {
   return directoryEntries(dir.path());
-}
-
-// A short string field of 1 + maximum bytes: the length, the text, zeros behind it.
-std::string field(const std::string& text, std::size_t maximum) {
-  std::string bytes(1 + maximum, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
 }
 
 TEST(NpcmakeRun, WorkedExampleByteForByte) {

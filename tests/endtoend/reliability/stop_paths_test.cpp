@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "host/host.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-constexpr std::size_t shopRecordSize = 6916;
 
 std::string npcText(int count) {
   std::string text = "A town\r\n";
@@ -46,34 +47,9 @@ std::string shopText(const std::string& tag) {
   return text;
 }
 
-std::string oldRecords(std::size_t count) {
-  std::string bytes;
-  for (std::size_t i = 0; i < count * shopRecordSize; ++i) {
-    bytes += static_cast<char>(1 + (i * 17 + i / shopRecordSize) % 250);
-  }
-  return bytes;
-}
-
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The copies of the shop tools in the temporary file system, made before any run starts; each
-// run links them into a program directory of its own.
-std::string staged(const char* path, const char* name) {
-  static TempDir staging;
-  std::string copy = staging / name;
-  copyFile(path, copy);
-  return copy;
-}
-const std::string& stagedWepmake() {
-  static const std::string path = staged(WEPMAKE_PATH, "wepmake");
-  return path;
-}
-const std::string& stagedWepdump() {
-  static const std::string path = staged(WEPDUMP_PATH, "wepdump");
-  return path;
 }
 
 // wepmake and wepdump beside their data file, and a work directory with wep.txt.
@@ -86,10 +62,8 @@ struct ShopLayout {
   ShopLayout(const std::string& oldData, const std::string& source) {
     wepmake = program / "wepmake";
     wepdump = program / "wepdump";
-    if (link(stagedWepmake().c_str(), wepmake.c_str()) != 0 ||
-        link(stagedWepdump().c_str(), wepdump.c_str()) != 0) {
-      throw std::runtime_error("cannot link the shop tools");
-    }
+    linkStagedTool(WEPMAKE_PATH, wepmake);
+    linkStagedTool(WEPDUMP_PATH, wepdump);
     data = program / "wepshop.dat";
     writeFile(data, oldData);
     writeFile(work / "wep.txt", source);

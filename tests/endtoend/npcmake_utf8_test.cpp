@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 

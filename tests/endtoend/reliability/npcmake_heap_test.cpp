@@ -5,7 +5,8 @@
 #include <string>
 
 #include "common/error_number.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 

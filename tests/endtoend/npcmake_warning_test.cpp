@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-std::string field(const std::string& text, std::size_t maximum) {
-  std::string bytes(1 + maximum, '\0');
-  const std::string kept = text.substr(0, maximum);
-  bytes[0] = static_cast<char>(kept.size());
-  bytes.replace(1, kept.size(), kept);
-  return bytes;
-}
 
 struct Keyword {
   std::string word;

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "common/error_number.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -427,7 +428,7 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
 
   // A live run, stopped right after it flushed its new file, holds it. It removed the file of
   // the power cut.
-  const std::string preload = countEnvironment(counts / "live")[0];
+  const std::vector<std::string> preload = countEnvironment(counts / "live");
   pid_t live = fork();
   ASSERT_GE(live, 0);
   if (live == 0) {
@@ -436,7 +437,7 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    putenv(const_cast<char*>(preload.c_str()));
+    for (const std::string& entry : preload) putenv(const_cast<char*>(entry.c_str()));
     putenv(const_cast<char*>("FAULT_KIND=fsync"));
     putenv(const_cast<char*>("FAULT_NTH=1"));
     putenv(const_cast<char*>("FAULT_SIGNAL=19"));  // SIGSTOP

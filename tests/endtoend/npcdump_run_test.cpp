@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -24,14 +26,6 @@ ToolRun runIn(const TempDir& dir, const char* program, std::vector<std::string> 
   options.arguments = std::move(arguments);
   options.terminal = false;
   return runTool(program, options);
-}
-
-// A short string field of 1 + maximum bytes: the length, the text, zeros behind it.
-std::string field(const std::string& text, std::size_t maximum) {
-  std::string bytes(1 + maximum, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
 }
 
 // Offsets in a record.

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -48,14 +50,6 @@ std::string shopText(const std::string& tag, const std::string& end = "\r\n") {
             std::to_string(i) + end + std::to_string(i % 3) + end + "-----" + end;
   }
   return text;
-}
-
-std::string oldRecords(std::size_t count) {
-  std::string bytes;
-  for (std::size_t i = 0; i < count * shopRecordSize; ++i) {
-    bytes += static_cast<char>(1 + (i * 13 + i / shopRecordSize) % 250);
-  }
-  return bytes;
 }
 
 struct NpcRun {

@@ -14,14 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/shop_texts.h"
+#include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
 constexpr std::size_t npcRecordSize = 2186;
-constexpr std::size_t shopRecordSize = 6916;
 constexpr int npcCount = 3000;
 
 using Stop = StopSignal;
@@ -162,33 +164,6 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed;
 }
 
-std::string shopSource() {
-  std::string text;
-  for (int i = 0; i < 7; ++i) text += "heading\r\n";
-  for (int i = 1; i <= 15; ++i) {
-    text += "Blade " + std::to_string(i) + "\r\n" + std::to_string(i * 10) + "\r\n1\r\n2\r\n--\r\n";
-  }
-  return text;
-}
-
-std::string oldRecords(std::size_t count) {
-  std::string bytes;
-  for (std::size_t i = 0; i < count * shopRecordSize; ++i) {
-    bytes += static_cast<char>(1 + (i * 11 + i / shopRecordSize * 3) % 250);
-  }
-  return bytes;
-}
-
-const std::string& stagedWepmake() {
-  static TempDir staging;
-  static const std::string path = [] {
-    std::string copy = staging / "wepmake";
-    copyFile(WEPMAKE_PATH, copy);
-    return copy;
-  }();
-  return path;
-}
-
 struct ShopLayout {
   TempDir program;
   TempDir work;
@@ -196,9 +171,7 @@ struct ShopLayout {
   std::string data;
   ShopLayout(const std::string& oldData, const std::string& source) {
     tool = program / "wepmake";
-    if (link(stagedWepmake().c_str(), tool.c_str()) != 0) {
-      throw std::runtime_error("cannot link wepmake");
-    }
+    linkStagedTool(WEPMAKE_PATH, tool);
     data = program / "wepshop.dat";
     writeFile(data, oldData);
     writeFile(work / "wep.txt", source);

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -24,12 +26,6 @@ std::string shopText() {
   return text;
 }
 const std::string source = shopText();
-
-std::string oldRecords(std::size_t recordSize) {
-  std::string bytes(recordSize, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(1 + i % 250);
-  return bytes;
-}
 
 // Record 0 of old with item 1 from source and the other items emptied, three times.
 std::string updated(const std::string& old) {
@@ -98,12 +94,12 @@ TEST(DataOption, TheNamedFileIsUpdatedUnderEveryRuleOfTheDataFile) {
     TempDir work;
     const std::string tool = program / c.tool;
     copyFile(std::string(c.tool) == "wepmake" ? WEPMAKE_PATH : ARMMAKE_PATH, tool);
-    const std::string beside = oldRecords(c.recordSize);
+    const std::string beside = oldRecords(1, c.recordSize);
     writeFile(program / c.dataName, beside);
     writeFile(work / c.sourceName, source);
     makeDirectory(work / "game");
 
-    const std::string old = oldRecords(c.recordSize);
+    const std::string old = oldRecords(1, c.recordSize);
     const std::string made = std::string(c.made).empty() ? "" : work / c.made;
     if (!made.empty()) {
       switch (c.kind) {
@@ -192,11 +188,11 @@ TEST(DataOption, TheDumpersReadTheNamedFileUnderTheSameRules) {
     const std::string tool = program / c.tool;
     copyFile(wep ? WEPDUMP_PATH : ARMDUMP_PATH, tool);
     // Beside the program stands another shop, which must not be the one dumped.
-    std::string beside = updated(oldRecords(c.recordSize)).substr(0, c.recordSize);
+    std::string beside = updated(oldRecords(1, c.recordSize)).substr(0, c.recordSize);
     beside.replace(262, 11, "Beside prog");
     writeFile(program / (wep ? "wepshop.dat" : "armshop.dat"), beside);
     makeDirectory(work / "game");
-    const std::string data = updated(oldRecords(c.recordSize));
+    const std::string data = updated(oldRecords(1, c.recordSize));
     const std::string made = work / c.made;
     switch (c.kind) {
       case DumpCase::file:
@@ -250,7 +246,7 @@ TEST(DataOption, TheRunTakesTurnsWithAnotherHolderOfTheNamedFile) {
     const std::string tool = program / name;
     copyFile(updater ? WEPMAKE_PATH : WEPDUMP_PATH, tool);
     writeFile(work / "wep.txt", source);
-    const std::string old = updated(oldRecords(6916)).substr(0, 6916);
+    const std::string old = updated(oldRecords(1, 6916)).substr(0, 6916);
     const std::string data = work / "shop.dat";
     writeFile(data, old);
     const int held = open(data.c_str(), O_RDONLY | O_CLOEXEC);

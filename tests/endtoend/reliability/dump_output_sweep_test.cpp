@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 

@@ -1,4 +1,4 @@
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
 
 #include <signal.h>
 
@@ -65,34 +65,43 @@ int errnoOf(Fault fault) {
 
 // In the sanitizer build the runtime of AddressSanitizer refuses to start behind a preloaded
 // library unless told that the order is meant; the preloaded library then passes every call on
-// to it. Set once, before any tool is started, so that every run inherits it.
-void allowPreloadOrder() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* options = std::getenv("ASAN_OPTIONS");
-  std::string value = options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
-  setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
+// to it. The setting goes into the environment of each run (in place of the test's
+// ASAN_OPTIONS, whose options it keeps), never into the test's own, which runs started from
+// other threads read meanwhile.
+const std::string& preloadOrderSetting() {
+  static const std::string setting = [] {
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string kept =
+        options != nullptr && *options != '\0' ? std::string(options) + ":" : "";
+    return "ASAN_OPTIONS=" + kept + "verify_asan_link_order=0";
+  }();
+  return setting;
+}
+
+// The start of every environment with the fault-injection library.
+std::vector<std::string> preloadEnvironment() {
+  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, preloadOrderSetting()};
 }
 
 }  // namespace
 
 std::vector<std::string> countEnvironment(const std::string& countFile) {
-  allowPreloadOrder();
-  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_COUNT_FILE=" + countFile};
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_COUNT_FILE=" + countFile);
+  return environment;
 }
 
 std::vector<std::string> readOnlyEnvironment() {
-  allowPreloadOrder();
-  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_READ_ONLY=1"};
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_READ_ONLY=1");
+  return environment;
 }
 
 std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
                                           const std::string& countFile) {
-  allowPreloadOrder();
-  std::vector<std::string> environment{std::string("LD_PRELOAD=") + FAULT_INJECT_PATH,
-                                       "FAULT_KIND=" + call.kind,
-                                       "FAULT_NTH=" + std::to_string(call.nth)};
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_KIND=" + call.kind);
+  environment.push_back("FAULT_NTH=" + std::to_string(call.nth));
   if (fault == Fault::shortCount) {
     environment.push_back("FAULT_SHORT=1");
   } else {
@@ -112,15 +121,17 @@ std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault faul
 }
 
 std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumber) {
-  allowPreloadOrder();
-  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH, "FAULT_KIND=" + call.kind,
-          "FAULT_NTH=" + std::to_string(call.nth), "FAULT_SIGNAL=" + std::to_string(signalNumber)};
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_KIND=" + call.kind);
+  environment.push_back("FAULT_NTH=" + std::to_string(call.nth));
+  environment.push_back("FAULT_SIGNAL=" + std::to_string(signalNumber));
+  return environment;
 }
 
 std::vector<std::string> exitSignalEnvironment(int signalNumber) {
-  allowPreloadOrder();
-  return {std::string("LD_PRELOAD=") + FAULT_INJECT_PATH,
-          "FAULT_SIGNAL_AT_EXIT=" + std::to_string(signalNumber)};
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_SIGNAL_AT_EXIT=" + std::to_string(signalNumber));
+  return environment;
 }
 
 int hostErrorNumber(const std::string& kind, Fault fault) {

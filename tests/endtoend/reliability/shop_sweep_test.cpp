@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "common/error_number.h"
-#include "tests/reliability/sweep.h"
+#include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -28,17 +31,6 @@ std::string fullSource() {
             std::to_string(i % 4) + " with a note\r\n----------\r\n";
   }
   return text;
-}
-
-// Records of the game's own bytes, each different.
-std::string oldRecords(std::size_t count) {
-  std::string bytes;
-  for (std::size_t r = 0; r < count; ++r) {
-    for (std::size_t i = 0; i < recordSize; ++i) {
-      bytes += static_cast<char>((i * 7 + r * 31 + i / 256) & 0xFF);
-    }
-  }
-  return bytes;
 }
 
 // The source stores numbers outside 0..255 on purpose; the warnings about them are the same in
@@ -71,24 +63,9 @@ struct Layout {
   std::string dataPath;
 };
 
-// One copy of wepmake in the temporary file system, made before any run starts. Each run gets a
-// hard link to it in its own program directory: a copy written while other threads start tools
-// could be inherited open for writing by one of them, and its exec would fail (text file busy).
-const std::string& stagedTool() {
-  static TempDir staging;
-  static const std::string path = [] {
-    std::string copy = staging / "wepmake";
-    copyFile(WEPMAKE_PATH, copy);
-    return copy;
-  }();
-  return path;
-}
-
 void lay(Layout& layout, const Scenario& scenario, const std::string& source) {
   layout.tool = layout.program / "wepmake";
-  if (link(stagedTool().c_str(), layout.tool.c_str()) != 0) {
-    throw std::runtime_error("cannot link wepmake into " + layout.program.path());
-  }
+  linkStagedTool(WEPMAKE_PATH, layout.tool);
   layout.dataPath = layout.program / "wepshop.dat";
   writeFile(layout.dataPath, scenario.data);
   writeFile(layout.work / "wep.txt", source);
