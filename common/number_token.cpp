@@ -1,5 +1,8 @@
 #include "common/number_token.h"
 
+#include <charconv>
+#include <system_error>
+
 namespace {
 
 int hexDigit(unsigned char c) {
@@ -24,11 +27,10 @@ bool tokenValue(const unsigned char* token, std::size_t length, std::int32_t& va
     ++i;
     if (i == length) return false;
     std::uint32_t bits = 0;
-    for (; i < length; ++i) {
-      int digit = hexDigit(token[i]);
-      if (digit < 0 || (bits & 0xF0000000u) != 0) return false;
-      bits = (bits << 4) | static_cast<std::uint32_t>(digit);
-    }
+    const char* const first = reinterpret_cast<const char*>(token + i);
+    const char* const last = reinterpret_cast<const char*>(token + length);
+    const std::from_chars_result read = std::from_chars(first, last, bits, 16);
+    if (read.ec != std::errc() || read.ptr != last) return false;
     if (negative) bits = 0u - bits;
     value = static_cast<std::int32_t>(bits);
     return true;
@@ -36,11 +38,10 @@ bool tokenValue(const unsigned char* token, std::size_t length, std::int32_t& va
 
   const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
   std::uint64_t magnitude = 0;
-  for (; i < length; ++i) {
-    if (token[i] < '0' || token[i] > '9') return false;
-    magnitude = magnitude * 10 + (token[i] - '0');
-    if (magnitude > limit) return false;
-  }
+  const char* const first = reinterpret_cast<const char*>(token + i);
+  const char* const last = reinterpret_cast<const char*>(token + length);
+  const std::from_chars_result read = std::from_chars(first, last, magnitude);
+  if (read.ec != std::errc() || read.ptr != last || magnitude > limit) return false;
   value = negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude))
                    : static_cast<std::int32_t>(magnitude);
   return true;

@@ -1,5 +1,7 @@
 #include "common/utf8_text.h"
 
+#include "common/code_page_437.h"
+
 namespace {
 
 bool continuation(unsigned char byte) {
@@ -27,13 +29,9 @@ bool secondByteFits(unsigned char lead, unsigned char second) {
 }  // namespace
 
 std::size_t utf8SequenceAt(const unsigned char* chars, std::size_t count, std::size_t at) {
-  const std::size_t length = sequenceLength(chars[at]);
-  if (length == 0 || at + length > count) return 0;
-  if (!secondByteFits(chars[at], chars[at + 1])) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!continuation(chars[at + i])) return 0;
-  }
-  return length;
+  if (chars[at] < 0x80) return 0;
+  char32_t c = 0;
+  return decodeUtf8(chars + at, count - at, c);
 }
 
 std::string firstUtf8Character(const unsigned char* chars, std::size_t count) {

@@ -1,3 +1,4 @@
+#include <iterator>
 #include <string>
 
 #include "common/arguments.h"
@@ -17,8 +18,7 @@ const OptionRow npcdumpOptions[] = {
      "write the text into FILE, replacing it only when the dump is complete"}};
 constexpr std::size_t utf8Row = 2;
 constexpr std::size_t outputRow = 3;
-const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions,
-                                     sizeof npcdumpOptions / sizeof npcdumpOptions[0], "FILE"};
+const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions, std::size(npcdumpOptions), "FILE"};
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/arguments.h"
@@ -26,8 +27,7 @@ constexpr std::size_t utf8Row = 2;
 constexpr std::size_t allowEmptyRow = 3;
 constexpr std::size_t checkRow = 4;
 constexpr std::size_t diagnosticsRow = 5;
-const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions,
-                                     sizeof npcmakeOptions / sizeof npcmakeOptions[0], nullptr};
+const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions, std::size(npcmakeOptions), nullptr};
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "probe/environment_probe.h"
 
+#include <algorithm>
+
 #include "common/error_number.h"
 #include "common/failure_path.h"
 #include "common/run.h"
@@ -23,11 +25,6 @@ void* reserveBlock(Run& run) {
     failStep(run, errorNumber::heapOverflow, "", 0, "cannot reserve a 4000-byte block at start-up");
   }
   return block;
-}
-
-template <typename T>
-void fill(T (&table)[probePortCount], T value) {
-  for (T& entry : table) entry = value;
 }
 
 }  // namespace
@@ -120,24 +117,24 @@ void detectTaskSwitcher(Host& host, EnvironmentProbe& probe) {
 
 void initPortTables(EnvironmentProbe& probe) {
   PortDefaults& p = probe.ports;
-  fill(p.portLongA, std::uint32_t{0});
-  fill(p.portLongB, std::uint32_t{0});
-  fill(p.portWordA, std::uint16_t{0});
-  fill(p.portWordB, std::uint16_t{0});
-  fill(p.portWordC, std::uint16_t{0});
-  fill(p.portWordD, std::uint16_t{0});
-  fill(p.portWordE, std::uint16_t{0});
-  fill(p.portWordF, std::uint16_t{0});
-  fill(p.portWordG, std::uint16_t{0xFFFF});
-  fill(p.portWordH, std::uint16_t{0xFFFF});
-  fill(p.portCharA, std::uint8_t{17});  // DC1
-  fill(p.portCharB, std::uint8_t{19});  // DC3
-  fill(p.portByteA, std::uint8_t{5});
-  fill(p.portByteB, std::uint8_t{0});
-  fill(p.portByteC, std::uint8_t{0});
-  fill(p.portByteD, std::uint8_t{0});
-  fill(p.portWordI, std::uint16_t{0});
-  fill(p.portLongC, std::uint32_t{0});
+  std::ranges::fill(p.portLongA, std::uint32_t{0});
+  std::ranges::fill(p.portLongB, std::uint32_t{0});
+  std::ranges::fill(p.portWordA, std::uint16_t{0});
+  std::ranges::fill(p.portWordB, std::uint16_t{0});
+  std::ranges::fill(p.portWordC, std::uint16_t{0});
+  std::ranges::fill(p.portWordD, std::uint16_t{0});
+  std::ranges::fill(p.portWordE, std::uint16_t{0});
+  std::ranges::fill(p.portWordF, std::uint16_t{0});
+  std::ranges::fill(p.portWordG, std::uint16_t{0xFFFF});
+  std::ranges::fill(p.portWordH, std::uint16_t{0xFFFF});
+  std::ranges::fill(p.portCharA, std::uint8_t{17});  // DC1
+  std::ranges::fill(p.portCharB, std::uint8_t{19});  // DC3
+  std::ranges::fill(p.portByteA, std::uint8_t{5});
+  std::ranges::fill(p.portByteB, std::uint8_t{0});
+  std::ranges::fill(p.portByteC, std::uint8_t{0});
+  std::ranges::fill(p.portByteD, std::uint8_t{0});
+  std::ranges::fill(p.portWordI, std::uint16_t{0});
+  std::ranges::fill(p.portLongC, std::uint32_t{0});
   p.portFlag = 0;
 }
 

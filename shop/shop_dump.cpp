@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "common/dump_problems.h"
 #include "common/error_number.h"
@@ -25,7 +26,7 @@ const char* const captions[] = {
     "  second number (0 to 255), third number (0 to 255), a separator line",
     "",
 };
-static_assert(sizeof captions / sizeof captions[0] == commentLines);
+static_assert(std::size(captions) == commentLines);
 
 // One thing the text cannot hold: a line on standard error now, a heading line of the text. A
 // problem of the file as a whole names no record.

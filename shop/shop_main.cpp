@@ -1,4 +1,5 @@
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/arguments.h"
@@ -56,8 +57,7 @@ int main(int argc, char** argv) {
   host.commandLine(argc, argv);
   const char* toolName = shopMakerName.text;
   const std::string tool = toolName;
-  const ArgumentRules rules{toolName, shopOptions, sizeof shopOptions / sizeof shopOptions[0],
-                            nullptr};
+  const ArgumentRules rules{toolName, shopOptions, std::size(shopOptions), nullptr};
   const ParsedArguments arguments = parseArguments(rules, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:

@@ -1,4 +1,6 @@
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "common/arguments.h"
@@ -26,14 +28,11 @@ constexpr std::size_t outputRow = 5;
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
-  unsigned long value = 0;
-  if (*text == '\0') return false;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-    value = value * 10 + static_cast<unsigned long>(*p - '0');
-    if (value > 65535) return false;
-  }
-  number = static_cast<std::uint16_t>(value);
+  const char* const last = text + std::strlen(text);
+  std::uint16_t value = 0;
+  const std::from_chars_result read = std::from_chars(text, last, value);
+  if (read.ec != std::errc() || read.ptr != last || text == last) return false;
+  number = value;
   return true;
 }
 
@@ -47,8 +46,7 @@ int main(int argc, char** argv) {
   const std::string tool = toolName;
   const std::string updater =
       std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";
-  const ArgumentRules rules{toolName, shopdumpOptions,
-                            sizeof shopdumpOptions / sizeof shopdumpOptions[0], "FILE"};
+  const ArgumentRules rules{toolName, shopdumpOptions, std::size(shopdumpOptions), "FILE"};
   ParsedArguments arguments = parseArguments(rules, argc, argv);
   ShopDump dump(host);
   std::uint16_t record = 0;
