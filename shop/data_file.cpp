@@ -86,7 +86,7 @@ std::uint16_t openAsDataFile(Run& run, DataFile& data, const std::string& fullNa
                              std::uint8_t mode) {
   data.savedOpenMode = run.openMode;
   run.openMode = mode;
-  openRecords(run, data.file, fullName, shopRecordSize);
+  openRecords(run, data.file, fullName, data.recordSize);
   const std::uint16_t error = takeError(run);
   if (error == 0) {
     data.failure.clear();

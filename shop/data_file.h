@@ -17,6 +17,7 @@ struct Run;
 // The data file of a run; closed at start.
 struct DataFile {
   RecordFile file;
+  std::uint16_t recordSize;  // of the shop's records
   // The run's openMode that openDataFile replaced; it is put back when the file is closed.
   std::uint8_t savedOpenMode;
   // Why the last openDataFile gave false, in the user's words; empty after a successful open.

@@ -56,7 +56,7 @@ void checkItems(ShopDump& dump) {
 }
 
 void writeHeading(ShopDump& dump) {
-  const std::string first = std::string(shopSourceName) + " written by " + dump.toolName +
+  const std::string first = std::string(dump.shop.sourceName) + " written by " + dump.toolName +
                             " from " + dump.shownName + ", record " +
                             std::to_string(dump.recordNumber);
   writeTextLine(dump, first.c_str(), false);
@@ -113,15 +113,15 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     // The file the updater would update; a search that fails stops the run with 103 at the
     // first step on the file, which says why. Runs on the file take turns.
     const std::string directory = programDirectory(dump.host);
-    dump.shownName = dumpedFileName(directory + shopDataName);
-    openDataFile(dump, dump.data, directory, shopDataName, readSharedMode);
+    dump.shownName = dumpedFileName(directory + dump.shop.dataName);
+    openDataFile(dump, dump.data, directory, dump.shop.dataName, readSharedMode);
     lockDataFile(dump, dump.data, dump.shownName);
     if (dump.ended) return;
   } else {
     dump.shownName = dumpedFileName(fileName);
     const std::uint8_t earlierMode = dump.openMode;
     dump.openMode = readSharedMode;
-    openRecords(dump, dump.data.file, fileName, shopRecordSize);
+    openRecords(dump, dump.data.file, fileName, dump.shop.recordSize);
     dump.openMode = earlierMode;
     if (!checkIo(dump)) return;
   }
@@ -133,7 +133,7 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     if (!checkIo(dump)) return;
     failStep(dump, errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
-                 " of " + std::to_string(shopRecordSize) + " bytes, so no record " +
+                 " of " + std::to_string(dump.shop.recordSize) + " bytes, so no record " +
                  std::to_string(recordNumber));
     if (!checkIo(dump)) return;
   }
@@ -147,16 +147,16 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
   }
 
   // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
-  const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+  const std::string mismatch = recordSizeMismatch(size, dump.shop.recordSize);
   if (!mismatch.empty()) report(dump, mismatch, true);
   checkItems(dump);
-  const std::int64_t whole = size / shopRecordSize;
-  const std::int64_t partial = size - whole * shopRecordSize;
+  const std::int64_t whole = size / dump.shop.recordSize;
+  const std::int64_t partial = size - whole * dump.shop.recordSize;
   if (partial > 0) {
     const std::int64_t dumped = dump.recordNumber;
     dump.recordNumber = whole;
     report(dump, "the file ends " + std::to_string(partial) + " of its " +
-                     std::to_string(shopRecordSize) + " bytes into it; it is left out");
+                     std::to_string(dump.shop.recordSize) + " bytes into it; it is left out");
     dump.recordNumber = dumped;
   }
 

@@ -10,11 +10,15 @@
 
 // The working state of a run of the shop dumper, one of each for the whole run.
 struct ShopDump : Run {
-  explicit ShopDump(Host& host) : Run(host, shopDumperName.text) {}
+  ShopDump(Host& host, const ShopSettings& settings)
+      : Run(host, settings.dumperName), shop(settings) {
+    data.recordSize = settings.recordSize;
+  }
   ~ShopDump() {
     if (data.file.open) host.close(data.file.handle);
   }
 
+  const ShopSettings& shop;
   ShopRecord record{};
   DataFile data{};
   std::string shownName;          // the data file as the text and the messages name it

@@ -12,6 +12,12 @@
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
 
+// The shop this program is for, named by the build.
+#ifndef GAMEDATA_SHOP
+#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
+#endif
+constexpr const ShopSettings& shop = GAMEDATA_SHOP;
+
 namespace {
 
 const OptionRow shopOptions[] = {
@@ -37,16 +43,16 @@ constexpr std::size_t diagnosticsRow = 6;
 std::string dataFileLine(Host& host) {
   const std::string directory = programDirectory(host);
   if (directory.empty()) {
-    return std::string("The directory of the program cannot be found, so no ") + shopDataName +
+    return std::string("The directory of the program cannot be found, so no ") + shop.dataName +
            " is there.\n";
   }
   std::string inUse;
-  host.nameInUse(directory + shopDataName, inUse);
+  host.nameInUse(directory + shop.dataName, inUse);
   PathKind kind = PathKind::missing;
   if (host.pathKind(inUse, kind) == 0 && kind == PathKind::regular) {
     return "Data file: " + printableText(inUse) + "\n";
   }
-  return "No data file: " + printableText(directory) + " holds no " + shopDataName + ".\n";
+  return "No data file: " + printableText(directory) + " holds no " + shop.dataName + ".\n";
 }
 
 }  // namespace
@@ -55,16 +61,16 @@ int main(int argc, char** argv) {
   Host& host = systemHost();
   host.makeStandardHandlesSafe();
   host.commandLine(argc, argv);
-  const char* toolName = shopMakerName.text;
+  const char* toolName = shop.updaterName;
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, std::size(shopOptions), nullptr};
   const ParsedArguments arguments = parseArguments(rules, argc, argv);
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
       return answerHelp(host, rules,
-                        std::string("Rewrites the fifteen shop items of ") + shopDataName +
+                        std::string("Rewrites the fifteen shop items of ") + shop.dataName +
                             " (records 0 to 2) beside the\n" + tool + " program itself, from " +
-                            shopSourceName + " in the current directory.\n" + dataFileLine(host));
+                            shop.sourceName + " in the current directory.\n" + dataFileLine(host));
     case ArgumentOutcome::version:
       return answerVersion(host, rules);
     case ArgumentOutcome::usageError:
@@ -92,7 +98,7 @@ int main(int argc, char** argv) {
   if (check) {
     const char* file = arguments.values[checkRow];
     if (file == nullptr) {
-      copyIntoMemory(host, shopSourceName, memory);
+      copyIntoMemory(host, shop.sourceName, memory);
     } else if (std::strcmp(file, "-") == 0) {
       copyStandardInput(host, file, memory);
       sourceName = file;
@@ -100,10 +106,10 @@ int main(int argc, char** argv) {
       copyIntoMemory(host, file, memory);
       sourceName = file;
     }
-    const std::string data = dataPath.empty() ? programDirectory(host) + shopDataName : dataPath;
-    memory.putFile(data, std::string(3 * static_cast<std::size_t>(shopRecordSize), '\0'));
+    const std::string data = dataPath.empty() ? programDirectory(host) + shop.dataName : dataPath;
+    memory.putFile(data, std::string(3 * static_cast<std::size_t>(shop.recordSize), '\0'));
   }
-  ShopRun run(check ? memory : host);
+  ShopRun run(check ? memory : host, shop);
   run.findingFormat = format;
   run.sourceName = sourceName;
   run.dataPath = dataPath;

@@ -27,13 +27,14 @@ constexpr std::size_t shopItemsOffset = 261;
 constexpr std::size_t shopTailOffset = shopItemsOffset + shopItemCount * sizeof(ShopItem);
 static_assert(shopTailOffset == 4236);
 
-// The record of one shop; the builds differ only in the length of recordTail.
+// The record of a shop, with room for the larger of the two: the shops differ only in the length
+// of recordTail, and a record of the smaller is the first recordSize bytes of this.
 struct ShopRecord {
   unsigned char recordHead[shopItemsOffset];
   ShopItem items[shopItemCount];
-  unsigned char recordTail[shopRecordSize - shopTailOffset];
+  unsigned char recordTail[largestShopRecordSize - shopTailOffset];
 };
-static_assert(sizeof(ShopRecord) == shopRecordSize);
+static_assert(sizeof(ShopRecord) == largestShopRecordSize);
 static_assert(offsetof(ShopRecord, items) == 261);
 static_assert(offsetof(ShopRecord, items) + 14 * sizeof(ShopItem) == 3971);  // slot 15
 static_assert(offsetof(ShopRecord, recordTail) == 4236);

@@ -9,6 +9,12 @@
 #include "shop/shop_dump.h"
 #include "shop/shop_settings.h"
 
+// The shop this program is for, named by the build.
+#ifndef GAMEDATA_SHOP
+#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
+#endif
+constexpr const ShopSettings& shop = GAMEDATA_SHOP;
+
 namespace {
 
 const OptionRow shopdumpOptions[] = {
@@ -42,13 +48,12 @@ int main(int argc, char** argv) {
   Host& host = systemHost();
   host.makeStandardHandlesSafe();
   host.commandLine(argc, argv);
-  const char* toolName = shopDumperName.text;
+  const char* toolName = shop.dumperName;
   const std::string tool = toolName;
-  const std::string updater =
-      std::string(shopSourceName, std::strcspn(shopSourceName, ".")) + "make";
+  const std::string updater = shop.updaterName;
   const ArgumentRules rules{toolName, shopdumpOptions, std::size(shopdumpOptions), "FILE"};
   ParsedArguments arguments = parseArguments(rules, argc, argv);
-  ShopDump dump(host);
+  ShopDump dump(host, shop);
   std::uint16_t record = 0;
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[recordRow] &&
       !recordNumberOf(arguments.values[recordRow], record)) {
@@ -80,9 +85,9 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::help:
       return answerHelp(
           host, rules,
-          std::string("Writes the ") + shopSourceName + " from which " + updater +
+          std::string("Writes the ") + shop.sourceName + " from which " + updater +
               " rebuilds the fifteen items of record N (0 when not\n" +
-              "given) of FILE, by default the " + shopDataName + " beside the " + tool +
+              "given) of FILE, by default the " + shop.dataName + " beside the " + tool +
               " program, to standard output\n" +
               "or the file of --output. Lines end with CR LF. Exit status 1 when a name "
               "holds what\n" +

@@ -202,13 +202,13 @@ void updateShopStock(ShopRun& run) {
   // letter-case rule found it (a file named with --data by its path).
   // Named as every message names a file: nothing of a name given with --data drives the terminal.
   std::string shownName =
-      run.dataPath.empty() ? std::string(shopDataName) : printableText(run.dataPath);
+      run.dataPath.empty() ? std::string(run.shop.dataName) : printableText(run.dataPath);
   run.host.setStopCleanup(nullptr, (shownName + " was left as it was").c_str());
   // Neither result is looked at: a data file that could not be opened stops the run with 103 at
   // its first record step, before the source text is opened.
   if (run.dataPath.empty()) {
     run.directory = programDirectory(run.host);
-    openDataFile(run, run.data, run.directory, shopDataName, sharedReadWrite);
+    openDataFile(run, run.data, run.directory, run.shop.dataName, sharedReadWrite);
   } else {
     openNamedDataFile(run, run.data, run.dataPath, sharedReadWrite);
   }
@@ -228,18 +228,19 @@ void updateShopStock(ShopRun& run) {
   if (run.data.file.open) {
     const std::int64_t size = byteCount(run, run.data.file);
     if (!checkIo(run)) return;
-    const std::string mismatch = recordSizeMismatch(size, shopRecordSize);
+    const std::string mismatch = recordSizeMismatch(size, run.shop.recordSize);
     if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
     if (!checkIo(run)) return;
   }
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
 
-  openText(run, run.source, run.sourceName.empty() ? std::string(shopSourceName) : run.sourceName);
+  openText(run, run.source,
+           run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName);
   if (!checkIo(run)) return;
   if (isFileOfText(run.source, run.data.file.name)) {
     failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0,
-             std::string("the data file is the source text ") + shopSourceName +
+             std::string("the data file is the source text ") + run.shop.sourceName +
                  " itself (a link to it), and writing it would destroy the source");
   }
   if (!checkIo(run)) return;

@@ -24,12 +24,17 @@ struct LineShift {
 
 // The working state of a run of the shop updater, one of each for the whole run.
 struct ShopRun : Run {
-  explicit ShopRun(Host& host) : Run(host, shopMakerName.text) { source.run = this; }
+  ShopRun(Host& host, const ShopSettings& settings)
+      : Run(host, settings.updaterName), shop(settings) {
+    source.run = this;
+    data.recordSize = settings.recordSize;
+  }
   ~ShopRun() {
     if (source.open) host.close(source.handle);
     if (data.file.open) host.close(data.file.handle);
   }
 
+  const ShopSettings& shop;
   ShopRecord record{};  // record 0 of the data file, its fifteen slots rewritten from the source
   DataFile data{};
   std::string directory;

@@ -6,6 +6,8 @@
 #include "common/run.h"
 #include "host/memory_host.h"
 #include "npc/compile_run.h"
+#include "shop/shop_settings.h"
+#include "shop/stock_run.h"
 
 namespace {
 
@@ -43,17 +45,29 @@ std::uint32_t byteColumn(const Analysis& analysis, std::string_view text, std::u
 
 }  // namespace
 
-std::vector<Diagnostic> compiledNpcFindings(const Analysis& analysis, std::string_view text,
-                                            const AnalysisSettings& settings) {
+std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_view text,
+                                         const AnalysisSettings& settings) {
   std::vector<Finding> found;
   {
     SilentHost silent;
     MemoryHost memory(silent, MemoryHost::Writes::measured);
-    memory.putFile(npcSourceName, std::string(text));
-    const auto run = std::make_unique<NpcRun>(memory);
-    run->collected = &found;
-    run->source.utf8 = settings.utf8;
-    compileNpcText(*run);
+    if (analysis.kind == DocumentKind::npc) {
+      memory.putFile(npcSourceName, std::string(text));
+      const auto run = std::make_unique<NpcRun>(memory);
+      run->collected = &found;
+      run->source.utf8 = settings.utf8;
+      compileNpcText(*run);
+    } else {
+      // As a check does: record 0 of the data file is zeros, so that no data file is needed.
+      const ShopSettings& shop = analysis.kind == DocumentKind::wep ? weaponShop : armourShop;
+      memory.putFile(shop.sourceName, std::string(text));
+      memory.putFile(shop.dataName, std::string(3 * std::size_t{shop.recordSize}, '\0'));
+      const auto run = std::make_unique<ShopRun>(memory, shop);
+      run->collected = &found;
+      run->source.utf8 = settings.utf8;
+      run->dataPath = shop.dataName;
+      updateShopStock(*run);
+    }
   }
   std::vector<Diagnostic> diagnostics;
   if (analysis.lineStarts.empty()) return diagnostics;

@@ -29,10 +29,9 @@ void changeDocument(Document& document, const TextChange& change) {
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
   if (!document.analysis) {
     document.analysis = analyze(document.kind, document.text, settings);
-    // An NPC text's findings are those of the compile itself.
-    if (document.kind == DocumentKind::npc) {
-      document.analysis->findings =
-          compiledNpcFindings(*document.analysis, document.text, settings);
+    // The findings are those of the tool's own run.
+    if (document.kind != DocumentKind::none) {
+      document.analysis->findings = compiledFindings(*document.analysis, document.text, settings);
     }
   }
   return *document.analysis;

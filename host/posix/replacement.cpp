@@ -245,14 +245,13 @@ std::string temporaryDirectory() {
   return directory;
 }
 
-// One piece of a copy at a time, in fixed storage: nothing is allocated for it.
-char copyBuffer[65536];
-
 // Copies everything of from, from its start, over to from its start; 0 or the errno, with step
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
   step = HostStep::seek;
   if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return errno;
+  // One piece of the copy at a time: nothing is allocated for it.
+  char copyBuffer[65536];
   for (;;) {
     step = HostStep::read;
     ssize_t got = read(from, copyBuffer, sizeof copyBuffer);

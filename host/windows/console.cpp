@@ -1,3 +1,5 @@
+#include <array>
+
 #include "host/host.h"
 #include "host/windows/host_windows.h"
 
@@ -11,18 +13,18 @@ TextEncoding textEncoding = TextEncoding::codePage437;
 // The characters of code page 437 by byte, from the system's own table of the code page; bytes
 // below 32 and 127 stand for themselves, as the control characters.
 const wchar_t* codePage437Characters() {
-  static wchar_t characters[256];
-  static bool made = false;
-  if (!made) {
+  // Made once, on first use, and never changed.
+  static const std::array<wchar_t, 256> characters = [] {
+    std::array<wchar_t, 256> made{};
     for (int byte = 0; byte < 256; ++byte) {
       const char in = static_cast<char>(byte);
       wchar_t out = static_cast<wchar_t>(byte);
       if (byte >= 128) MultiByteToWideChar(437, 0, &in, 1, &out, 1);
-      characters[byte] = out;
+      made[static_cast<std::size_t>(byte)] = out;
     }
-    made = true;
-  }
-  return characters;
+    return made;
+  }();
+  return characters.data();
 }
 
 // The length of the well-formed UTF-8 sequence at bytes[0] (count of them at hand), with its
@@ -66,8 +68,8 @@ bool isConsole(HANDLE handle) {
 // Writes bytes to handle: to a console as the characters they are, to anything else as they are.
 DWORD writeShown(HANDLE handle, const void* bytes, std::uint32_t count, TextEncoding encoding) {
   if (!isConsole(handle)) return writeAll(handle, bytes, count);
-  // The characters go out a bufferful at a time, through one buffer for the whole run.
-  static wchar_t characters[4096];
+  // The characters go out a bufferful at a time.
+  wchar_t characters[4096];
   const unsigned char* from = static_cast<const unsigned char*>(bytes);
   std::size_t left = count;
   while (left > 0) {

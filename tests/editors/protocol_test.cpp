@@ -153,6 +153,23 @@ TEST(Protocol, DiagnosticsOnOpenWithCodeAndRelatedInformation) {
   EXPECT_EQ(client.finish(), 0);
 }
 
+// A shop text's diagnostics are the update's own: a number line without a number shifts the
+// lines behind it, and the stop names it as the cause.
+TEST(Protocol, ShopDiagnosticsAreTheUpdatesOwn) {
+  Client client;
+  client.initialize();
+  client.open("file:///game/wep.txt",
+              "h\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nShort sword\r\n\r\n120\r\n3\r\n-----\r\n");
+  const json published = client.notification("textDocument/publishDiagnostics");
+  const json& diagnostics = published["params"]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << published;
+  EXPECT_EQ(diagnostics[0]["code"], "invalid-numeric-format");
+  EXPECT_EQ(diagnostics[0]["range"], (json{{"start", at(11, 0)}, {"end", at(11, 5)}}));
+  ASSERT_EQ(diagnostics[0]["relatedInformation"].size(), 1u);
+  EXPECT_EQ(diagnostics[0]["relatedInformation"][0]["location"]["range"]["start"], at(8, 0));
+  EXPECT_EQ(client.finish(), 0);
+}
+
 TEST(Protocol, IncrementalAndFullChanges) {
   Client client;
   client.initialize();

@@ -15,6 +15,12 @@
 #include "shop/stock_run.h"
 #include "tests/fuzz/harness.h"
 
+// The shop of the target, named by the build, and its settings by the names the targets use.
+constexpr const ShopSettings& testedShop = GAMEDATA_TESTED_SHOP;
+constexpr std::size_t shopRecordSize = testedShop.recordSize;
+constexpr const char* shopDataName = testedShop.dataName;
+constexpr const char* shopSourceName = testedShop.sourceName;
+
 struct ShopRunResult {
   int status;
   RunOutput output;
@@ -45,7 +51,7 @@ inline ShopRunResult runShopDump(const std::string& data, std::uint16_t record, 
   clearRunOutput();
   ShopRunResult result{-1, {}, {}};
   {
-    const auto dump = std::make_unique<ShopDump>(harnessHost());
+    const auto dump = std::make_unique<ShopDump>(harnessHost(), testedShop);
     dump->toolName = "shopdump";
     dumpShopData(*dump, std::string(), record, utf8);
     result.status = dump->status;
@@ -64,7 +70,7 @@ inline ShopRunResult runShopUpdate(const std::string& data, const std::string& s
   clearRunOutput();
   ShopRunResult result{-1, {}, {}};
   {
-    const auto run = std::make_unique<ShopRun>(harnessHost());
+    const auto run = std::make_unique<ShopRun>(harnessHost(), testedShop);
     run->toolName = tool;
     run->source.utf8 = utf8;
     updateShopStock(*run);

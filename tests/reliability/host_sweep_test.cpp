@@ -48,6 +48,10 @@ enum class Call {
   sameFile,
   lockExclusive
 };
+
+// The shop of the in-process updates: the weapons.
+constexpr std::size_t shopRecordSize = weaponShop.recordSize;
+
 constexpr int callKinds = 16;
 const char* const callNames[callKinds] = {
     "openText", "openFile", "createFile", "read",         "write",        "seek",
@@ -252,7 +256,7 @@ RunResult runWepmake(const std::string& directory, const std::string& program, C
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, program);
   {
-    const auto run = std::make_unique<ShopRun>(*runHost);
+    const auto run = std::make_unique<ShopRun>(*runHost, weaponShop);
     run->dataPath = data;
     updateShopStock(*run);
     faultHost.result().status = run->status;

@@ -123,14 +123,15 @@ LargeHost largeHost;
 
 // Makes a run of the tool on the wrapper and runs body on it in directory, as the tool's main
 // would; gives the exit status.
-template <typename ToolRun, typename Body>
-int runInProcess(const TempDir& directory, const Synthetic& synthetic, Body body) {
+template <typename ToolRun, typename Body, typename... Settings>
+int runInProcess(const TempDir& directory, const Synthetic& synthetic, Body body,
+                 const Settings&... settings) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory.path());
   largeHost.start(synthetic);
   int status = -1;
   {
-    const auto run = std::make_unique<ToolRun>(largeHost);
+    const auto run = std::make_unique<ToolRun>(largeHost, settings...);
     body(*run);
     status = run->status;
   }
@@ -194,7 +195,8 @@ TEST(LargeCounts, APartialRecordIsNamedByItsWholeNumber) {
     synthetic.dataName = "wepshop.dat";
     synthetic.dataSize = row.wholeRecords * 6916 + 100;
     const int status = runInProcess<ShopDump>(
-        dir, synthetic, [](ShopDump& dump) { dumpShopData(dump, "wepshop.dat", 0, false); });
+        dir, synthetic, [](ShopDump& dump) { dumpShopData(dump, "wepshop.dat", 0, false); },
+        weaponShop);
     EXPECT_EQ(status, 1);
     EXPECT_NE(largeHost.err.find(std::string("wepshop.dat: record ") + row.number +
                                  ": the file ends 100 of its 6916 bytes into it"),

@@ -160,7 +160,7 @@ TEST_F(SearchTest, TheDataFileSearchNeverSplitsTheProgramDirectory) {
   EXPECT_EQ(findFileInDirectory(systemHost(), "shop.dat", directory), "shop.dat");
 }
 
-// openDataFile and the reads on the data file of the wepmake build (6916-byte records).
+// openDataFile and the reads on the data file of the weapons shop (6916-byte records).
 class DataFileTest : public SearchTest {
  protected:
   void SetUp() override {
@@ -173,7 +173,7 @@ class DataFileTest : public SearchTest {
   }
   std::string programDir;
   ::Run run{systemHost(), "wepmake"};
-  DataFile data{};
+  DataFile data{RecordFile{}, weaponShop.recordSize, 0, std::string()};
 };
 
 TEST_F(DataFileTest, AFailedOpenLeavesTheFileClosedTheModeAsBeforeAndSaysWhy) {
