@@ -91,3 +91,43 @@ TEST(MemoryHost, WritesLengthenAFileAndAReplacementTakesItsTargetsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes only measured: the sizes are those of the writes, the bytes read back zeros (the bytes a
+// file held before them stay), and a replacement and a cut keep the measure.
+TEST(MemoryHost, MeasuredWritesKeepSizesAndNoBytes) {
+  MemoryHost memory(systemHost(), MemoryHost::Writes::measured);
+  memory.putFile("data", "abcdef");
+  HostHandle handle = noHostHandle;
+  ASSERT_EQ(memory.openFile("data", 2, handle), 0);
+  std::uint32_t written = 0;
+  ASSERT_EQ(memory.seek(handle, 4), 0);
+  ASSERT_EQ(memory.write(handle, "XYZW", 4, written), 0);
+  EXPECT_EQ(written, 4u);
+  std::int64_t size = 0;
+  ASSERT_EQ(memory.fileSize(handle, size), 0);
+  EXPECT_EQ(size, 8);
+  ASSERT_EQ(memory.seek(handle, 0), 0);
+  char bytes[10] = {};
+  std::uint32_t got = 0;
+  ASSERT_EQ(memory.read(handle, bytes, sizeof bytes, got), 0);
+  EXPECT_EQ(std::string(bytes, got), std::string("abcdef\0\0", 8));
+  ASSERT_EQ(memory.truncate(handle, 5), 0);
+  ASSERT_EQ(memory.fileSize(handle, size), 0);
+  EXPECT_EQ(size, 5);
+  memory.close(handle);
+
+  HostReplacement replacement;
+  ASSERT_EQ(memory.createReplacement("npc.dat", replacement), 0);
+  ASSERT_EQ(memory.write(replacement.handle, std::string(2186, 'r').data(), 2186, written), 0);
+  memory.close(replacement.handle);
+  ASSERT_EQ(memory.replace(replacement), 0);
+  ASSERT_EQ(memory.openFile("npc.dat", 0, handle), 0);
+  ASSERT_EQ(memory.fileSize(handle, size), 0);
+  EXPECT_EQ(size, 2186);
+  ASSERT_NE(memory.file("npc.dat"), nullptr);
+  EXPECT_TRUE(memory.file("npc.dat")->empty());
+}
+
+}  // namespace
