@@ -2,143 +2,329 @@
 # Builds everything and runs every test: the release build (gcc) and the build with clang,
 # AddressSanitizer and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the
 # lint of the manual pages), the packages made from the release build's statically linked copies
-# of the programs and checked, a fixed number of inputs of every fuzz target (libFuzzer, linked
-# against the sanitizer build's objects), one valgrind memcheck pass of each tool, and the
-# Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
-# compiles the code once. Installs the build tools with apt-get where they are missing (git
-# among them, for the test of the dumpers' version-control recipe).
+# of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
+# sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension, and
+# the Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
+# compiles the code once. Installs the build tools with apt-get where they are missing (git among
+# them, for the test of the dumpers' version-control recipe).
+#
+# The builds follow one another, each using every core; a stage that mostly waits (a test run,
+# whose tests spend much of their time on the tools' start and their writes to the disk, the
+# download of the extension's packages, the installation of the tools the later builds need)
+# runs in the background beside them, its output in build/logs/STAGE.log: its closing lines are
+# shown when it has passed, its whole log when it has failed. Each heading tells the seconds
+# since the start of the run, and the run ends with a table of the stages' times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+run_start=$(date +%s)
+now() { echo $(($(date +%s) - run_start)); }
+stage() { echo "== $* (at $(now) s)"; }
+logs="$PWD/build/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+# The stages' times: "name start end" lines, shown as a table at the end.
+times="$logs/stage_times.txt"
+: >"$times"
+timed() { # timed NAME COMMAND...: runs the command in the foreground as the stage NAME
+  local name=$1 start
+  shift
+  start=$(now)
+  stage "$name"
+  "$@"
+  echo "$name $start $(now)" >>"$times"
+}
+
+# Background stages. bg NAME FUNCTION: runs it with its output in build/logs/NAME.log; what it
+# writes to "$summary" is shown when it has passed. join NAME waits for it.
+declare -A bg_pid bg_start
+bg() {
+  local name=$1
+  shift
+  bg_start[$name]=$(now)
+  echo "== $name: started in the background (at $(now) s)"
+  (
+    log="$logs/$name.log" summary="$logs/$name.summary"
+    : >"$summary"
+    "$@"
+    now >"$logs/$name.end"
+  ) >"$logs/$name.log" 2>&1 </dev/null &
+  bg_pid[$name]=$!
+}
+join() {
+  local name=$1 status=0 started ended
+  started=${bg_start[$name]}
+  wait "${bg_pid[$name]}" || status=$?
+  unset "bg_pid[$name]"
+  if [ "$status" -ne 0 ]; then
+    echo "$name $started $(now)" >>"$times"
+    echo "== $name: FAILED with status $status (at $(now) s); its log, build/logs/$name.log:"
+    cat "$logs/$name.log"
+    exit 1
+  fi
+  ended=$(cat "$logs/$name.end")
+  echo "$name $started $ended" >>"$times"
+  echo "== $name: passed (it ran from $started s to $ended s)"
+  cat "$logs/$name.summary"
+}
+# ctest's closing lines, for a stage's summary.
+closing_lines() { grep -E '^[0-9]+% tests passed|^Total Test time' "$1" || true; }
+
+# A process that the run started, with everything it started in turn.
+end_tree() {
+  local pid=$1 child
+  for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do end_tree "$child"; done
+  kill "$pid" 2>/dev/null || true
+}
+end_wine() {
+  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
+    timeout 30 wineserver -k 2>/dev/null || true
+  fi
+}
+work=""
+on_exit() {
+  local status=$? pid
+  if [ "$status" -ne 0 ]; then
+    for pid in "${bg_pid[@]}"; do end_tree "$pid"; done
+  fi
+  end_wine
+  [ -z "$work" ] || rm -rf "$work"
+}
+trap on_exit EXIT
+
+# What the builds need, in the order they need it: the release build and its tests first (they
+# find the page tools and Neovim when configured), then clang for the sanitizer build, then the
+# cross compiler and Wine. The first part is installed before the release build, the rest in the
+# background while it compiles; each later build waits for its part.
 need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 [ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-command -v clang++ >/dev/null || need+=(clang)
-ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
-  need+=(libclang-rt-14-dev)
-command -v valgrind >/dev/null || need+=(valgrind)
+[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v scdoc >/dev/null || need+=(scdoc)
 command -v mandoc >/dev/null || need+=(mandoc)
 command -v groff >/dev/null || need+=(groff-base)
 command -v man >/dev/null || need+=(man-db)
 command -v dpkg-deb >/dev/null || need+=(dpkg)
 command -v git >/dev/null || need+=(git)
-command -v x86_64-w64-mingw32-g++-posix >/dev/null || need+=(g++-mingw-w64-x86-64-posix)
-command -v wine >/dev/null || need+=(wine)
-[ -x /usr/lib/wine/wine64 ] || need+=(wine64)
-[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
-[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 command -v nvim >/dev/null || need+=(neovim)
 command -v npm >/dev/null || need+=(npm)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
+need_clang=()
+command -v clang++ >/dev/null || need_clang+=(clang)
+ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
+  need_clang+=(libclang-rt-14-dev)
+command -v valgrind >/dev/null || need_clang+=(valgrind)
+need_windows=()
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || need_windows+=(g++-mingw-w64-x86-64-posix)
+command -v wine >/dev/null || need_windows+=(wine)
+[ -x /usr/lib/wine/wine64 ] || need_windows+=(wine64)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need_windows+=(googletest)
+
+sudo_cmd=""
+[ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+apt_install() {
+  echo "installing: $*"
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
-    "${need[@]}" >/dev/null
+    "$@" >/dev/null
+}
+if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_windows[@]})) -gt 0 ]; then
+  timed "package lists" $sudo_cmd apt-get update -qq
 fi
+if [ ${#need[@]} -gt 0 ]; then
+  timed "installing for the release build" apt_install "${need[@]}"
+fi
+# The background installation marks each part done with a file of its own.
+install_rest() {
+  if [ ${#need_clang[@]} -gt 0 ]; then apt_install "${need_clang[@]}"; fi
+  touch "$logs/installed-clang"
+  if [ ${#need_windows[@]} -gt 0 ]; then apt_install "${need_windows[@]}"; fi
+  touch "$logs/installed-windows"
+  if [ $((${#need_clang[@]} + ${#need_windows[@]})) -gt 0 ]; then
+    echo "installed: ${need_clang[*]} ${need_windows[*]}" >>"$summary"
+  fi
+}
+bg "installing for the later builds" install_rest
+# wait_installed PART: until the background installation has done PART (or has failed).
+wait_installed() {
+  local pid=${bg_pid[installing for the later builds]}
+  while [ ! -e "$logs/installed-$1" ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      [ -e "$logs/installed-$1" ] && break
+      echo "== the installation for the later builds failed; its log:"
+      cat "$logs/installing for the later builds.log"
+      return 1
+    fi
+    sleep 1
+  done
+}
 
 jobs=$(nproc)
-# Each stage's heading tells the seconds since the start of the run.
-run_start=$(date +%s)
-stage() { echo "== $* (at $(($(date +%s) - run_start)) s)"; }
-# The release build also links the static copies of the programs for the packages; the sanitizer
-# build also links the fuzz targets, which run in a stage of their own.
-for preset in release sanitize; do
-  stage "$preset build"
-  if [ "$preset" = release ]; then
-    cmake --preset "$preset" -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON >/dev/null
-  else
-    cmake --preset "$preset" -DGAMEDATA_TESTS=ON >/dev/null
-  fi
-  cmake --build --preset "$preset" -j "$jobs"
-  stage "$preset tests"
+# The tests spend much of their time waiting for the tools they run (their start, their writes
+# to the disk), so a few more of them run at once than there are cores.
+test_jobs=$((jobs + 4))
+
+# The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages:
+# mostly the download of its packages, started first.
+vsix_stage() {
+  rm -f build/package/gamedata-texts-*.vsix
+  mkdir -p build/package
+  (cd editors/vscode && npm ci --no-audit --no-fund >/dev/null &&
+    npx vsce package --skip-license -o ../../build/package/ >/dev/null)
+  bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
+  echo "vsix: $(basename build/package/gamedata-texts-*.vsix) packed and checked" >>"$summary"
+}
+bg "VS Code extension" vsix_stage
+
+# The release build also links the static copies of the programs for the packages.
+release_build() {
+  cmake --preset release -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON >/dev/null
+  cmake --build --preset release -j "$jobs"
+}
+timed "release build" release_build
+
+# tests_of PRESET: the tests of a build, and its fault-injection totals.
+tests_of() {
+  local preset=$1
   rm -f "build/$preset/reliability_totals.txt"
-  ctest --preset "$preset" -j "$jobs" --no-tests=error
+  ctest --preset "$preset" -j "$test_jobs" --no-tests=error
+  closing_lines "$log" >>"$summary"
   if [ -f "build/$preset/reliability_totals.txt" ]; then
     echo "== $preset fault-injection totals"
     sort "build/$preset/reliability_totals.txt"
-  fi
-done
+  fi >>"$summary"
+}
 
 # The packages: cpack's .tar.gz and .deb of the release build, with its statically linked
 # programs, in build/package; each checked unpacked in a fresh directory (and the .deb installed
 # and removed again, when run as root).
-stage "packages"
-rm -rf build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
-(cd build/release && cpack -B "$PWD/../package" >/dev/null)
-bash tests/packaging/check_packages.sh build/release build/package
-# The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages.
-stage "VS Code extension"
-rm -f build/package/gamedata-texts-*.vsix
-(cd editors/vscode && npm ci --no-audit --no-fund >/dev/null &&
-  npx vsce package --skip-license -o ../../build/package/ >/dev/null)
-bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
-
-# The fuzz targets, built with the sanitizer build: each runs a fixed number of inputs, seeded
-# from tests/fuzz/corpus, through ctest.
-stage "fuzz runs"
-ctest --preset fuzz -j "$jobs" --no-tests=error
+packages_stage() {
+  rm -rf build/package/gamedata-tools*.tar.gz build/package/gamedata-tools*.deb
+  (cd build/release && cpack -B "$PWD/../package" >/dev/null)
+  bash tests/packaging/check_packages.sh build/release build/package
+  echo "packages: $(cd build/package && echo gamedata-tools*.tar.gz gamedata-tools*.deb) checked" \
+    >>"$summary"
+}
 
 # One valgrind memcheck pass of each release tool on the example game: no error and no
 # definite or indirect leak (blocks still reachable from process-wide storage are no leak).
-stage "valgrind"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-bin="$PWD/build/release"
-cp -r examples "$work/game"
-mkdir "$work/program"
-cp "$bin/shop/wepmake" "$bin/shop/armmake" "$bin/shop/wepdump" "$bin/shop/armdump" "$work/program/"
-# Blank data files of three records, of the record sizes the build has.
-while read -r data size; do
-  head -c $((3 * size)) /dev/zero >"$work/program/$data"
-done <"$bin/shop/record_sizes.txt"
-for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake" \
-  "$bin/npc/npcdump" "$work/program/wepdump" "$work/program/armdump"; do
-  status=0
-  (cd "$work/game" && valgrind --quiet --error-exitcode=99 --leak-check=full \
-    --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
-    "$tool" </dev/null >"$work/out" 2>"$work/err") || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "valgrind: $(basename "$tool") ended with $status"
-    cat "$work/out" "$work/err"
-    exit 1
-  fi
-  echo "valgrind: $(basename "$tool"): no error, no leak"
-done
-[ "$(wc -c <"$work/game/npc.dat")" -gt 0 ]
+valgrind_stage() {
+  local work bin tool status
+  work=$(mktemp -d)
+  bin="$PWD/build/release"
+  cp -r examples "$work/game"
+  mkdir "$work/program"
+  cp "$bin/shop/wepmake" "$bin/shop/armmake" "$bin/shop/wepdump" "$bin/shop/armdump" \
+    "$work/program/"
+  # Blank data files of three records, of the record sizes the build has.
+  while read -r data size; do
+    head -c $((3 * size)) /dev/zero >"$work/program/$data"
+  done <"$bin/shop/record_sizes.txt"
+  for tool in "$bin/npc/npcmake" "$work/program/wepmake" "$work/program/armmake" \
+    "$bin/npc/npcdump" "$work/program/wepdump" "$work/program/armdump"; do
+    status=0
+    (cd "$work/game" && valgrind --quiet --error-exitcode=99 --leak-check=full \
+      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect \
+      "$tool" </dev/null >"$work/out" 2>"$work/err") || status=$?
+    if [ "$status" -ne 0 ]; then
+      echo "valgrind: $(basename "$tool") ended with $status"
+      cat "$work/out" "$work/err"
+      rm -rf "$work"
+      return 1
+    fi
+    echo "valgrind: $(basename "$tool"): no error, no leak" | tee -a "$summary"
+  done
+  [ "$(wc -c <"$work/game/npc.dat")" -gt 0 ]
+  rm -rf "$work"
+}
+
+# The release build's tests, then its packages and the valgrind pass, beside the sanitizer build.
+release_checks() {
+  tests_of release
+  packages_stage
+  wait_installed clang
+  valgrind_stage
+}
+bg "release tests, packages, valgrind" release_checks
+
+# The sanitizer build also links the fuzz targets, which run in a stage of their own.
+sanitize_build() {
+  wait_installed clang
+  # Line tables are all the debug information a sanitizer's report needs, and much quicker to
+  # make than the full one.
+  cmake --preset sanitize -DGAMEDATA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
+  cmake --build --preset sanitize -j "$jobs"
+}
+timed "sanitize build" sanitize_build
+
+# The sanitizer build's tests start with the longest ones, as the release build's run timed them.
+join "release tests, packages, valgrind"
+mkdir -p build/sanitize/Testing/Temporary
+if [ -f build/release/Testing/Temporary/CTestCostData.txt ]; then
+  cp build/release/Testing/Temporary/CTestCostData.txt build/sanitize/Testing/Temporary/
+fi
+sanitize_tests() {
+  tests_of sanitize
+}
+bg "sanitize tests" sanitize_tests
+
+# The fuzz targets, built with the sanitizer build: each runs for a few seconds (or a fixed
+# number of inputs, when those are done first), seeded from tests/fuzz/corpus, through ctest.
+# They run from their own directory of the build, so that their ctest keeps its records apart
+# from the one of the tests beside it.
+timed "fuzz runs" ctest --test-dir build/sanitize/tests/fuzz --output-on-failure -j "$jobs" \
+  --no-tests=error
 
 # The Windows build, cross-compiled with MinGW-w64, its tests run under Wine in a prefix of the
-# build's own. The wineserver is started first and Wine warmed up once, or every test waits for
-# Wine to start; every Wine run has a time limit, and the wineserver is ended at the end.
-stage "windows build"
-windows_start=$(date +%s)
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-stage "windows tests (Wine)"
+# build's own. The wineserver is started first and Wine warmed up once (in the background, while
+# the build compiles), or every test waits for Wine to start; every Wine run has a time limit,
+# and the wineserver is ended at the end.
+wait_installed windows
+join "installing for the later builds"
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-end_wine() { timeout 30 wineserver -k 2>/dev/null || true; }
-trap 'end_wine; rm -rf "$work"' EXIT
-end_wine  # a server left running by an earlier run of this prefix
-timeout 60 wineserver -p
-timeout 120 wine cmd /c exit >/dev/null 2>&1
-rm -f build/windows/reliability_totals.txt
-ctest --preset windows -j "$jobs" --timeout 150 --no-tests=error
-if [ -f build/windows/reliability_totals.txt ]; then
-  echo "== windows fault-injection totals"
-  sort build/windows/reliability_totals.txt
-fi
+wine_start() {
+  end_wine # a server left running by an earlier run of this prefix
+  timeout 60 wineserver -p
+  timeout 120 wine cmd /c exit >/dev/null 2>&1
+  echo "wine: the prefix is ready" >>"$summary"
+}
+bg "Wine start" wine_start
+windows_build() {
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs"
+}
+timed "windows build" windows_build
+join "Wine start"
+windows_tests() {
+  rm -f build/windows/reliability_totals.txt
+  ctest --preset windows -j "$jobs" --timeout 150 --no-tests=error
+  if [ -f build/windows/reliability_totals.txt ]; then
+    echo "== windows fault-injection totals"
+    sort build/windows/reliability_totals.txt
+  fi
+}
+timed "windows tests (Wine)" windows_tests
 # The .zip: the programs, README.txt and the pages as text at its top, checked unpacked in a
 # fresh directory, each .exe run under Wine.
-stage "windows package"
-rm -f build/windows/gamedata-tools-*.zip
-(cd build/windows && cpack >/dev/null)
-bash tests/packaging/check_windows_package.sh build/windows build/release
+windows_package() {
+  rm -f build/windows/gamedata-tools-*.zip
+  (cd build/windows && cpack >/dev/null)
+  bash tests/packaging/check_windows_package.sh build/windows build/release
+}
+timed "windows package" windows_package
+
+join "sanitize tests"
+join "VS Code extension"
 end_wine
-echo "== windows stage: $(($(date +%s) - windows_start)) s"
-echo "== all stages passed in $(($(date +%s) - run_start)) s"
+
+echo "== stage times (seconds since the start; background stages ran beside the others)"
+while read -r line; do
+  start=$(echo "$line" | awk '{print $(NF-1)}')
+  end=$(echo "$line" | awk '{print $NF}')
+  name=${line% "$start" "$end"}
+  printf '%-36s %4d -> %4d  %4d s\n' "$name" "$start" "$end" $((end - start))
+done <"$times"
+echo "== all stages passed in $(now) s"
