@@ -5,23 +5,11 @@
 
 #include "host/host.h"
 #include "host/posix/host_posix.h"
+#include "host/stop_areas.h"
 
 namespace {
 
-volatile sig_atomic_t echoBreakOnConsole = 0;
-// What the handlers say and write, copied from what the tool handed over when it installed
-// them: the handlers read only these fixed areas, which stay as they are until the process has
-// gone, through the steps of exit too.
-char toolNameArea[64] = "tool";
-char divideFaultOutputArea[64];
-std::size_t divideFaultOutputLength = 0;
-char divideFaultErrorArea[1024];
-std::size_t divideFaultErrorLength = 0;
-int divideFaultStatus = 0;
-// The file the stop cleanup removes, copied in with the note; empty for none.
-char removalArea[4096];
-// The stop note, copied in when it is set (with every stop held back meanwhile); empty for none.
-char stopNoteArea[16384];
+// Set once the stop cleanup has run.
 volatile sig_atomic_t cleanupDone = 0;
 
 // The signals that end a process by default and are a clean stop here, with their names.
@@ -45,34 +33,22 @@ void writeText(int fd, const char* text) {
   writeRaw(fd, text, std::strlen(text));
 }
 
-// Copies up to capacity - 1 bytes of text into area and ends it; a text that does not fit is
-// cut in front of the UTF-8 character that would not fit whole. Gives the length copied.
-std::size_t copyText(char* area, std::size_t capacity, const char* text, std::size_t length) {
-  if (length >= capacity) {
-    length = capacity - 1;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(area, text, length);
-  area[length] = '\0';
-  return length;
-}
-
 // The stop cleanup, at most once; safe inside a signal handler.
 void runCleanup() {
   if (cleanupDone) return;
   cleanupDone = 1;
-  if (removalArea[0] != '\0') systemHost().remove(removalArea);
+  if (stopAreas.removal[0] != '\0') systemHost().remove(stopAreas.removal);
 }
 
 void onBreak(int) {
   runCleanup();
-  if (echoBreakOnConsole && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
+  if (stopAreas.echoBreak && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
   // One line says what stopped the run and what it left of the data file.
-  writeText(STDERR_FILENO, toolNameArea);
+  writeText(STDERR_FILENO, stopAreas.toolName);
   writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
-  if (stopNoteArea[0] != '\0') {
+  if (stopAreas.note[0] != '\0') {
     writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, stopNoteArea);
+    writeText(STDERR_FILENO, stopAreas.note);
   }
   writeText(STDERR_FILENO, "\n");
   _exit(255);
@@ -96,12 +72,12 @@ void onStopSignal(int signalNumber) {
   for (const StopSignal& stop : stopSignals) {
     if (stop.number == signalNumber) name = stop.name;
   }
-  writeText(STDERR_FILENO, toolNameArea);
+  writeText(STDERR_FILENO, stopAreas.toolName);
   writeText(STDERR_FILENO, ": the run was stopped by ");
   writeText(STDERR_FILENO, name);
-  if (stopNoteArea[0] != '\0') {
+  if (stopAreas.note[0] != '\0') {
     writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, stopNoteArea);
+    writeText(STDERR_FILENO, stopAreas.note);
   }
   writeText(STDERR_FILENO, "\n");
   endBySignal(signalNumber);
@@ -116,9 +92,9 @@ void onReaderGone(int signalNumber) {
 void onDivideFault(int) {
   // Only async-signal-safe calls from here on: the texts were made before the run.
   runCleanup();
-  writeRaw(STDOUT_FILENO, divideFaultOutputArea, divideFaultOutputLength);
-  writeRaw(STDERR_FILENO, divideFaultErrorArea, divideFaultErrorLength);
-  _exit(divideFaultStatus);
+  writeRaw(STDOUT_FILENO, stopAreas.divideFaultOutput, stopAreas.divideFaultOutputLength);
+  writeRaw(STDERR_FILENO, stopAreas.divideFaultError, stopAreas.divideFaultErrorLength);
+  _exit(stopAreas.divideFaultStatus);
 }
 
 // True when the process was started with signalNumber ignored, as nohup starts a program with
@@ -151,21 +127,7 @@ sigset_t heldSignals() {
 }  // namespace
 
 void Host::installEventHandlers(const HostEvents& wanted) {
-  if (wanted.toolName != nullptr) {
-    copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, std::strlen(wanted.toolName));
-  }
-  divideFaultOutputLength = 0;
-  divideFaultErrorLength = 0;
-  if (wanted.divideFaultOutput != nullptr) {
-    divideFaultOutputLength = copyText(divideFaultOutputArea, sizeof divideFaultOutputArea,
-                                       wanted.divideFaultOutput, wanted.divideFaultOutputLength);
-  }
-  if (wanted.divideFaultError != nullptr) {
-    divideFaultErrorLength = copyText(divideFaultErrorArea, sizeof divideFaultErrorArea,
-                                      wanted.divideFaultError, wanted.divideFaultErrorLength);
-  }
-  divideFaultStatus = wanted.divideFaultStatus;
-  echoBreakOnConsole = wanted.echoBreak ? 1 : 0;
+  keepEvents(wanted);
   // A stop the tool was started to ignore stays ignored: the user asked for the run to go on.
   if (!ignoredAtStart(SIGINT)) handle(SIGINT, onBreak);
   for (const StopSignal& stop : stopSignals) {
@@ -183,17 +145,7 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   sigset_t held = heldSignals();
   sigset_t before;
   sigprocmask(SIG_BLOCK, &held, &before);
-  const std::size_t removalLength = removal != nullptr ? std::strlen(removal) : 0;
-  if (removal != nullptr && removalLength < sizeof removalArea) {
-    copyText(removalArea, sizeof removalArea, removal, removalLength);
-  } else {
-    removalArea[0] = '\0';
-  }
-  if (note != nullptr) {
-    copyText(stopNoteArea, sizeof stopNoteArea, note, std::strlen(note));
-  } else {
-    stopNoteArea[0] = '\0';
-  }
+  keepStopCleanup(removal, note);
   cleanupDone = 0;
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -4,25 +4,12 @@
 #include <cstdio>
 
 #include "host/host.h"
+#include "host/stop_areas.h"
 #include "host/windows/host_windows.h"
 
 namespace {
 
-// What the handlers say and write, copied from what the tool handed over when it installed
-// them: the handlers read only these fixed areas, which stay as they are until the process has
-// gone, through the steps of exit too.
-char toolNameArea[64] = "tool";
-bool echoBreak = false;
-bool endOnReaderGone = false;
-char divideFaultOutputArea[64];
-std::uint32_t divideFaultOutputLength = 0;
-char divideFaultErrorArea[1024];
-std::uint32_t divideFaultErrorLength = 0;
-int divideFaultStatus = 0;
-// The file the stop cleanup removes, copied in with the note; empty for none.
-char removalArea[4096];
-// The stop note, copied in when it is set (behind the stop gate); empty for none.
-char stopNoteArea[16384];
+// Set once the stop cleanup has run (from a console event's thread or the run's own).
 volatile LONG cleanupDone = 0;
 // Held by the run across the steps that must all happen or none; a console event waits for it
 // and never gives it back. Holding it twice, or releasing it when it is not held, changes
@@ -51,32 +38,20 @@ void writeText(DWORD which, const char* text) {
   writeRaw(which, text, lengthOf(text));
 }
 
-// Copies up to capacity - 1 bytes of text into area and ends it; a text that does not fit is
-// cut in front of the UTF-8 character that would not fit whole. Gives the length copied.
-std::uint32_t copyText(char* area, std::uint32_t capacity, const char* text, std::uint32_t length) {
-  if (length >= capacity) {
-    length = capacity - 1;
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  }
-  for (std::uint32_t i = 0; i < length; ++i) area[i] = text[i];
-  area[length] = '\0';
-  return length;
-}
-
 // The stop cleanup, at most once.
 void runCleanup() {
   if (InterlockedExchange(&cleanupDone, 1) != 0) return;
-  if (removalArea[0] != '\0') systemHost().remove(removalArea);
+  if (stopAreas.removal[0] != '\0') systemHost().remove(stopAreas.removal);
 }
 
 // The line that tells what stopped the run and what became of the files.
 void sayStopped(const char* what) {
-  writeText(STD_ERROR_HANDLE, toolNameArea);
+  writeText(STD_ERROR_HANDLE, stopAreas.toolName);
   writeText(STD_ERROR_HANDLE, ": the run was stopped by ");
   writeText(STD_ERROR_HANDLE, what);
-  if (stopNoteArea[0] != '\0') {
+  if (stopAreas.note[0] != '\0') {
     writeText(STD_ERROR_HANDLE, "; ");
-    writeText(STD_ERROR_HANDLE, stopNoteArea);
+    writeText(STD_ERROR_HANDLE, stopAreas.note);
   }
   writeText(STD_ERROR_HANDLE, "\n");
 }
@@ -89,16 +64,16 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
     case CTRL_BREAK_EVENT:
       AcquireSRWLockExclusive(&stopGate);
       runCleanup();
-      if (echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
+      if (stopAreas.echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
         writeAll(consoleHandle, "^C\r\n", 4);
       }
-      writeText(STD_ERROR_HANDLE, toolNameArea);
+      writeText(STD_ERROR_HANDLE, stopAreas.toolName);
       writeText(STD_ERROR_HANDLE, ": the run was broken off (");
       writeText(STD_ERROR_HANDLE, event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break");
       writeText(STD_ERROR_HANDLE, ")");
-      if (stopNoteArea[0] != '\0') {
+      if (stopAreas.note[0] != '\0') {
         writeText(STD_ERROR_HANDLE, "; ");
-        writeText(STD_ERROR_HANDLE, stopNoteArea);
+        writeText(STD_ERROR_HANDLE, stopAreas.note);
       }
       writeText(STD_ERROR_HANDLE, "\n");
       ExitProcess(255);
@@ -122,36 +97,23 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
   runCleanup();
-  writeRaw(STD_OUTPUT_HANDLE, divideFaultOutputArea, divideFaultOutputLength);
-  writeRaw(STD_ERROR_HANDLE, divideFaultErrorArea, divideFaultErrorLength);
-  ExitProcess(static_cast<UINT>(divideFaultStatus));
+  writeRaw(STD_OUTPUT_HANDLE, stopAreas.divideFaultOutput,
+           static_cast<std::uint32_t>(stopAreas.divideFaultOutputLength));
+  writeRaw(STD_ERROR_HANDLE, stopAreas.divideFaultError,
+           static_cast<std::uint32_t>(stopAreas.divideFaultErrorLength));
+  ExitProcess(static_cast<UINT>(stopAreas.divideFaultStatus));
 }
 
 }  // namespace
 
 void endIfReaderGone(DWORD error) {
-  if (!endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  if (!stopAreas.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
   runCleanup();
   ExitProcess(readerGoneStatus);
 }
 
 void Host::installEventHandlers(const HostEvents& wanted) {
-  if (wanted.toolName != nullptr) {
-    copyText(toolNameArea, sizeof toolNameArea, wanted.toolName, lengthOf(wanted.toolName));
-  }
-  echoBreak = wanted.echoBreak;
-  endOnReaderGone = wanted.endOnReaderGone;
-  divideFaultOutputLength = 0;
-  divideFaultErrorLength = 0;
-  if (wanted.divideFaultOutput != nullptr) {
-    divideFaultOutputLength = copyText(divideFaultOutputArea, sizeof divideFaultOutputArea,
-                                       wanted.divideFaultOutput, wanted.divideFaultOutputLength);
-  }
-  if (wanted.divideFaultError != nullptr) {
-    divideFaultErrorLength = copyText(divideFaultErrorArea, sizeof divideFaultErrorArea,
-                                      wanted.divideFaultError, wanted.divideFaultErrorLength);
-  }
-  divideFaultStatus = wanted.divideFaultStatus;
+  keepEvents(wanted);
   // A device fault fails the step; the system never asks the user about it.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // Whatever goes through the C library reaches the handles byte for byte, CR LF untranslated.
@@ -168,17 +130,7 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   // Behind the gate, so that no console event sees the cleanup and the note half set.
   const bool alreadyHeld = gateHeld;
   if (!alreadyHeld) AcquireSRWLockExclusive(&stopGate);
-  const std::size_t removalLength = removal != nullptr ? lengthOf(removal) : 0;
-  if (removal != nullptr && removalLength < sizeof removalArea) {
-    copyText(removalArea, sizeof removalArea, removal, removalLength);
-  } else {
-    removalArea[0] = '\0';
-  }
-  if (note != nullptr) {
-    copyText(stopNoteArea, sizeof stopNoteArea, note, lengthOf(note));
-  } else {
-    stopNoteArea[0] = '\0';
-  }
+  keepStopCleanup(removal, note);
   cleanupDone = 0;
   if (!alreadyHeld) ReleaseSRWLockExclusive(&stopGate);
 }
