@@ -1,9 +1,10 @@
 #pragma once
 
-// What the language server needs to know of a text: its findings, the role each line is read
-// in, its outline, its folds and the fixes it offers. Lines and columns count from 0; columns
-// are bytes of the text. The lines are those of the tools' reader (the first line end decides
-// between CR and LF, a Ctrl-Z ends the text), which the server maps onto the editor's lines.
+// What the language server needs to know of a text: its findings, which come from the tools'
+// own run on it, the role each line is read in, its outline, its folds and the fixes it offers.
+// Lines and columns count from 0; columns are bytes of the text. The lines are those of the
+// tools' reader (the first line end decides between CR and LF, a Ctrl-Z ends the text), which
+// the server maps onto the editor's lines.
 
 #include <cstdint>
 #include <string>
@@ -93,14 +94,15 @@ struct Analysis {
   std::vector<std::uint32_t> lineStarts;
   std::vector<std::uint32_t> lineEnds;
   std::uint32_t textEnd = 0;
-  std::vector<LineRole> roles;  // one per line
-  std::vector<Diagnostic> findings;
+  std::vector<LineRole> roles;       // one per line
+  std::vector<Diagnostic> findings;  // of the tools' run; analyze() leaves them empty
   std::vector<Symbol> symbols;
   std::vector<Fold> folds;
   std::vector<LineFix> countFixes;
   std::vector<LineFix> nameCuts;
 };
 
+// Reads text for the roles, outline, folds and fixes; the findings are left to the tools' run.
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings);
 
 // The line that holds byte offset at (the last line for an offset behind them).

@@ -1,7 +1,7 @@
 // The server's own reader of the three text formats: each line's role by its position, as the
-// compile and the update take it, with the findings this reader can tell (counts out of range,
-// count lines that are not plain numbers, cuts at a field's length, shop numbers that are no
-// numbers), the outline, the folds and the fixes.
+// compile and the update take it (with the lines left unread behind a count that stops the run
+// or a shop number that is no number), the outline, the folds and the fixes. It tells no
+// findings: those come from the tools' own run on the text.
 
 #include <cstring>
 
@@ -163,7 +163,7 @@ struct BlockOverride {
   std::int32_t value = 0;
 };
 
-// Reads the block whose "#@" line is start. With out, the roles, findings and outline go there.
+// Reads the block whose "#@" line is start. With out, the roles, outline and fixes go there.
 BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride change,
                        const AnalysisSettings& settings, Analysis* out) {
   BlockReading reading;
@@ -171,45 +171,15 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   const std::string_view nameLine = lines.at(start);
   const std::string_view fullName = nameLine.substr(2);
   const std::uint32_t nameKept = keptBytes(fullName, nameLimit, settings.utf8);
-  const std::string name = quoted(fullName.substr(0, nameKept));
   std::uint32_t line = start + 1;
-  std::uint32_t lastCount = start;
   Symbol* symbol = nullptr;
 
   auto setRole = [&](std::uint32_t at, Role role, std::uint8_t number, std::uint32_t owner) {
     if (out == nullptr || at >= lines.count()) return;
     out->roles[at] = LineRole{role, number, false, owner};
-    if (startsBlock(lines.at(at))) {
-      out->findings.push_back(
-          Diagnostic{at,
-                     0,
-                     at,
-                     2,
-                     DiagnosticSeverity::warning,
-                     "block-line-inside",
-                     "a line inside the block of " + name +
-                         " starts with #@: a count before it was probably too high",
-                     {RelatedNote{lastCount, "the count read last"}}});
-    }
-  };
-  auto cutWarning = [&](std::uint32_t at, std::uint32_t limit, const char* what,
-                        std::uint32_t skip) {
-    if (out == nullptr || at >= lines.count()) return;
-    const std::string_view whole = lines.at(at).substr(skip);
-    const std::uint32_t kept = keptBytes(whole, limit, settings.utf8);
-    if (kept >= whole.size()) return;
-    out->findings.push_back(Diagnostic{at,
-                                       skip + kept,
-                                       at,
-                                       static_cast<std::uint32_t>(skip + whole.size()),
-                                       DiagnosticSeverity::warning,
-                                       "text-cut",
-                                       std::string(what) + " is longer than " +
-                                           std::to_string(limit) + " characters; the rest is cut",
-                                       {}});
   };
   // Reads a count: false when it is outside 0..limit and the run stops.
-  auto readCount = [&](std::int32_t limit, const std::string& what, std::int32_t& value) {
+  auto readCount = [&](std::int32_t limit, std::int32_t& value) {
     const std::uint32_t at = line++;
     const std::string_view text = lines.at(at);
     value = countValue(text, buffer);
@@ -224,43 +194,16 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       reading.countValues[ordinal] = value;
       reading.counts = ordinal + 1;
     }
-    lastCount = at;
-    std::string reads;
-    if (out != nullptr && at < lines.count()) reads = countLineReading(buffer, value);
     if (value < 0 || value > limit) {
       reading.stopped = true;
       reading.stopLine = at;
-      if (out != nullptr) {
-        Diagnostic finding{at,
-                           0,
-                           at,
-                           static_cast<std::uint32_t>(text.size()),
-                           DiagnosticSeverity::error,
-                           "count-out-of-range",
-                           what + " " + std::to_string(value) + " is outside 0.." +
-                               std::to_string(limit) + " (range check error)",
-                           {}};
-        if (!reads.empty()) finding.related.push_back(RelatedNote{at, reads});
-        out->findings.push_back(std::move(finding));
-      }
       return false;
-    }
-    if (!reads.empty()) {
-      out->findings.push_back(Diagnostic{at,
-                                         0,
-                                         at,
-                                         static_cast<std::uint32_t>(text.size()),
-                                         DiagnosticSeverity::warning,
-                                         "count-not-plain",
-                                         reads,
-                                         {}});
     }
     return true;
   };
 
   if (out != nullptr) {
     out->roles[start] = LineRole{Role::npcName, 0, false, start};
-    cutWarning(start, nameLimit, "the name", 2);
     if (nameKept < fullName.size()) {
       const std::uint32_t whole = wholeCharacters(fullName, nameKept);
       std::string cut(nameLine.substr(0, 2 + whole));
@@ -280,18 +223,17 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   std::int32_t huhCount = 0;
   const std::uint32_t huhCountLine = line;
   setRole(huhCountLine, Role::huhCount, 0, start);
-  if (!readCount(3, "Huh count", huhCount)) {
+  if (!readCount(3, huhCount)) {
     reading.next = line;
     return reading;
   }
   for (std::int32_t k = 1; k <= huhCount; ++k) {
     setRole(line, Role::huhLine, static_cast<std::uint8_t>(k), start);
-    cutWarning(line, huhLimit, "the Huh line", 0);
     ++line;
   }
   std::int32_t keywordCount = 0;
   setRole(line, Role::keywordCount, 0, start);
-  if (!readCount(5, "keyword count", keywordCount)) {
+  if (!readCount(5, keywordCount)) {
     reading.next = line;
     return reading;
   }
@@ -300,26 +242,20 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     const std::string_view keyword = lines.at(keywordLine);
     const std::uint32_t kept = keptBytes(keyword, keywordLimit, settings.utf8);
     setRole(keywordLine, Role::keyword, static_cast<std::uint8_t>(j), start);
-    if (out != nullptr && keywordLine < lines.count()) {
-      cutWarning(keywordLine, keywordLimit, "the keyword", 0);
-      if (kept < keyword.size()) {
-        const std::uint32_t whole = wholeCharacters(keyword, kept);
-        out->nameCuts.push_back(
-            LineFix{keywordLine, std::string(keyword.substr(0, whole)),
-                    "Cut the keyword to its " + std::to_string(keywordLimit) + " characters"});
-      }
+    if (out != nullptr && keywordLine < lines.count() && kept < keyword.size()) {
+      const std::uint32_t whole = wholeCharacters(keyword, kept);
+      out->nameCuts.push_back(
+          LineFix{keywordLine, std::string(keyword.substr(0, whole)),
+                  "Cut the keyword to its " + std::to_string(keywordLimit) + " characters"});
     }
     std::int32_t lineCount = 0;
     setRole(line, Role::lineCount, static_cast<std::uint8_t>(j), keywordLine);
-    const bool inRange =
-        readCount(5, "line count of keyword " + quoted(keyword.substr(0, kept)), lineCount);
-    if (!inRange) {
+    if (!readCount(5, lineCount)) {
       reading.next = line;
       return reading;
     }
     for (std::int32_t i = 1; i <= lineCount; ++i) {
       setRole(line, Role::answerLine, static_cast<std::uint8_t>(i), keywordLine);
-      cutWarning(line, answerLimit, "the answer line", 0);
       ++line;
     }
     if (symbol != nullptr) {
@@ -394,21 +330,17 @@ void markNotRead(Analysis& out, std::uint32_t from, std::uint32_t owner) {
 
 void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
   std::uint32_t line = 0;
-  bool ended = false;
-  bool anyBlock = false;
   while (line < lines.count()) {
     const std::string_view text = lines.at(line);
     if (isEndLine(text)) {
       out.roles[line] = LineRole{Role::end, 0, false, line};
       markNotRead(out, line + 1, line);
-      ended = true;
-      break;
+      return;
     }
     if (!startsBlock(text)) {
       ++line;
       continue;
     }
-    anyBlock = true;
     const std::uint32_t start = line;
     const BlockReading reading = readBlock(lines, start, BlockOverride{}, settings, &out);
     offerCountFixes(lines, start, reading, settings, out);
@@ -421,21 +353,6 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
     }
     line = reading.next;
   }
-  const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
-  if (!anyBlock) {
-    out.findings.push_back(Diagnostic{
-        0, 0, 0, 0, DiagnosticSeverity::warning, "no-block", "no NPC block was found", {}});
-  }
-  if (!ended) {
-    out.findings.push_back(Diagnostic{last,
-                                      0,
-                                      last,
-                                      0,
-                                      DiagnosticSeverity::warning,
-                                      "eof-missing",
-                                      "the text has no EOF line; it is compiled to its end",
-                                      {}});
-  }
 }
 
 void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
@@ -444,39 +361,13 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
     if (line < lines.count())
       out.roles[line] = LineRole{Role::heading, static_cast<std::uint8_t>(k), false, line};
   }
-  bool shortWarned = false;
-  const char* numberNames[] = {"the first number", "the second number", "the third number"};
   const Role numberRoles[] = {Role::firstNumber, Role::secondNumber, Role::thirdNumber};
   for (std::uint32_t item = 1; item <= shopItems; ++item) {
     const std::uint8_t number = static_cast<std::uint8_t>(item);
-    if (line >= lines.count() && !shortWarned) {
-      shortWarned = true;
-      const std::uint32_t last = lines.count() == 0 ? 0 : lines.count() - 1;
-      out.findings.push_back(Diagnostic{last,
-                                        0,
-                                        last,
-                                        0,
-                                        DiagnosticSeverity::warning,
-                                        "shop-text-short",
-                                        "the text ends before item " + std::to_string(item) +
-                                            ": the items from there on get empty names and 0",
-                                        {}});
-    }
     if (line < lines.count()) {
       out.roles[line] = LineRole{Role::itemName, number, false, line};
       const std::string_view name = lines.at(line);
       const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
-      if (kept < name.size()) {
-        out.findings.push_back(Diagnostic{line,
-                                          kept,
-                                          line,
-                                          static_cast<std::uint32_t>(name.size()),
-                                          DiagnosticSeverity::warning,
-                                          "text-cut",
-                                          "the item name is longer than 255 characters; the rest "
-                                          "is cut",
-                                          {}});
-      }
       out.symbols.push_back(Symbol{
           name.empty() ? "(item " + std::to_string(item) + ")" : std::string(name.substr(0, kept)),
           OutlineKind::item,
@@ -516,50 +407,10 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
       const std::string_view token = text.substr(column, tokenEnd - column);
       const std::size_t taken = token.size() < longestToken ? token.size() : longestToken;
       std::int32_t value = 0;
-      const bool valid =
-          tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value);
-      if (!valid) {
-        Diagnostic finding{at,
-                           column,
-                           at,
-                           tokenEnd,
-                           DiagnosticSeverity::error,
-                           "shop-number-invalid",
-                           std::string(numberNames[n]) + " of item " + std::to_string(item) +
-                               ", \"" + std::string(token) +
-                               "\", is not a number (invalid numeric format)",
-                           {}};
-        if (at != line) {
-          finding.related.push_back(
-              RelatedNote{line,
-                          "the number line is empty, so the number is read on from a later "
-                          "line"});
-        }
-        out.findings.push_back(std::move(finding));
+      // The update stops on a token that is no number.
+      if (!tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value)) {
         markNotRead(out, at + 1, at);
         return;
-      }
-      if (token.size() > longestToken) {
-        out.findings.push_back(
-            Diagnostic{at,
-                       column + longestToken,
-                       at,
-                       tokenEnd,
-                       DiagnosticSeverity::warning,
-                       "shop-number-cut",
-                       "the number is longer than 32 characters; the rest is cut",
-                       {}});
-      } else if (n > 0 && (value < 0 || value > 255)) {
-        out.findings.push_back(
-            Diagnostic{at,
-                       column,
-                       at,
-                       tokenEnd,
-                       DiagnosticSeverity::warning,
-                       "shop-number-cut",
-                       std::string(numberNames[n]) + " " + std::to_string(value) +
-                           " is outside 0..255 and is stored as " + std::to_string(value & 0xFF),
-                       {}});
       }
       line = at + 1;
     }

@@ -17,10 +17,11 @@ std::vector<std::string> labelsOf(DocumentKind kind, const std::string& text,
   return labels;
 }
 
-std::vector<std::string> codesOf(const Analysis& analysis) {
-  std::vector<std::string> codes;
-  for (const Diagnostic& finding : analysis.findings) codes.push_back(finding.code);
-  return codes;
+std::vector<Role> rolesOf(DocumentKind kind, const std::string& text) {
+  const Analysis analysis = analyze(kind, text, {});
+  std::vector<Role> roles;
+  for (const LineRole& role : analysis.roles) roles.push_back(role.role);
+  return roles;
 }
 
 const std::string worked =
@@ -33,7 +34,6 @@ TEST(TextReading, RolesOfAnNpcBlock) {
       (std::vector<std::string>{"", "NPC", "Huh count", "Huh 1", "Huh 2", "keywords", "keyword 1",
                                 "lines of 'job'", "line 1 of 'job'", "line 2 of 'job'", "", ""}));
   const Analysis analysis = analyze(DocumentKind::npc, worked, {});
-  EXPECT_TRUE(analysis.findings.empty());
   EXPECT_EQ(roleHover(analysis, worked, 2, {}),
             "Huh count of 'Bob': 2, so the next 2 lines are Huh lines");
   EXPECT_EQ(roleHover(analysis, worked, 10, {}),
@@ -71,43 +71,61 @@ TEST(TextReading, LineEndsDecideTheLines) {
   EXPECT_EQ(labelsOf(DocumentKind::npc, "\xEF\xBB\xBF#@A\n0\n0\nEOF\n")[0], "NPC");
 }
 
+// A count outside its range stops the run: every line behind it is not read.
 TEST(TextReading, CountsAtTheirLimits) {
+  using enum Role;
   struct Case {
     const char* name;
     std::string text;
-    std::vector<std::string> codes;
+    std::vector<Role> roles;
   };
   const std::vector<Case> cases = {
-      {"Huh count 3", "#@A\n3\na\nb\nc\n0\nEOF\n", {}},
-      {"Huh count 4", "#@A\n4\na\nb\nc\nd\n0\nEOF\n", {"count-out-of-range"}},
-      {"Huh count -1", "#@A\n-1\n0\nEOF\n", {"count-out-of-range"}},
-      {"keyword count 5", "#@A\n0\n5\nk1\n0\nk2\n0\nk3\n0\nk4\n0\nk5\n0\nEOF\n", {}},
-      {"keyword count 6", "#@A\n0\n6\nEOF\n", {"count-out-of-range"}},
-      {"line count 5", "#@A\n0\n1\nk\n5\n1\n2\n3\n4\n5\nEOF\n", {}},
-      {"line count 6", "#@A\n0\n1\nk\n6\nEOF\n", {"count-out-of-range"}},
-      {"a count of a blank behind the digit", "#@A\n0\n3 \nEOF\n", {"count-out-of-range"}},
-      {"a count that is not plain but in range", "#@A\n 1\nx\n0\nEOF\n", {"count-not-plain"}},
-      {"an empty count line", "#@A\n\n0\nEOF\n", {"count-not-plain"}},
-      {"no EOF line", "#@A\n0\n0\n", {"eof-missing"}},
-      {"no block", "just words\nEOF\n", {"no-block"}},
-      {"a #@ line read inside a block", "#@A\n1\n#@B\n0\nEOF\n", {"block-line-inside"}},
+      {"Huh count 3",
+       "#@A\n3\na\nb\nc\n0\nEOF\n",
+       {npcName, huhCount, huhLine, huhLine, huhLine, keywordCount, end}},
+      {"Huh count 4",
+       "#@A\n4\na\nb\nc\nd\n0\nEOF\n",
+       {npcName, huhCount, notRead, notRead, notRead, notRead, notRead, notRead}},
+      {"Huh count -1", "#@A\n-1\n0\nEOF\n", {npcName, huhCount, notRead, notRead}},
+      {"keyword count 5",
+       "#@A\n0\n5\nk1\n0\nk2\n0\nk3\n0\nk4\n0\nk5\n0\nEOF\n",
+       {npcName, huhCount, keywordCount, keyword, lineCount, keyword, lineCount, keyword, lineCount,
+        keyword, lineCount, keyword, lineCount, end}},
+      {"keyword count 6", "#@A\n0\n6\nEOF\n", {npcName, huhCount, keywordCount, notRead}},
+      {"line count 5",
+       "#@A\n0\n1\nk\n5\n1\n2\n3\n4\n5\nEOF\n",
+       {npcName, huhCount, keywordCount, keyword, lineCount, answerLine, answerLine, answerLine,
+        answerLine, answerLine, end}},
+      {"line count 6",
+       "#@A\n0\n1\nk\n6\nEOF\n",
+       {npcName, huhCount, keywordCount, keyword, lineCount, notRead}},
+      {"a count of a blank behind the digit",
+       "#@A\n0\n3 \nEOF\n",
+       {npcName, huhCount, keywordCount, notRead}},
+      {"a count that is not plain but in range",
+       "#@A\n 1\nx\n0\nEOF\n",
+       {npcName, huhCount, huhLine, keywordCount, end}},
+      {"an empty count line", "#@A\n\n0\nEOF\n", {npcName, huhCount, keywordCount, end}},
+      {"no EOF line: read to the end", "#@A\n0\n0\n", {npcName, huhCount, keywordCount}},
+      {"no block", "just words\nEOF\n", {outside, end}},
+      {"a #@ line read inside a block",
+       "#@A\n1\n#@B\n0\nEOF\n",
+       {npcName, huhCount, huhLine, keywordCount, end}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(codesOf(analyze(DocumentKind::npc, c.text, {})), c.codes) << c.name;
+    EXPECT_EQ(rolesOf(DocumentKind::npc, c.text), c.roles) << c.name;
   }
 }
 
 TEST(TextReading, AStopLeavesTheRestUnread) {
   const std::string text = "#@A\n0\n7\nk\n1\nline\nEOF\n";
   const Analysis analysis = analyze(DocumentKind::npc, text, {});
-  ASSERT_EQ(analysis.findings.size(), 1u);
-  EXPECT_EQ(analysis.findings[0].message, "keyword count 7 is outside 0..5 (range check error)");
-  EXPECT_EQ(analysis.findings[0].line, 2u);
   EXPECT_EQ(labelsOf(DocumentKind::npc, text),
             (std::vector<std::string>{"NPC", "Huh count", "keywords", "not read", "not read",
                                       "not read", "not read"}));
   EXPECT_EQ(roleHover(analysis, text, 2, {}),
             "Keyword count of 'A': 7, outside 0..5: the compile stops here");
+  EXPECT_EQ(roleHover(analysis, text, 6, {}), "Not read: the run stops on line 3");
 }
 
 TEST(TextReading, HowACountLineThatIsNoPlainNumberReads) {
@@ -221,31 +239,67 @@ TEST(TextReading, ShopRoles) {
   EXPECT_EQ(labels[81], "separator");
   EXPECT_EQ(labels[82], "");
   const Analysis analysis = analyze(DocumentKind::arm, text, {});
-  EXPECT_TRUE(analysis.findings.empty());
   EXPECT_EQ(analysis.symbols.size(), 15u);
   EXPECT_EQ(roleHover(analysis, text, 9, {}),
             "The second number of item 1: 3, stored as its low 8 bits: 3");
 }
 
+// A shop number that is no number stops the update there; any other is read, its hover telling
+// what is stored.
 TEST(TextReading, ShopNumbers) {
+  using enum Role;
+  const std::vector<Role> read = {itemName, firstNumber, secondNumber, thirdNumber, separator};
+  const std::vector<Role> stopped = {itemName, firstNumber, notRead, notRead, notRead};
   struct Case {
     const char* name;
     std::vector<std::string> item;
-    std::vector<std::string> codes;
+    std::vector<Role> roles;  // of the item's lines
+    std::uint32_t hoverLine;  // of the item's lines
+    std::string hover;
   };
   const std::vector<Case> cases = {
-      {"in range", {"Axe", "-2147483648", "255", "0", "--"}, {"shop-text-short"}},
-      {"second number 256", {"Axe", "1", "256", "0", "--"}, {"shop-number-cut", "shop-text-short"}},
-      {"third number -1", {"Axe", "1", "0", "-1", "--"}, {"shop-number-cut", "shop-text-short"}},
+      {"in range",
+       {"Axe", "-2147483648", "255", "0", "--"},
+       read,
+       2,
+       "The second number of item 1: 255, stored as its low 8 bits: 255"},
+      {"second number 256",
+       {"Axe", "1", "256", "0", "--"},
+       read,
+       2,
+       "The second number of item 1: 256, stored as its low 8 bits: 0"},
+      {"third number -1",
+       {"Axe", "1", "0", "-1", "--"},
+       read,
+       3,
+       "The third number of item 1: -1, stored as its low 8 bits: 255"},
       {"first number beyond 32 bits",
        {"Axe", "2147483648", "0", "0", "--"},
-       {"shop-number-invalid"}},
-      {"12swords", {"Axe", "12swords", "0", "0", "--"}, {"shop-number-invalid"}},
-      {"12 swords", {"Axe", "12 swords", "0", "0", "--"}, {"shop-text-short"}},
-      {"hexadecimal", {"Axe", "$1F4", "0", "0", "--"}, {"shop-text-short"}},
+       stopped,
+       1,
+       "The first number of item 1: \"2147483648\" is not a number; the update stops here"},
+      {"12swords",
+       {"Axe", "12swords", "0", "0", "--"},
+       stopped,
+       1,
+       "The first number of item 1: \"12swords\" is not a number; the update stops here"},
+      {"12 swords",
+       {"Axe", "12 swords", "0", "0", "--"},
+       read,
+       1,
+       "The first number of item 1: 12, stored whole"},
+      {"hexadecimal",
+       {"Axe", "$1F4", "0", "0", "--"},
+       read,
+       1,
+       "The first number of item 1: 500, stored whole"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(codesOf(analyze(DocumentKind::wep, shopText(c.item), {})), c.codes) << c.name;
+    const std::string text = shopText(c.item);
+    const std::vector<Role> roles = rolesOf(DocumentKind::wep, text);
+    EXPECT_EQ(std::vector<Role>(roles.begin() + 7, roles.end()), c.roles) << c.name;
+    EXPECT_EQ(roleHover(analyze(DocumentKind::wep, text, {}), text, 7 + c.hoverLine, {}), c.hover)
+        << c.name;
   }
 }
 
