@@ -28,6 +28,20 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   if (whole) memory.putFile(inUse, bytes);
 }
 
+std::string copyCheckedText(Host& host, const char* given, const char* ownName,
+                            MemoryHost& memory) {
+  if (given == nullptr) {
+    copyIntoMemory(host, ownName, memory);
+    return std::string();
+  }
+  if (std::string(given) == "-") {
+    copyStandardInput(host, given, memory);
+  } else {
+    copyIntoMemory(host, given, memory);
+  }
+  return given;
+}
+
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
   if (readAll(host, host.standardInput(), bytes)) memory.putFile(name, bytes);

@@ -16,3 +16,8 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
 // Copies what standard input holds, to its end, into memory as the file name.
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory);
+
+// Copies the text a check is given (--check's value: null for the tool's own text ownName, "-"
+// for standard input, else a file) into memory; gives the name the run reads it by, empty for
+// its own text.
+std::string copyCheckedText(Host& host, const char* given, const char* ownName, MemoryHost& memory);

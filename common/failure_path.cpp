@@ -46,24 +46,6 @@ std::uint16_t takeError(Run& run) {
   return number;
 }
 
-namespace {
-
-std::string placeOf(const char* toolName, const std::string& file, std::uint32_t line) {
-  std::string place = toolName;
-  place += ": ";
-  if (!file.empty()) {
-    place += file;
-    if (line != 0) {
-      place += ':';
-      place += std::to_string(line);
-    }
-    place += ": ";
-  }
-  return place;
-}
-
-}  // namespace
-
 CallSite callSiteOf(SourcePlace where) {
   // The file is known by its base name, hashed (FNV-1a) and folded to 16 bits.
   const char* name = where.file;
@@ -143,7 +125,7 @@ void answerHostEvents(Run& run, bool echoBreak, SourcePlace where) {
   // writes them from its fault handler.
   char output[fatalMessageSize];
   const int length = formatFatalMessage(errorNumber::divisionByZero, callSiteOf(where), output);
-  std::string error = placeOf(run.toolName, std::string(), 0) +
+  std::string error = findingPrefix(run.toolName, std::string(), 0) +
                       "a division by zero stopped the run (" +
                       errorMeaning(errorNumber::divisionByZero) + ")\n";
   if (run.textOnStandardOutput) error.insert(0, output, static_cast<std::size_t>(length));

@@ -50,23 +50,28 @@ std::string findingJson(const Finding& finding) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
+std::string findingPrefix(const char* toolName, const std::string& file, std::uint32_t line) {
+  std::string prefix = toolName;
+  prefix += ": ";
+  if (!file.empty()) {
+    prefix += file;
+    if (line != 0) {
+      prefix += ':';
+      prefix += std::to_string(line);
+    }
+    prefix += ": ";
+  }
+  return prefix;
+}
+
 void writeFinding(Run& run, Severity severity, const char* code, const std::string& file,
                   std::uint32_t line, const std::string& message, FindingSpan span) {
   std::vector<RelatedPlace> related;
   related.swap(run.related);
   if (run.findingFormat == FindingFormat::text && run.collected == nullptr) {
-    std::string shown = run.toolName;
-    shown += ": ";
-    if (!file.empty()) {
-      shown += file;
-      if (line != 0) {
-        shown += ':';
-        shown += std::to_string(line);
-      }
-      shown += ": ";
-    }
     // File names and quoted texts come from the user: nothing of them may drive the terminal.
-    const std::string text = printableText(shown + message) + "\n";
+    const std::string text =
+        printableText(findingPrefix(run.toolName, file, line) + message) + "\n";
     run.host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
     return;
   }

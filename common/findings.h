@@ -51,6 +51,9 @@ struct Finding {
 // message, to be put into the finding's text.
 std::string noteRelated(Run& run, std::uint32_t line, const std::string& message);
 
+// The prefix of a finding's text line: "tool: file:line: ", "tool: file: " or "tool: ".
+std::string findingPrefix(const char* toolName, const std::string& file, std::uint32_t line);
+
 // Writes one finding to standard error (or keeps it). file is empty for a finding of no file,
 // line 0 for one of no line; message is what follows the prefix of its text line. The place
 // covers span of line; without one, the whole line: up to its end when it is the line the run's

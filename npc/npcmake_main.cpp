@@ -1,4 +1,3 @@
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -60,16 +59,7 @@ int main(int argc, char** argv) {
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {
-    const char* file = arguments.values[checkRow];
-    if (file == nullptr) {
-      copyIntoMemory(host, npcSourceName, memory);
-    } else if (std::strcmp(file, "-") == 0) {
-      copyStandardInput(host, file, memory);
-      sourceName = file;
-    } else {
-      copyIntoMemory(host, file, memory);
-      sourceName = file;
-    }
+    sourceName = copyCheckedText(host, arguments.values[checkRow], npcSourceName, memory);
     copyIntoMemory(host, npcDataName, memory);
   }
   NpcRun run(check ? memory : host);

@@ -1,4 +1,3 @@
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -96,16 +95,7 @@ int main(int argc, char** argv) {
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {
-    const char* file = arguments.values[checkRow];
-    if (file == nullptr) {
-      copyIntoMemory(host, shop.sourceName, memory);
-    } else if (std::strcmp(file, "-") == 0) {
-      copyStandardInput(host, file, memory);
-      sourceName = file;
-    } else {
-      copyIntoMemory(host, file, memory);
-      sourceName = file;
-    }
+    sourceName = copyCheckedText(host, arguments.values[checkRow], shop.sourceName, memory);
     const std::string data = dataPath.empty() ? programDirectory(host) + shop.dataName : dataPath;
     memory.putFile(data, std::string(3 * static_cast<std::size_t>(shop.recordSize), '\0'));
   }
