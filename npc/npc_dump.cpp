@@ -48,6 +48,8 @@ std::string wordsOf(const FieldName& field) {
 // One thing the text cannot hold: a line on standard error, and the same as a comment line of
 // the text, above the record's block.
 void report(NpcDump& dump, const FieldName& field, const std::string& what) {
+  // A run that a failed write has ended tells nothing more.
+  if (dump.ended) return;
   ++dump.problems;
   const std::string words = wordsOf(field);
   const std::string about = words.empty() ? what : words + ": " + what;
@@ -60,6 +62,7 @@ void report(NpcDump& dump, const FieldName& field, const std::string& what) {
 // Something the text cannot hold about the file as a whole, told as a comment line where it
 // stands.
 void reportFile(NpcDump& dump, const std::string& what) {
+  if (dump.ended) return;
   ++dump.problems;
   tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": " + what);
   writeTextLine(dump, ("problem: " + what).c_str(), false);
