@@ -494,12 +494,16 @@ std::int32_t readNumber(SourceText& text) {
   text.itemLine = text.line;
   unsigned char token[tokenMaximum];
   std::uint32_t length = 0;
+  std::uint32_t characters = 0;  // of the token: in a UTF-8 text, its bytes but continuations
   while (length < tokenMaximum) {
     int byte = peekByte(text);
     if (byte <= 32) break;
     token[length++] = static_cast<unsigned char>(byte);
     ++text.next;
-    ++text.column;
+    if (!text.utf8 || (byte & 0xC0) != 0x80) {
+      ++text.column;
+      ++characters;
+    }
   }
   if (length == 0) return 0;
   text.tokenCut = length == tokenMaximum && peekByte(text) > 32;
@@ -509,7 +513,7 @@ std::int32_t readNumber(SourceText& text) {
     failStep(*text.run, errorNumber::invalidNumericFormat, text.name, text.itemLine,
              tokenOutOfRange(token, length) ? shown + " is outside " + tokenRangeText(token, length)
                                             : "\"" + shown + "\" is not a number",
-             FindingSpan{text.column - length + 1, text.column + 1});
+             FindingSpan{text.column - characters + 1, text.column + 1});
     return 0;
   }
   return value;

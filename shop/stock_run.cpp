@@ -272,16 +272,19 @@ void updateShopStock(ShopRun& run) {
   // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
   // of a failed one) takes effect behind them.
   run.host.holdSignals();
+  run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
     writeNext(run, run.data.file, &run.record);
     if (run.pendingError != 0 && copy > 0) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
-    // A stop of the run keeps every stop held off to the end of the process.
+    // A stop of the run keeps every stop held off to the end of the run (of the process, when it
+    // ends there).
     if (!checkIo(run)) return;
   }
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
+  run.signalsHeld = false;
   closeText(run.source);
   if (!checkIo(run)) return;
   closeDataFile(run, run.data);

@@ -30,6 +30,9 @@ struct ShopRun : Run {
     data.recordSize = settings.recordSize;
   }
   ~ShopRun() {
+    // A run that a failed record write stopped held every stop off to the end; a process that
+    // goes on gets them back.
+    if (signalsHeld) host.releaseSignals();
     if (source.open) host.close(source.handle);
     if (data.file.open) host.close(data.file.handle);
   }
@@ -47,6 +50,7 @@ struct ShopRun : Run {
   std::string sourceName;  // the text read; empty for the shop's own text
   LineShift lineShift{};
   std::uint32_t itemNameLine = 0;  // the line of the name of the item being read
+  bool signalsHeld = false;        // around the writes of the three records
 };
 
 // Rewrites the fifteen item slots of record 0 of the data file (the one beside the program, or

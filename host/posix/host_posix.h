@@ -29,7 +29,7 @@ std::string systemPath(const std::string& path);
 // told: worked out from the name it was started by and the directory it was started in.
 std::string longProgramPath();
 
-// The descriptor the console writes to; -1 before hostConsoleOpen.
+// The descriptor the console writes to; -1 before Host::consoleOpen.
 extern volatile int consoleDescriptor;
 
 // Why a file of this mode is not a regular file ("it is a FIFO, not a regular file").

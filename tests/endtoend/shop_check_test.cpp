@@ -57,6 +57,37 @@ TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
 }
 
 // The codes of the shop tools' findings, as JSON rows of a check.
+// A token that is no number covers its characters, counted as characters in a UTF-8 text and as
+// bytes in one of code page 437.
+TEST(ShopCheck, ATokenThatIsNoNumberCoversItsCharacters) {
+  struct Case {
+    bool utf8;
+    unsigned column;
+    unsigned endColumn;
+  };
+  for (const Case& c : {Case{true, 3, 6}, Case{false, 3, 7}}) {
+    SCOPED_TRACE(c.utf8 ? "UTF-8" : "code page 437");
+    TempDir dir;
+    writeFile(dir / "wep.txt",
+              "1\n2\n3\n4\n5\n6\n7\nItem 1\n  \xC3\xA9"
+              "12\n0\n0\n--\n");
+    RunOptions options;
+    options.directory = dir.path();
+    options.arguments = {"--check", "--diagnostics=json"};
+    if (c.utf8) options.arguments.push_back("--utf8");
+    const ToolRun run = runTool(WEPMAKE_PATH, options);
+    EXPECT_EQ(run.exitStatus, 106) << run.err;
+    const nlohmann::json row =
+        nlohmann::json::parse(run.err.substr(0, run.err.find('\n')), nullptr, false);
+    ASSERT_TRUE(row.is_object()) << run.err;
+    EXPECT_EQ(row.value("code", ""), "invalid-numeric-format");
+    EXPECT_EQ(row.value("line", 0u), 9u);
+    EXPECT_EQ(row.value("column", 0u), c.column) << run.err;
+    EXPECT_EQ(row.value("endLine", 0u), 9u);
+    EXPECT_EQ(row.value("endColumn", 0u), c.endColumn) << run.err;
+  }
+}
+
 TEST(ShopCheck, EveryKindOfFindingHasItsCode) {
   const std::string longName(300, 'n');
   const std::string longToken = std::string(39, '0') + "1";

@@ -7,6 +7,9 @@
 // checked there.
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include <cctype>
 #include <cstdio>
@@ -515,6 +518,26 @@ TEST(HostSweep, ATableGivenUpInOneRunIsShownInTheNext) {
 
 // The stop notes of a run name its own data file: a second run with another --data file never
 // names the first one's.
+#ifndef _WIN32
+// A run that a failed record write stops holds every stop off to its own end, and no further: a
+// later run of the process starts with none held.
+TEST(HostSweep, AFailedRecordWriteHoldsTheStopsOffOnlyToTheEndOfItsRun) {
+  TempDir dir;
+  makeDirectory(dir / "work");
+  makeDirectory(dir / "program");
+  writeFile(dir / "work/wep.txt", shopSource());
+  writeFile(dir / "program/wepshop.dat", std::string(3 * shopRecordSize, 'a'));
+  const RunResult result = runWepmake(dir / "work", dir / "program/wepmake", Call::write, 2,
+                                      Fault{errorNumber::diskWriteError, false});
+  EXPECT_EQ(result.status, errorNumber::diskWriteError) << result.err;
+  sigset_t blocked;
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, nullptr, &blocked), 0);
+  for (int stop : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM}) {
+    EXPECT_FALSE(sigismember(&blocked, stop)) << "signal " << stop;
+  }
+}
+#endif
+
 TEST(HostSweep, TheStopNotesOfARunNameItsOwnDataFile) {
   TempDir dir;
   makeDirectory(dir / "work");
