@@ -11,11 +11,6 @@
 #include "common/warnings.h"
 #include "host/host.h"
 
-Run::~Run() {
-  if (output.file.open) host.close(output.file.handle);
-  host.releaseReplacement(replacement);
-}
-
 void keepStandardOutputForText(Run& run) {
   run.textOnStandardOutput = true;
 }
