@@ -1,5 +1,7 @@
 #include "common/checked_text.h"
 
+#include <vector>
+
 namespace {
 
 // Reads handle to its end into bytes; false when a read failed.
@@ -25,7 +27,15 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
   const bool whole = readAll(host, handle, bytes);
   host.close(handle);
-  if (whole) memory.putFile(inUse, bytes);
+  if (!whole) return;
+  memory.putFile(inUse, bytes);
+  copyOtherSpellings(host, inUse, memory);
+}
+
+void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory) {
+  std::vector<std::string> others;
+  if (host.otherSpellings(path, others) != 0) return;
+  for (const std::string& other : others) memory.putFile(other, std::string());
 }
 
 std::string copyCheckedText(Host& host, const char* given, const char* ownName,

@@ -10,9 +10,13 @@
 #include "host/memory_host.h"
 
 // Copies the regular file name (found by the letter-case rule) whole from host into memory,
-// under the name it has there. A file that cannot be read is not copied: the run then finds it
-// missing.
+// under the name it has there, with an empty file for each other spelling of it beside it (so
+// that the run warns of them as on the disk). A file that cannot be read is not copied: the run
+// then finds it missing.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
+// Puts an empty file into memory for each other spelling of path on the disk of host.
+void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory);
 
 // Copies what standard input holds, to its end, into memory as the file name.
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory);

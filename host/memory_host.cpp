@@ -247,8 +247,22 @@ std::uint16_t MemoryHost::nameInUse(const std::string& path, std::string& name) 
   return 0;
 }
 
-std::uint16_t MemoryHost::otherSpellings(const std::string&, std::vector<std::string>& others) {
+std::uint16_t MemoryHost::otherSpellings(const std::string& path,
+                                         std::vector<std::string>& others) {
   others.clear();
+  bool exact = false;
+  const std::size_t last = path.find_last_of("/\\");
+  const std::size_t directory = last == std::string::npos ? 0 : last + 1;
+  for (const File& file : files_) {
+    if (file.name == path) {
+      exact = true;
+    } else if (!file.name.empty() && sameIgnoringCase(file.name, path) &&
+               file.name.compare(0, directory, path, 0, directory) == 0) {
+      others.push_back(file.name);
+    }
+  }
+  if (!exact) others.clear();
+  std::sort(others.begin(), others.end());
   return 0;
 }
 

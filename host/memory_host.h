@@ -7,12 +7,13 @@
 // it, so a check run in a process of its own shows its messages as the real run does.
 //
 // A name is found as written, else by the letter-case rule (the one file whose name matches it
-// without regard to letter case); no file is read-only, and a directory exists only as the part
-// of a file's name in front of its last part. The
-// stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a
-// signal handler: the host behind gets the note alone, since there is nothing on the disk that
-// a stop would have to remove. It holds off no stop (nothing on the disk changes) and keeps the
-// blocks it reserves until it goes, so that a process may run check after check.
+// without regard to letter case), and the other spellings of a name are the files whose names
+// differ from it only in the letter case of their last part; no file is read-only, and a
+// directory exists only as the part of a file's name in front of its last part. The stop cleanup of
+// a run is kept here and run by runStopCleanup (a fatal stop), never by a signal handler: the host
+// behind gets the note alone, since there is nothing on the disk that a stop would have to remove.
+// It holds off no stop (nothing on the disk changes) and keeps the blocks it reserves until it
+// goes, so that a process may run check after check.
 
 #include <cstdint>
 #include <memory>

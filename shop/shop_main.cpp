@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     sourceName = copyCheckedText(host, arguments.values[checkRow], shop.sourceName, memory);
     const std::string data = dataPath.empty() ? programDirectory(host) + shop.dataName : dataPath;
     memory.putFile(data, std::string(3 * static_cast<std::size_t>(shop.recordSize), '\0'));
+    copyOtherSpellings(host, data, memory);
   }
   ShopRun run(check ? memory : host, shop);
   run.findingFormat = format;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "host/memory_host.h"
 
@@ -39,9 +40,14 @@ TEST(MemoryHost, FileServicesAndTheirFailures) {
     std::uint16_t number;
   };
   const Case opens[] = {
-      {"npc.txt", 0, 0}, {"npc.txt", 1, 0}, {"npc.txt", 2, 0}, {"npc.txt", 3, 12},
-      {"NPC.TXT", 0, 0}, {"missing", 2, 2}, {"two.dat", 0, 2},  // two names match it without regard
-                                                                // to case, none exactly
+      {"npc.txt", 0, 0},
+      {"npc.txt", 1, 0},
+      {"npc.txt", 2, 0},
+      {"npc.txt", 3, 12},
+      {"NPC.TXT", 0, 0},
+      {"missing", 2, 2},
+      {"two.dat", 0, 2},  // two names match it without regard
+                          // to case, none exactly
       {"TWO.dat", 0, 0},
   };
   for (const Case& c : opens) {
@@ -93,6 +99,21 @@ TEST(MemoryHost, WritesLengthenAFileAndAReplacementTakesItsTargetsPlace) {
 }  // namespace
 
 namespace {
+
+// The other spellings of a name: the files whose last part differs from it in letter case alone,
+// in the order of their bytes, and none when no file has the name exactly.
+TEST(MemoryHost, OtherSpellingsDifferInTheLetterCaseOfTheLastPartAlone) {
+  MemoryHost memory(systemHost());
+  for (const char* name :
+       {"game/npc.txt", "game/NPC.TXT", "game/Npc.txt", "GAME/npc.txt", "game/npc.txt.bak"}) {
+    memory.putFile(name, "");
+  }
+  std::vector<std::string> others;
+  ASSERT_EQ(memory.otherSpellings("game/npc.txt", others), 0);
+  EXPECT_EQ(others, (std::vector<std::string>{"game/NPC.TXT", "game/Npc.txt"}));
+  ASSERT_EQ(memory.otherSpellings("game/npc.TXT", others), 0);
+  EXPECT_TRUE(others.empty());
+}
 
 // Writes only measured: the sizes are those of the writes, the bytes read back zeros (the bytes a
 // file held before them stay), and a replacement and a cut keep the measure.

@@ -93,6 +93,24 @@ TEST(NpcmakeCheck, AgreesWithTheRealRunOverGeneratedTextsAndWritesNothing) {
   EXPECT_LT(failing, 56);
 }
 
+// A directory copied from a system that ignores letter case holds the text and npc.dat under two
+// spellings each: the check warns of both as the real run does.
+TEST(NpcmakeCheck, WarnsOfOtherSpellingsAsTheRealRun) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "#@Bob\n0\n0\nEOF\n");
+  writeFile(dir / "NPC.TXT", "#@Old\n0\n0\nEOF\n");
+  writeFile(dir / "npc.dat", std::string(2186, '\0'));
+  writeFile(dir / "NPC.DAT", std::string(2186, '\0'));
+  const ToolRun check = runNpcmake(dir, {"--check"});
+  EXPECT_EQ(check.exitStatus, 0);
+  EXPECT_EQ(check.err,
+            "npcmake: warning: NPC.TXT is here too; npc.txt is the one read\n"
+            "npcmake: warning: NPC.DAT is here too; npc.dat is the one rebuilt\n");
+  const ToolRun real = runNpcmake(dir);
+  EXPECT_EQ(real.exitStatus, 0);
+  EXPECT_EQ(real.err, check.err);
+}
+
 TEST(NpcmakeCheck, TheTextFromAFileOrStandardInput) {
   const std::string text = "#@A name far longer than fifteen\n0\n0\n";
   struct Case {

@@ -88,6 +88,30 @@ TEST(ShopCheck, ATokenThatIsNoNumberCoversItsCharacters) {
   }
 }
 
+// Two spellings of the text and of the data file: the check warns of both as the real run does.
+TEST(ShopCheck, WarnsOfOtherSpellingsAsTheRealRun) {
+  TempDir dir;
+  writeFile(dir / "wep.txt", items(15, "1"));
+  writeFile(dir / "WEP.TXT", items(15, "2"));
+  writeFile(dir / "shop.dat", std::string(3 * 6916, '\0'));
+  writeFile(dir / "SHOP.DAT", std::string(3 * 6916, '\0'));
+  RunOptions options;
+  options.directory = dir.path();
+  options.arguments = {"--check", "--data", "shop.dat"};
+  const ToolRun check = runTool(WEPMAKE_PATH, options);
+  EXPECT_EQ(check.exitStatus, 0) << check.err;
+  EXPECT_NE(check.err.find("warning: SHOP.DAT is here too; shop.dat is the one updated\n"),
+            std::string::npos)
+      << check.err;
+  EXPECT_NE(check.err.find("warning: WEP.TXT is here too; wep.txt is the one read\n"),
+            std::string::npos)
+      << check.err;
+  options.arguments = {"--data", "shop.dat"};
+  const ToolRun real = runTool(WEPMAKE_PATH, options);
+  EXPECT_EQ(real.exitStatus, 0) << real.err;
+  EXPECT_EQ(real.err, check.err);
+}
+
 TEST(ShopCheck, EveryKindOfFindingHasItsCode) {
   const std::string longName(300, 'n');
   const std::string longToken = std::string(39, '0') + "1";
