@@ -6,10 +6,6 @@
 
 namespace {
 
-void fail(Run& run, RecordFile& file, std::uint16_t number, const char* doing) {
-  failStep(run, number, file.name, 0, std::string(doing) + ": " + run.host.failureText());
-}
-
 bool isOpen(Run& run, RecordFile& file) {
   if (file.open) return true;
   failStep(run, errorNumber::fileNotOpen, file.name, 0, "the file is not open");
@@ -29,12 +25,12 @@ void openRecords(Run& run, RecordFile& file, const std::string& name, std::uint1
   closeIfOpen(run, file);
   file.recordSize = recordSize;
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    fail(run, file, error, "cannot open the file");
+    failOnRecords(run, file, error, "cannot open the file");
     return;
   }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = run.host.openFile(name, run.openMode, handle)) {
-    fail(run, file, error, "cannot open the file");
+    failOnRecords(run, file, error, "cannot open the file");
     return;
   }
   file.handle = handle;
@@ -56,12 +52,12 @@ void createRecords(Run& run, RecordFile& file, const std::string& name, std::uin
   closeIfOpen(run, file);
   file.recordSize = recordSize;
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    fail(run, file, error, "cannot create the file");
+    failOnRecords(run, file, error, "cannot create the file");
     return;
   }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = run.host.createFile(name, handle)) {
-    fail(run, file, error, "cannot create the file");
+    failOnRecords(run, file, error, "cannot create the file");
     return;
   }
   file.handle = handle;
@@ -74,7 +70,7 @@ std::int64_t recordCount(Run& run, RecordFile& file) {
   if (!isOpen(run, file)) return 0;
   std::int64_t size = 0;
   if (std::uint16_t error = run.host.fileSize(file.handle, size)) {
-    fail(run, file, error, "cannot find the size of the file");
+    failOnRecords(run, file, error, "cannot find the size of the file");
     return 0;
   }
   return size / file.recordSize;
@@ -84,7 +80,7 @@ std::int64_t byteCount(Run& run, RecordFile& file) {
   if (!isOpen(run, file)) return 0;
   std::int64_t size = 0;
   if (std::uint16_t error = run.host.fileSize(file.handle, size)) {
-    fail(run, file, error, "cannot find the size of the file");
+    failOnRecords(run, file, error, "cannot find the size of the file");
     return 0;
   }
   return size;
@@ -94,7 +90,7 @@ void seekTo(Run& run, RecordFile& file, std::int64_t n) {
   if (!isOpen(run, file)) return;
   const std::int64_t position = n * file.recordSize;
   if (std::uint16_t error = run.host.seek(file.handle, position)) {
-    fail(run, file, error, "cannot position in the file");
+    failOnRecords(run, file, error, "cannot position in the file");
     return;
   }
   file.position = position;
@@ -110,7 +106,7 @@ void readNext(Run& run, RecordFile& file, void* buffer) {
     std::uint32_t got = 0;
     if (std::uint16_t error =
             run.host.read(file.handle, into + total, file.recordSize - total, got)) {
-      fail(run, file, error, "cannot read a record");
+      failOnRecords(run, file, error, "cannot read a record");
       return;
     }
     if (got == 0) break;
@@ -128,7 +124,7 @@ void writeNext(Run& run, RecordFile& file, const void* buffer) {
   std::int64_t oldSize = file.size;
   if (!file.sizeKnown) {
     if (std::uint16_t error = run.host.fileSize(file.handle, oldSize)) {
-      fail(run, file, error, "cannot find the size of the file");
+      failOnRecords(run, file, error, "cannot find the size of the file");
       return;
     }
   }
@@ -141,7 +137,7 @@ void writeNext(Run& run, RecordFile& file, const void* buffer) {
       std::uint32_t got = 0;
       if (std::uint16_t error =
               run.host.read(file.handle, run.replacedBytes + replaced, wanted - replaced, got)) {
-        fail(run, file, error, "cannot read the record about to be replaced");
+        failOnRecords(run, file, error, "cannot read the record about to be replaced");
         run.host.seek(file.handle, start);
         return;
       }
@@ -149,14 +145,14 @@ void writeNext(Run& run, RecordFile& file, const void* buffer) {
       replaced += got;
     }
     if (std::uint16_t error = run.host.seek(file.handle, start)) {
-      fail(run, file, error, "cannot position in the file");
+      failOnRecords(run, file, error, "cannot position in the file");
       return;
     }
   }
 
   std::uint32_t written = 0;
   if (std::uint16_t error = run.host.write(file.handle, buffer, file.recordSize, written)) {
-    fail(run, file, error, "cannot write a record");
+    failOnRecords(run, file, error, "cannot write a record");
     // Whether the file was cut back is not known for sure: from here the host is asked.
     file.sizeKnown = false;
     if (written > 0) {
@@ -178,5 +174,9 @@ void closeRecords(Run& run, RecordFile& file) {
   if (!isOpen(run, file)) return;
   file.open = false;
   if (std::uint16_t error = run.host.close(file.handle))
-    fail(run, file, error, "cannot close the file");
+    failOnRecords(run, file, error, "cannot close the file");
+}
+
+void failOnRecords(Run& run, const RecordFile& file, std::uint16_t number, const char* doing) {
+  failStep(run, number, file.name, 0, std::string(doing) + ": " + run.host.failureText());
 }

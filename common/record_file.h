@@ -50,3 +50,7 @@ void readNext(Run& run, RecordFile& file, void* buffer);
 void writeNext(Run& run, RecordFile& file, const void* buffer);
 // The file counts as closed afterwards even when the host reports an error.
 void closeRecords(Run& run, RecordFile& file);
+
+// Stops the run on a failed host call on the file: error number, the file's name, and what was
+// being done with the host's words for the failure ("cannot open the file: ...").
+void failOnRecords(Run& run, const RecordFile& file, std::uint16_t number, const char* doing);

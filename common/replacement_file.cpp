@@ -10,10 +10,6 @@ std::string noteOf(const std::string& name, const char* first, const std::string
   return name + first + second;
 }
 
-void fail(Run& run, const RecordFile& file, std::uint16_t number, const std::string& doing) {
-  failStep(run, number, file.name, 0, doing + ": " + run.host.failureText());
-}
-
 }  // namespace
 
 void createReplacement(Run& run, RecordFile& file, const std::string& name,
@@ -22,7 +18,7 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   file.recordSize = recordSize;
   // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    fail(run, file, error, "cannot create the file");
+    failOnRecords(run, file, error, "cannot create the file");
     return;
   }
   const std::string leftAsItWas = noteOf(file.name, " was left as it was");
@@ -33,7 +29,7 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
   if (error != 0) {
-    fail(run, file, error, "cannot create the file");
+    failOnRecords(run, file, error, "cannot create the file");
     return;
   }
   file.handle = replacement.handle;
@@ -47,7 +43,7 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
 void commitReplacement(Run& run, RecordFile& file) {
   if (file.open) {
     if (std::uint16_t error = run.host.flush(file.handle)) {
-      fail(run, file, error, "cannot flush the file to the disk");
+      failOnRecords(run, file, error, "cannot flush the file to the disk");
       return;
     }
   }
@@ -59,12 +55,12 @@ void commitReplacement(Run& run, RecordFile& file) {
   run.host.holdSignals();
   if (std::uint16_t error = run.host.replace(replacement)) {
     if (!replacement.inPlace) {
-      fail(run, file, error, "cannot put the new file in the place of the old one");
+      failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
     } else if (replacement.restored) {
-      fail(run, file, error, "cannot copy the new records over the file");
+      failOnRecords(run, file, error, "cannot copy the new records over the file");
       run.failureReport.detail += "; the file holds its old records";
     } else {
-      fail(run, file, error, "cannot copy the new records over the file");
+      failOnRecords(run, file, error, "cannot copy the new records over the file");
       run.failureReport.detail +=
           "; the file holds part of the new records, and its old records are kept in " +
           replacement.backup;

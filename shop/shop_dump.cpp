@@ -16,8 +16,7 @@ namespace {
 
 constexpr unsigned char cr = 13;
 constexpr unsigned char ctrlZ = 26;
-constexpr int headingLines = 7;
-constexpr int commentLines = headingLines - 2;  // between the first line and the ruler
+constexpr int commentLines = shopHeadingLines - 2;  // between the first line and the ruler
 
 const char* const captions[] = {
     "Seven heading lines, then five lines for each of the 15 items:",

@@ -23,6 +23,8 @@ static_assert(offsetof(ShopItem, number3) == 261);
 static_assert(offsetof(ShopItem, slotTail) == 262);
 
 constexpr int shopItemCount = 15;
+// A shop's text opens with seven heading lines, which the update skips and the dump writes.
+constexpr int shopHeadingLines = 7;
 constexpr std::size_t shopItemsOffset = 261;
 constexpr std::size_t shopTailOffset = shopItemsOffset + shopItemCount * sizeof(ShopItem);
 static_assert(shopTailOffset == 4236);

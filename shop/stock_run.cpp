@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int headingLines = 7;
 
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
 std::string shown(ShopRun& run, const unsigned char* chars, std::size_t count) {
@@ -166,7 +165,7 @@ void refuseEmptyUpdate(ShopRun& run) {
   if (run.allowEmpty || named == 0) return;
   refusalStop(run, emptyTextStatus,
               run.source.name + " holds no item (it ends before line " +
-                  std::to_string(headingLines + 1) + ", the first item's name); " + run.dataName +
+                  std::to_string(shopHeadingLines + 1) + ", the first item's name); " + run.dataName +
                   " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
                   " with a name in record 0) was left as it was; give --allow-empty to write "
                   "empty items");
@@ -244,7 +243,7 @@ void updateShopStock(ShopRun& run) {
                  " itself (a link to it), and writing it would destroy the source");
   }
   if (!checkIo(run)) return;
-  for (int i = 0; i < headingLines; ++i) {
+  for (int i = 0; i < shopHeadingLines; ++i) {
     skipLine(run.source);
     if (!checkIo(run)) return;
   }

@@ -123,7 +123,7 @@ bool isPlainCount(std::string_view line) {
   return true;
 }
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
   std::string words;
   words.reserve(text.size() + 2);
   words.push_back('\'');
@@ -424,7 +424,7 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
 }
 
 std::string stored(std::string_view kept, const AnalysisSettings& settings) {
-  return quoted(settings.utf8 ? std::string(kept) : utf8OfCodePage(std::string(kept)));
+  return inQuotes(settings.utf8 ? std::string(kept) : utf8OfCodePage(std::string(kept)));
 }
 
 std::string plural(std::int32_t n, const char* one, const char* many) {
@@ -474,7 +474,7 @@ std::string ownerName(const Analysis& analysis, std::string_view text, std::uint
                       std::uint32_t skip, std::uint32_t limit) {
   std::string_view name = lineText(analysis, text, owner);
   name = name.size() >= skip ? name.substr(skip) : std::string_view();
-  return quoted(name.substr(0, keptBytes(name, limit, false)));
+  return inQuotes(name.substr(0, keptBytes(name, limit, false)));
 }
 
 }  // namespace

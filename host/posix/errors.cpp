@@ -6,6 +6,20 @@
 #include "host/host.h"
 #include "host/posix/host_posix.h"
 
+std::uint16_t failedCall(int error, HostStep step, const std::string& path) {
+  // A socket cannot be opened at all (ENXIO): refused as every other file that is not a regular
+  // file is, not taken for a device that is not ready.
+  struct stat info;
+  if (error == ENXIO && !path.empty() && stat(systemPath(path).c_str(), &info) == 0 &&
+      S_ISSOCK(info.st_mode)) {
+    noteHostFailure(kindNotRegular(info.st_mode));
+    return errorNumber::accessDenied;
+  }
+  noteHostFailure(std::strerror(error));
+  if (error == ENOENT && !path.empty()) return missingPathError(path);
+  return dosErrorOf(error, step);
+}
+
 std::uint16_t dosErrorOf(int error, HostStep step) {
   switch (error) {
     case ENOENT:

@@ -13,20 +13,6 @@
 
 namespace {
 
-std::uint16_t fail(int error, HostStep step, const std::string& path = std::string()) {
-  // A socket cannot be opened at all (ENXIO): refused as every other file that is not a regular
-  // file is, not taken for a device that is not ready.
-  struct stat info;
-  if (error == ENXIO && !path.empty() && stat(systemPath(path).c_str(), &info) == 0 &&
-      S_ISSOCK(info.st_mode)) {
-    noteHostFailure(kindNotRegular(info.st_mode));
-    return errorNumber::accessDenied;
-  }
-  noteHostFailure(std::strerror(error));
-  if (error == ENOENT && !path.empty()) return missingPathError(path);
-  return dosErrorOf(error, step);
-}
-
 int openRetrying(const std::string& path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -47,7 +33,7 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
   if (fstat(fd, &info) != 0) {
     int error = errno;
     closeQuietly(fd);
-    return fail(error, HostStep::open);
+    return failedCall(error, HostStep::open);
   }
   if (S_ISDIR(info.st_mode)) {
     closeQuietly(fd);
@@ -83,7 +69,7 @@ std::uint16_t Host::openFile(const std::string& name, std::uint8_t accessAndShar
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int fd = openRetrying(path, flags);
-  if (fd < 0) return fail(errno, HostStep::open, path);
+  if (fd < 0) return failedCall(errno, HostStep::open, path);
   const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
   if (std::uint16_t error = checkOpened(fd, !readOnly)) return error;
   struct stat info;
@@ -100,12 +86,12 @@ std::uint16_t Host::openText(const std::string& name, HostHandle& handle) {
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   // Without waiting: a FIFO would otherwise hold the open until a writer comes.
   int fd = openRetrying(path, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return fail(errno, HostStep::open, path);
+  if (fd < 0) return failedCall(errno, HostStep::open, path);
   struct stat info;
   if (fstat(fd, &info) != 0) {
     int error = errno;
     closeQuietly(fd);
-    return fail(error, HostStep::open);
+    return failedCall(error, HostStep::open);
   }
   if (!S_ISREG(info.st_mode)) {
     closeQuietly(fd);
@@ -121,7 +107,7 @@ std::uint16_t Host::flush(HostHandle handle) {
   do {
     result = fsync(static_cast<int>(handle));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return fail(errno, HostStep::write);
+  if (result != 0) return failedCall(errno, HostStep::write);
   return 0;
 }
 
@@ -132,10 +118,10 @@ std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& s
   struct stat named;
   if (stat(systemPath(resolved).c_str(), &named) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return fail(errno, HostStep::query);
+    return failedCall(errno, HostStep::query);
   }
   struct stat opened;
-  if (fstat(static_cast<int>(handle), &opened) != 0) return fail(errno, HostStep::query);
+  if (fstat(static_cast<int>(handle), &opened) != 0) return failedCall(errno, HostStep::query);
   same = named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
   return 0;
 }
@@ -148,7 +134,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno != EWOULDBLOCK && errno != EINTR) return fail(errno, HostStep::query);
+    if (errno != EWOULDBLOCK && errno != EINTR) return failedCall(errno, HostStep::query);
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long waited =
@@ -164,7 +150,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
   do {
     result = flock(fd, LOCK_EX);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return fail(errno, HostStep::query);
+  if (result != 0) return failedCall(errno, HostStep::query);
   return 0;
 }
 
@@ -176,16 +162,16 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
     handle = fd;
     return 0;
   }
-  if (errno != EEXIST) return fail(errno, HostStep::create, path);
+  if (errno != EEXIST) return failedCall(errno, HostStep::create, path);
   // The file exists: it is emptied only once it is known to be writable.
   fd = openRetrying(path, O_RDWR);
-  if (fd < 0) return fail(errno, HostStep::create, path);
+  if (fd < 0) return failedCall(errno, HostStep::create, path);
   if (std::uint16_t error = checkOpened(fd, true)) return error;
   struct stat info;
   if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
     int error = errno;
     closeQuietly(fd);
-    return fail(error, HostStep::create);
+    return failedCall(error, HostStep::create);
   }
   handle = fd;
   return 0;
@@ -197,7 +183,7 @@ std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, s
   do {
     n = ::read(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return fail(errno, HostStep::read);
+  if (n < 0) return failedCall(errno, HostStep::read);
   got = static_cast<std::uint32_t>(n);
   return 0;
 }
@@ -209,7 +195,7 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   do {
     n = ::write(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return fail(errno, HostStep::write);
+  if (n < 0) return failedCall(errno, HostStep::write);
   written = static_cast<std::uint32_t>(n);
   if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
   return 0;
@@ -218,7 +204,7 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
 std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    return fail(errno, HostStep::seek);
+    return failedCall(errno, HostStep::seek);
   }
   return 0;
 }
@@ -228,20 +214,20 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return fail(errno, HostStep::write);
+  if (result != 0) return failedCall(errno, HostStep::write);
   return 0;
 }
 
 std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
   struct stat info;
-  if (fstat(static_cast<int>(handle), &info) != 0) return fail(errno, HostStep::size);
+  if (fstat(static_cast<int>(handle), &info) != 0) return failedCall(errno, HostStep::size);
   size = info.st_size;
   return 0;
 }
 
 std::uint16_t Host::close(HostHandle handle) {
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
-  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return fail(errno, HostStep::close);
+  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return failedCall(errno, HostStep::close);
   return 0;
 }
 
@@ -252,7 +238,7 @@ std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
   struct stat info;
   if (stat(systemPath(resolved).c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
-    return fail(errno, HostStep::query);
+    return failedCall(errno, HostStep::query);
   }
   if (S_ISREG(info.st_mode)) {
     kind = PathKind::regular;

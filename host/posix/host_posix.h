@@ -12,6 +12,12 @@ enum class HostStep : std::uint8_t { open, create, read, write, seek, size, clos
 // The DOS error number of a POSIX errno for the given kind of step.
 std::uint16_t dosErrorOf(int error, HostStep step);
 
+// A failed system call of the given kind of step: notes the system's words for the error as the
+// failure text and gives its DOS error number. With the path of the call, a missing file tells 3
+// when a directory on the path is missing, and a socket is refused as a file that is not a
+// regular file (5), not taken for a device that is not ready.
+std::uint16_t failedCall(int error, HostStep step, const std::string& path = std::string());
+
 // Applies the letter-case rule to the last component of path. Gives 0 and the name to use, or 2
 // when several entries match without regard to case and none exactly (the failure text names
 // them).

@@ -20,11 +20,6 @@ namespace {
 constexpr int linkHopsMaximum = 40;
 constexpr int tagLength = 6;
 
-std::uint16_t fail(int error, HostStep step) {
-  noteHostFailure(std::strerror(error));
-  return dosErrorOf(error, step);
-}
-
 std::string directoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -40,7 +35,7 @@ std::string basePart(const std::string& path) {
 std::uint16_t followLinks(std::string& path, struct stat& info, bool& missing) {
   for (int hop = 0; hop <= linkHopsMaximum; ++hop) {
     if (lstat(path.c_str(), &info) != 0) {
-      if (errno != ENOENT) return fail(errno, HostStep::query);
+      if (errno != ENOENT) return failedCall(errno, HostStep::query);
       missing = true;
       return 0;
     }
@@ -50,11 +45,11 @@ std::uint16_t followLinks(std::string& path, struct stat& info, bool& missing) {
     }
     char target[4096];
     ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-    if (length < 0) return fail(errno, HostStep::query);
+    if (length < 0) return failedCall(errno, HostStep::query);
     target[length] = '\0';
     path = target[0] == '/' ? std::string(target) : directoryPart(path) + target;
   }
-  return fail(ELOOP, HostStep::query);
+  return failedCall(ELOOP, HostStep::query);
 }
 
 const char tagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -283,7 +278,7 @@ std::uint16_t openOriginal(const std::string& path, int& target) {
   do {
     target = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   } while (target < 0 && errno == EINTR);
-  if (target < 0) return fail(errno, HostStep::open);
+  if (target < 0) return failedCall(errno, HostStep::open);
   return 0;
 }
 
@@ -303,7 +298,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   if (fstat(target, &old) != 0 || fstat(records, &fresh) != 0) {
     int error = errno;
     close(target);
-    return fail(error, HostStep::size);
+    return failedCall(error, HostStep::size);
   }
   std::string backupName;
   int backup = -1;
@@ -324,7 +319,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
       unlink(backupName.c_str());
     }
     close(target);
-    return fail(error, step);
+    return failedCall(error, step);
   }
   error = copyWhole(records, target, fresh.st_size, step);
   if (error != 0) {
@@ -338,7 +333,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   } else {
     replacement.backup = backupName;
   }
-  if (error != 0) return fail(error, step);
+  if (error != 0) return failedCall(error, step);
   unlink(replacement.created.c_str());
   return 0;
 }
@@ -367,7 +362,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     if ((info.st_mode & S_IWUSR) == 0)
       return refuse(errorNumber::accessDenied, "the file is read-only");
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return fail(errno, HostStep::create);
+      return failedCall(errno, HostStep::create);
     }
   }
   const std::string base = basePart(target);
@@ -389,7 +384,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     noteHostFailure(std::strerror(error));
     return missingPathError(replacement.created);
   }
-  if (error != 0) return fail(error, HostStep::create);
+  if (error != 0) return failedCall(error, HostStep::create);
   clearLeftNewFiles(directory, base, replacement.created);
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
@@ -399,13 +394,13 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     error = errno;
     unlink(replacement.created.c_str());
     ::close(fd);
-    return fail(error, HostStep::create);
+    return failedCall(error, HostStep::create);
   }
   if (inPlace) {
     int original = -1;
     std::uint16_t failed = openOriginal(target, original);
     struct stat opened {};
-    if (failed == 0 && fstat(original, &opened) != 0) failed = fail(errno, HostStep::size);
+    if (failed == 0 && fstat(original, &opened) != 0) failed = failedCall(errno, HostStep::size);
     if (failed == 0 && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
       failed = refuse(errorNumber::accessDenied, "another file took its name meanwhile");
     }
@@ -429,7 +424,7 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
     if (rename(replacement.created.c_str(), replacement.target.c_str()) == 0) return 0;
     // A sticky directory, or a rule of the file system, keeps the new file from the old one's
     // place: its records are copied over the old file instead.
-    if (errno != EPERM && errno != EACCES) return fail(errno, HostStep::create);
+    if (errno != EPERM && errno != EACCES) return failedCall(errno, HostStep::create);
     replacement.inPlace = true;
   }
   return copyInPlace(replacement);

@@ -59,6 +59,11 @@ bool heldOpenElsewhere(const std::string& path) {
 
 }  // namespace
 
+std::uint16_t failedCall(DWORD error) {
+  noteHostFailure(systemErrorText(error));
+  return dosErrorOf(error);
+}
+
 std::uint16_t failOnFile(DWORD error, const std::string& path) {
   bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
   if (error == ERROR_ACCESS_DENIED) held = heldOpenElsewhere(path);

@@ -4,11 +4,6 @@
 
 namespace {
 
-std::uint16_t fail(DWORD error) {
-  noteHostFailure(systemErrorText(error));
-  return dosErrorOf(error);
-}
-
 // Why an open for writing was refused with access denied, in the user's words.
 std::uint16_t accessDenied(const std::wstring& path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
@@ -18,7 +13,7 @@ std::uint16_t accessDenied(const std::wstring& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return refuse(errorNumber::accessDenied, "the file is read-only");
   }
-  return fail(ERROR_ACCESS_DENIED);
+  return failedCall(ERROR_ACCESS_DENIED);
 }
 
 // A file opened for writing that carries the read-only attribute is closed again: the attribute
@@ -119,7 +114,7 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       if (error == ERROR_ACCESS_DENIED) return accessDenied(path);
-      return fail(error);
+      return failedCall(error);
     }
     // The file exists: it is emptied only once it is open for writing, which a read-only file
     // or a directory refuses. Its attributes (hidden, system) stay as they are.
@@ -130,7 +125,7 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
     if (!SetEndOfFile(file)) {
       error = GetLastError();
       CloseHandle(file);
-      return fail(error);
+      return failedCall(error);
     }
   }
   handle = reinterpret_cast<HostHandle>(file);
@@ -144,7 +139,7 @@ std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, s
     DWORD error = GetLastError();
     // The writer of a pipe has gone: the end of the text.
     if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
-    return fail(error);
+    return failedCall(error);
   }
   got = n;
   return 0;
@@ -156,7 +151,7 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   DWORD n = 0;
   if (!WriteFile(handleOf(handle), buffer, count, &n, nullptr)) {
     written = n;
-    return fail(GetLastError());
+    return failedCall(GetLastError());
   }
   written = n;
   if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
@@ -167,13 +162,13 @@ std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   LARGE_INTEGER to;
   to.QuadPart = offset;
-  if (!SetFilePointerEx(handleOf(handle), to, nullptr, FILE_BEGIN)) return fail(GetLastError());
+  if (!SetFilePointerEx(handleOf(handle), to, nullptr, FILE_BEGIN)) return failedCall(GetLastError());
   return 0;
 }
 
 std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
   LARGE_INTEGER bytes;
-  if (!GetFileSizeEx(handleOf(handle), &bytes)) return fail(GetLastError());
+  if (!GetFileSizeEx(handleOf(handle), &bytes)) return failedCall(GetLastError());
   size = bytes.QuadPart;
   return 0;
 }
@@ -184,7 +179,7 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   zero.QuadPart = 0;
   LARGE_INTEGER position;
   if (!SetFilePointerEx(handleOf(handle), zero, &position, FILE_CURRENT)) {
-    return fail(GetLastError());
+    return failedCall(GetLastError());
   }
   LARGE_INTEGER end;
   end.QuadPart = size;
@@ -194,12 +189,12 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
     error = GetLastError();
   }
   SetFilePointerEx(handleOf(handle), position, nullptr, FILE_BEGIN);
-  if (error != ERROR_SUCCESS) return fail(error);
+  if (error != ERROR_SUCCESS) return failedCall(error);
   return 0;
 }
 
 std::uint16_t Host::close(HostHandle handle) {
-  if (!CloseHandle(handleOf(handle))) return fail(GetLastError());
+  if (!CloseHandle(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
 
@@ -216,7 +211,7 @@ std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
-    return fail(error);
+    return failedCall(error);
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     kind = PathKind::directory;

@@ -18,6 +18,10 @@
 // 161, a write fault 160, and every other code 162.
 std::uint16_t dosErrorOf(DWORD error);
 
+// A failed system call: notes the system's words for the error as the failure text and gives
+// its DOS error number.
+std::uint16_t failedCall(DWORD error);
+
 // The number of a failed step on the file path, with the host's words for it; when another
 // program holds the file open (a sharing or lock violation, or access denied while the file
 // cannot be opened for deletion with everything shared) the words say so and name the file.

@@ -6,11 +6,6 @@
 
 namespace {
 
-std::uint16_t fail(DWORD error) {
-  noteHostFailure(systemErrorText(error));
-  return dosErrorOf(error);
-}
-
 std::string directoryPart(const std::string& path) {
   std::size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
@@ -143,7 +138,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
   if (missing) {
     DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return fail(error);
+    if (error != ERROR_FILE_NOT_FOUND) return failedCall(error);
   } else {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
       target = finalPath(target);
@@ -178,7 +173,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      return fail(error);
+      return failedCall(error);
     }
     // Locked at once. A run that came upon the file in the moment before holds the lock, or
     // has marked it for removal: another name is taken. (Where the file system has no locks,
@@ -193,11 +188,11 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;
   }
-  return fail(ERROR_FILE_EXISTS);
+  return failedCall(ERROR_FILE_EXISTS);
 }
 
 std::uint16_t Host::flush(HostHandle handle) {
-  if (!FlushFileBuffers(handleOf(handle))) return fail(GetLastError());
+  if (!FlushFileBuffers(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
 
@@ -253,15 +248,15 @@ std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& s
   if (named == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
-    return fail(error);
+    return failedCall(error);
   }
   BY_HANDLE_FILE_INFORMATION a;
   BY_HANDLE_FILE_INFORMATION b;
   const bool known = GetFileInformationByHandle(named, &a) != 0;
   DWORD error = known ? ERROR_SUCCESS : GetLastError();
   CloseHandle(named);
-  if (!known) return fail(error);
-  if (!GetFileInformationByHandle(handleOf(handle), &b)) return fail(GetLastError());
+  if (!known) return failedCall(error);
+  if (!GetFileInformationByHandle(handleOf(handle), &b)) return failedCall(GetLastError());
   same = a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
          a.nFileIndexLow == b.nFileIndexLow;
   return 0;
@@ -283,7 +278,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
       return 0;
     }
     const DWORD error = GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return fail(error);
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return failedCall(error);
     if (GetTickCount64() - start >= 1000) break;
     Sleep(40);
   }
@@ -293,7 +288,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
     standardError(waitingLine, length);
   }
   if (!LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
-    return fail(GetLastError());
+    return failedCall(GetLastError());
   }
   return 0;
 }
