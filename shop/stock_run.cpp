@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
 std::string shown(ShopRun& run, const unsigned char* chars, std::size_t count) {
   const std::string text = printableText(chars, count);
@@ -165,8 +164,8 @@ void refuseEmptyUpdate(ShopRun& run) {
   if (run.allowEmpty || named == 0) return;
   refusalStop(run, emptyTextStatus,
               run.source.name + " holds no item (it ends before line " +
-                  std::to_string(shopHeadingLines + 1) + ", the first item's name); " + run.dataName +
-                  " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
+                  std::to_string(shopHeadingLines + 1) + ", the first item's name); " +
+                  run.dataName + " (" + std::to_string(named) + (named == 1 ? " item" : " items") +
                   " with a name in record 0) was left as it was; give --allow-empty to write "
                   "empty items");
 }

@@ -227,7 +227,8 @@ std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
 
 std::uint16_t Host::close(HostHandle handle) {
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
-  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR) return failedCall(errno, HostStep::close);
+  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR)
+    return failedCall(errno, HostStep::close);
   return 0;
 }
 

@@ -162,7 +162,8 @@ std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   LARGE_INTEGER to;
   to.QuadPart = offset;
-  if (!SetFilePointerEx(handleOf(handle), to, nullptr, FILE_BEGIN)) return failedCall(GetLastError());
+  if (!SetFilePointerEx(handleOf(handle), to, nullptr, FILE_BEGIN))
+    return failedCall(GetLastError());
   return 0;
 }
 
