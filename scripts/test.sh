@@ -162,6 +162,10 @@ wait_installed() {
 }
 
 jobs=$(nproc)
+# Each library, program and test program of the three builds is compiled as one file (a unity
+# build): the headers it includes, the standard library's, GoogleTest's and the JSON library's
+# above all, are then parsed once for it rather than once for each of its files.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0)
 # The tests spend much of their time waiting for the tools they run (their start, their writes
 # to the disk), so a few more of them run at once than there are cores.
 test_jobs=$((jobs + 4))
@@ -180,7 +184,7 @@ bg "VS Code extension" vsix_stage
 
 # The release build also links the static copies of the programs for the packages.
 release_build() {
-  cmake --preset release -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON >/dev/null
+  cmake --preset release -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON "${unity[@]}" >/dev/null
   cmake --build --preset release -j "$jobs"
 }
 timed "release build" release_build
@@ -254,7 +258,8 @@ sanitize_build() {
   wait_installed clang
   # Line tables are all the debug information a sanitizer's report needs, and much quicker to
   # make than the full one.
-  cmake --preset sanitize -DGAMEDATA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only >/dev/null
+  cmake --preset sanitize -DGAMEDATA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    "${unity[@]}" >/dev/null
   cmake --build --preset sanitize -j "$jobs"
 }
 timed "sanitize build" sanitize_build
@@ -293,7 +298,7 @@ wine_start() {
 }
 bg "Wine start" wine_start
 windows_build() {
-  cmake --preset windows >/dev/null
+  cmake --preset windows "${unity[@]}" >/dev/null
   cmake --build --preset windows -j "$jobs"
 }
 timed "windows build" windows_build
