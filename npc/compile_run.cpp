@@ -29,7 +29,7 @@ ShortString textOf(const char* chars) {
 // terminal. A terminal that fails stops the run; standard error, which stands in when there is no
 // terminal, only stops the table.
 void printLine(NpcRun& run, const ShortString& text) {
-  if (run.reading.tableGivenUp) return;
+  if (run.reading.tableGivenUp || !run.tableWanted) return;
   unsigned char bytes[4 * 255 + 2];
   std::uint32_t count = 0;
   if (run.source.utf8) {
@@ -540,7 +540,7 @@ void readBlock(NpcRun& run) {
     }
   }
 
-  printSummary(run, run.record);
+  if (run.tableWanted) printSummary(run, run.record);
   if (!checkIo(run)) return;
 
   const std::int64_t n = recordCount(run, run.data);

@@ -25,6 +25,7 @@ struct NpcRun : Run {
   SourceText source{};
   RecordFile data{};
   bool allowEmpty = false;  // a text without an NPC block may replace an npc.dat that holds records
+  bool tableWanted = true;  // false where no one sees the table: nothing of it is made then
   BlockReading reading{};
   std::string sourceName;  // the text compiled; empty for npc.txt
 };

@@ -16,7 +16,8 @@ namespace {
 
 constexpr unsigned char cr = 13;
 constexpr unsigned char ctrlZ = 26;
-constexpr int commentLines = shopHeadingLines - 2;  // between the first line and the ruler
+// Of the heading's lines, the first and the ruler stand around the comment lines.
+constexpr int commentLines = shopHeadingLines - 2;
 
 const char* const captions[] = {
     "Seven heading lines, then five lines for each of the 15 items:",

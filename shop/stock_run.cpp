@@ -14,6 +14,8 @@
 
 namespace {
 
+// The text's heading, shopHeadingLines lines, is skipped: the items begin behind it.
+
 // Text of the source as a message quotes it; read as UTF-8, in UTF-8 again.
 std::string shown(ShopRun& run, const unsigned char* chars, std::size_t count) {
   const std::string text = printableText(chars, count);

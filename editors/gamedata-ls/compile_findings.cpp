@@ -56,6 +56,7 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
       const auto run = std::make_unique<NpcRun>(memory);
       run->collected = &found;
       run->source.utf8 = settings.utf8;
+      run->tableWanted = false;
       compileNpcText(*run);
     } else {
       // As a check does: record 0 of the data file is zeros, so that no data file is needed.

@@ -236,13 +236,16 @@ FaultHost faultHost;
 // The host the runs go to: faultHost, or one that a test puts in front of it.
 Host* runHost = &faultHost;
 
-// Runs the compile in directory with the chosen call failing, as npcmake's main does.
-RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fault) {
+// Runs the compile in directory with the chosen call failing, as npcmake's main does (or, without
+// tableWanted, as the language server does).
+RunResult runNpcmake(const std::string& directory, Call call, int nth, Fault fault,
+                     bool tableWanted = true) {
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(directory);
   faultHost.start(call, nth, fault, "");
   {
     const auto run = std::make_unique<NpcRun>(*runHost);
+    run->tableWanted = tableWanted;
     run->host.consoleOpen();
     compileNpcText(*run);
     faultHost.result().status = run->status;
@@ -608,6 +611,44 @@ TEST(HostSweep, ARunOnTheMemoryHostIsTheRunOnTheDiskWithoutTheDisk) {
     }
     EXPECT_EQ(memory.file("npc.dat.new"), nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(empty.path()));
+  }
+}
+
+// A compile that wants no table (the language server's) writes nothing to the console, so that a
+// console that would fail neither stops it nor is warned of; all else is the run with the table.
+TEST(HostSweep, ARunWithoutTheTableIsTheRunWithItButForTheConsole) {
+  const std::string twoNpcs =
+      "#@Bob\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\n#@A name longer than fifteen\r\n"
+      "0\r\n0\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int status;
+  } texts[] = {{"a name cut, no EOF line", twoNpcs, 0},
+               {"a count out of range", twoNpcs + "#@Ann\r\n4\r\nEOF\r\n", 201}};
+  for (const auto& t : texts) {
+    TempDir shown;
+    writeFile(shown / "npc.txt", t.text);
+    const RunResult withTable = runNpcmake(shown.path(), Call::openText, 0, Fault{0, false});
+    ASSERT_EQ(withTable.status, t.status) << withTable.err;
+    ASSERT_NE(withTable.console, "");
+    for (const int consoleFails : {0, 1}) {
+      SCOPED_TRACE(std::string(t.name) +
+                   (consoleFails == 0 ? ", a console that works" : ", a console that fails"));
+      TempDir hidden;
+      writeFile(hidden / "npc.txt", t.text);
+      const RunResult without = runNpcmake(hidden.path(), Call::consoleWrite, consoleFails,
+                                           Fault{errorNumber::diskWriteError, false}, false);
+      EXPECT_EQ(without.status, withTable.status);
+      EXPECT_EQ(without.out, withTable.out);
+      EXPECT_EQ(without.err, withTable.err);
+      EXPECT_EQ(without.console, "");
+      EXPECT_EQ(without.calls[static_cast<int>(Call::consoleWrite)], 0);
+      EXPECT_EQ(directoryEntries(hidden.path()), directoryEntries(shown.path()));
+      if (t.status == 0) {
+        EXPECT_EQ(readFile(hidden / "npc.dat"), readFile(shown / "npc.dat"));
+      }
+    }
   }
 }
 
