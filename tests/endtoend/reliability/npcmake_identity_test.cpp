@@ -23,6 +23,7 @@
 #include "common/error_number.h"
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
+#include "tests/support/npc_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -32,15 +33,6 @@ namespace {
 constexpr uid_t otherUser = 65534;
 constexpr gid_t otherGroup = 65534;
 const char* const aclName = "system.posix_acl_access";
-
-std::string npcText(int count) {
-  std::string text = "villagers\r\n";
-  for (int n = 0; n < count; ++n) {
-    text += "#@Folk " + std::to_string(n) + "\r\n1\r\nEh?\r\n1\r\njob\r\n1\r\nI am " +
-            std::to_string(n) + ".\r\n";
-  }
-  return text + "EOF\r\n";
-}
 
 bool isRoot() {
   return geteuid() == 0;
@@ -173,7 +165,7 @@ const char* wayName(Way way) {
   return way == Way::rename ? "renamed over npc.dat" : "copied over npc.dat in place";
 }
 
-struct Row {
+struct IdentityRow {
   const char* name;
   bool needsRoot;  // to lay the files (another user's file) or to run as root
   Runner runner;
@@ -187,7 +179,7 @@ struct Row {
 };
 
 TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
-  const Row rows[] = {
+  const IdentityRow rows[] = {
       {"another user's file, run by root", true, Runner::root, 0755, false, true, 0664, false, true,
        0},
       {"an access control list and a user attribute, run by the owner", false, Runner::root, 0755,
@@ -211,7 +203,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
       {"fchmod refused (EPERM), another mode", false, Runner::root, 0755, false, false, 0604, false,
        false, EPERM},
   };
-  for (const Row& row : rows) {
+  for (const IdentityRow& row : rows) {
     for (bool secondLink : {false, true}) {
       SCOPED_TRACE(std::string(row.name) + (secondLink ? ", with a second link" : ""));
       if (row.needsRoot && !isRoot()) {
