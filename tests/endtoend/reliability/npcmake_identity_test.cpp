@@ -111,8 +111,8 @@ enum class Runner { root, otherUser };
 
 // One run of npcmake in directory, as root or as the ordinary user (as this user when the
 // tests do not run as root), its temporary directory temporary.
-ToolRun runNpcmake(const std::string& tool, const std::string& directory, Runner runner,
-                   const std::string& temporary, std::vector<std::string> environment = {}) {
+ToolRun runNpcmakeAs(const std::string& tool, const std::string& directory, Runner runner,
+                     const std::string& temporary, std::vector<std::string> environment = {}) {
   RunOptions options;
   options.directory = directory;
   options.environment = std::move(environment);
@@ -254,7 +254,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
         environment.push_back("FAULT_NTH=1");
         environment.push_back("FAULT_ERRNO=" + std::to_string(row.fchmodErrno));
       }
-      ToolRun run = runNpcmake(tool, dir.path(), row.runner, temporary.path(), environment);
+      ToolRun run = runNpcmakeAs(tool, dir.path(), row.runner, temporary.path(), environment);
       chmod(dir.path().c_str(), 0755);
       if (row.fchmodErrno != 0) unlink((temporary.path() + "-calls").c_str());
 
@@ -296,8 +296,8 @@ std::vector<HostCall> NpcmakeIdentity::linkedGameCalls(const std::string& old) {
   TempDir dir;
   TempDir counts;
   layLinkedGame(dir, old);
-  ToolRun run =
-      runNpcmake(tool, dir.path(), Runner::root, counts.path(), countEnvironment(counts / "calls"));
+  ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path(),
+                             countEnvironment(counts / "calls"));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   return run.exitStatus == 0 ? readHostCalls(counts / "calls") : std::vector<HostCall>{};
 }
@@ -335,7 +335,7 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
       environment.push_back(std::string("FAULT_KIND2=") + c.kind);
       environment.push_back("FAULT_NTH2=" + std::to_string(nth + 1));
     }
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, temporary.path(), environment);
+    ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, temporary.path(), environment);
     EXPECT_EQ(run.exitStatus, 101);
     EXPECT_TRUE(isFatalMessage(run.out, 101)) << run.out;
     const std::string head =
@@ -380,8 +380,8 @@ TEST_F(NpcmakeIdentity, ACopyInPlaceIsNeverCutShortByASignal) {
     call.kind = point.kind;
     call.nth = firstCall(calls, point.kind, point.tail);
     ASSERT_NE(call.nth, 0u);
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, temporary.path(),
-                             signalEnvironment(call, SIGTERM));
+    ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, temporary.path(),
+                               signalEnvironment(call, SIGTERM));
     EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.err, "npcmake: the run was stopped by SIGTERM; npc.dat holds the new records\n");
     EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
@@ -447,11 +447,11 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
   // A run killed at the same point leaves its new file behind.
   std::vector<std::string> killed = countEnvironment(counts / "calls");
   killed.insert(killed.end(), {"FAULT_KIND=fsync", "FAULT_NTH=1", "FAULT_SIGNAL=9"});
-  ToolRun run = runNpcmake(tool, dir.path(), Runner::root, counts.path(), killed);
+  ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path(), killed);
   ASSERT_EQ(run.signal, SIGKILL);
   EXPECT_EQ(newFiles().size(), 2u) << "the live run's and the killed run's";
 
-  run = runNpcmake(tool, dir.path(), Runner::root, counts.path());
+  run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(newFiles(), std::vector<std::string>{liveFile});
   EXPECT_TRUE(readFile(dir / liveFile) == expected) << liveFile;
