@@ -63,7 +63,7 @@ TEST(ParseArguments, AnOptionalValueIsTheNextArgumentUnlessThatIsAnOption) {
   EXPECT_EQ(usageLine(rules), "Usage: tool [-h | --help] [--utf8] [--check [FILE | -]]");
 }
 
-struct Case {
+struct ArgumentsCase {
   const ArgumentRules* rules;
   std::vector<const char*> arguments;
   ArgumentOutcome outcome;
@@ -76,7 +76,7 @@ struct Case {
 TEST(ParseArguments, FollowsTheTableOfTheTool) {
   const ArgumentOutcome run = ArgumentOutcome::run;
   const ArgumentOutcome usage = ArgumentOutcome::usageError;
-  const Case cases[] = {
+  const ArgumentsCase cases[] = {
       {&plain, {}, run, "", nullptr, nullptr, false},
       {&plain, {"-h"}, ArgumentOutcome::help, "", nullptr, nullptr, false},
       {&plain, {"--help"}, ArgumentOutcome::help, "", nullptr, nullptr, false},
@@ -121,7 +121,7 @@ TEST(ParseArguments, FollowsTheTableOfTheTool) {
        nullptr,
        false},
   };
-  for (const Case& c : cases) {
+  for (const ArgumentsCase& c : cases) {
     std::vector<const char*> argv{"tool"};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     std::string trace;

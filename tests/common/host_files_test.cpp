@@ -17,6 +17,12 @@
 #include "host/posix/host_posix.h"
 #include "tests/support/temp_dir.h"
 
+// Each test in a fresh temporary directory.
+class HostFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
 namespace {
 
 TEST(HostErrors, MapErrnoToTheToolsNumbers) {
@@ -63,11 +69,6 @@ TEST(HostPaths, TheLastPartIsBehindTheLastSlash) {
     EXPECT_EQ(systemHost().lastPathPart(c.path), c.last) << "path " << c.path;
   }
 }
-
-class HostFilesTest : public ::testing::Test {
- protected:
-  TempDir dir;
-};
 
 TEST_F(HostFilesTest, FindsAFixedNameWrittenInOtherLetterCase) {
   writeFile(dir / "NPC.TXT", "upper");

@@ -6,7 +6,7 @@
 
 namespace {
 
-struct Case {
+struct PrintableCase {
   std::string text;
   std::string quoted;  // as a message quotes it
   std::string masked;  // as the table shows it
@@ -15,7 +15,7 @@ struct Case {
 // Both sides of every limit: the control bytes end at 31 and at 127 (the tab aside), the C1
 // controls are U+0080 to U+009F, the controls of the text direction U+202A to U+202E and U+2066
 // to U+2069.
-const Case cases[] = {
+const PrintableCase cases[] = {
     {"plain name", "plain name", "plain name"},
     {std::string("\0", 1), "\\x00", "?"},
     {"\x1F \x20", "\\x1F  ", "?  "},
@@ -49,7 +49,7 @@ const Case cases[] = {
 };
 
 TEST(PrintableText, QuotesControlsSoThatTheyCannotActOnTheTerminal) {
-  for (const Case& c : cases) {
+  for (const PrintableCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     EXPECT_EQ(printableText(c.text), c.quoted);
     // Quoted once more, a quoted text stays as it is: a message may quote what was quoted.
@@ -58,7 +58,7 @@ TEST(PrintableText, QuotesControlsSoThatTheyCannotActOnTheTerminal) {
 }
 
 TEST(PrintableText, MasksEveryByteOfAControlAndKeepsTheColumns) {
-  for (const Case& c : cases) {
+  for (const PrintableCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));
     std::string masked = c.text;
     maskControls(reinterpret_cast<unsigned char*>(masked.data()), masked.size());

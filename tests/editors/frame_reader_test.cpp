@@ -24,7 +24,7 @@ std::vector<Seen> framesOf(const std::string& stream, std::size_t piece,
   return seen;
 }
 
-struct Case {
+struct FrameCase {
   const char* name;
   std::string stream;
   std::vector<Seen> expected;
@@ -32,7 +32,7 @@ struct Case {
 
 TEST(FrameReader, HeadersGoodAndBad) {
   const std::string ok = "Content-Length: 2\r\n\r\n{}";
-  const std::vector<Case> cases = {
+  const std::vector<FrameCase> cases = {
       {"one message", ok, {{FrameKind::message, "{}"}}},
       {"two messages", ok + ok, {{FrameKind::message, "{}"}, {FrameKind::message, "{}"}}},
       {"name in any case, blanks around the value",
@@ -78,7 +78,7 @@ TEST(FrameReader, HeadersGoodAndBad) {
        "Content-Length: 101\r\n\r\n" + std::string(101, 'x') + ok,
        {{FrameKind::tooLarge, ""}, {FrameKind::message, "{}"}}},
   };
-  for (const Case& c : cases) {
+  for (const FrameCase& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{7}, c.stream.size()}) {
       const std::vector<Seen> seen = framesOf(c.stream, piece);
       ASSERT_EQ(seen.size(), c.expected.size()) << c.name << ", pieces of " << piece;

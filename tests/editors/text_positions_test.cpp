@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Case {
+struct LinePositionCase {
   const char* name;
   std::string text;
   Position position;
@@ -12,7 +12,7 @@ struct Case {
 };
 
 TEST(TextPositions, UnitsAndLineEnds) {
-  const std::vector<Case> cases = {
+  const std::vector<LinePositionCase> cases = {
       {"start", "ab\ncd", {0, 0}, 0},
       {"LF ends a line", "ab\ncd", {1, 1}, 4},
       {"CR LF ends a line", "ab\r\ncd", {1, 0}, 4},
@@ -26,7 +26,7 @@ TEST(TextPositions, UnitsAndLineEnds) {
       {"a cut sequence is one unit a byte", "\xE2\x98x", {0, 2}, 2},
       {"empty text", "", {0, 0}, 0},
   };
-  for (const Case& c : cases) {
+  for (const LinePositionCase& c : cases) {
     const LineTable table = lineTableOf(c.text);
     EXPECT_EQ(offsetOf(table, c.text, c.position), c.offset) << c.name;
   }

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t recordSize = 2186;
-
 ToolRun runIn(const TempDir& dir, const char* program, std::vector<std::string> arguments = {}) {
   RunOptions options;
   options.directory = dir.path();
@@ -46,7 +44,7 @@ constexpr std::size_t huhLine(std::size_t k) {
 // what a line can: an "EOF" and a "#@" inside the block, leading blanks, an LF (even first), a
 // NUL, a tab and bytes of the upper half.
 std::string sampleRecord() {
-  std::string image(recordSize, '\0');
+  std::string image(npcDatRecordSize, '\0');
   image.replace(0, 16, field("  Old \x82lla", 15));
   image.replace(huhLine(1), 61, field("EOF", 60));
   image.replace(huhLine(2), 61, field("#@not an NPC", 60));
@@ -110,7 +108,7 @@ TEST(NpcdumpRun, Utf8TextShowsCodePage437AndRebuildsTheSameBytes) {
   }
   std::string data;
   for (std::size_t at = 0; at < all.size(); at += 75) {
-    std::string image(recordSize, '\0');
+    std::string image(npcDatRecordSize, '\0');
     image.replace(0, 16, field(all.substr(at, 15), 15));
     image[2185] = 1;
     image.replace(huhLine(1), 61, field(all.substr(at, 60), 60));
@@ -145,7 +143,7 @@ TEST_P(NpcdumpExamples, RoundTripIsExact) {
   writeFile(game / "npc.txt", readFile(std::string(EXAMPLES_DIR) + "/npc.txt"));
   ASSERT_EQ(runIn(game, NPCMAKE_PATH).exitStatus, 0);
   const std::string data = readFile(game / "npc.dat");
-  ASSERT_EQ(data.size() % recordSize, 0u);
+  ASSERT_EQ(data.size() % npcDatRecordSize, 0u);
   ASSERT_GT(data.size(), 0u);
 
   ToolRun dump = runIn(game, NPCDUMP_PATH, mode);
@@ -198,7 +196,7 @@ TEST_P(NpcdumpUnholdable, IsToldOnStandardErrorAndAboveTheRecord) {
   writeFile(again / "npc.txt", dump.out);
   ToolRun make = runIn(again, NPCMAKE_PATH);
   EXPECT_EQ(make.exitStatus, 0);
-  EXPECT_EQ(readFile(again / "npc.dat").size(), recordSize);
+  EXPECT_EQ(readFile(again / "npc.dat").size(), npcDatRecordSize);
 }
 
 const std::string crText = "held\rback";

@@ -16,7 +16,7 @@
 
 namespace {
 
-ToolRun runNpcmake(const TempDir& dir, std::vector<std::string> arguments = {}) {
+ToolRun runNpcmakeWith(const TempDir& dir, std::vector<std::string> arguments = {}) {
   RunOptions options;
   options.directory = dir.path();
   options.arguments = std::move(arguments);
@@ -76,10 +76,10 @@ TEST(NpcmakeCheck, AgreesWithTheRealRunOverGeneratedTextsAndWritesNothing) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
     TempDir real;
     writeFile(real / "npc.txt", text);
-    const ToolRun made = runNpcmake(real);
+    const ToolRun made = runNpcmakeWith(real);
     TempDir checked;
     writeFile(checked / "npc.txt", text);
-    const ToolRun check = runNpcmake(checked, {"--check"});
+    const ToolRun check = runNpcmakeWith(checked, {"--check"});
     EXPECT_EQ(check.exitStatus, made.exitStatus);
     EXPECT_EQ(check.out, made.out);
     EXPECT_EQ(check.err, made.err);
@@ -101,12 +101,12 @@ TEST(NpcmakeCheck, WarnsOfOtherSpellingsAsTheRealRun) {
   writeFile(dir / "NPC.TXT", "#@Old\n0\n0\nEOF\n");
   writeFile(dir / "npc.dat", std::string(2186, '\0'));
   writeFile(dir / "NPC.DAT", std::string(2186, '\0'));
-  const ToolRun check = runNpcmake(dir, {"--check"});
+  const ToolRun check = runNpcmakeWith(dir, {"--check"});
   EXPECT_EQ(check.exitStatus, 0);
   EXPECT_EQ(check.err,
             "npcmake: warning: NPC.TXT is here too; npc.txt is the one read\n"
             "npcmake: warning: NPC.DAT is here too; npc.dat is the one rebuilt\n");
-  const ToolRun real = runNpcmake(dir);
+  const ToolRun real = runNpcmakeWith(dir);
   EXPECT_EQ(real.exitStatus, 0);
   EXPECT_EQ(real.err, check.err);
 }
@@ -164,12 +164,12 @@ TEST(NpcmakeCheck, AnEmptyTextOverRecordsEndsAsTheRealRunWouldAndLeavesThemAlone
     writeFile(real / "npc.txt", "no block here\n");
     writeFile(real / c.dataName, records);
     const ToolRun made =
-        runNpcmake(real, c.allowEmpty != nullptr ? std::vector<std::string>{c.allowEmpty}
-                                                 : std::vector<std::string>{});
+        runNpcmakeWith(real, c.allowEmpty != nullptr ? std::vector<std::string>{c.allowEmpty}
+                                                     : std::vector<std::string>{});
     TempDir checked;
     writeFile(checked / "npc.txt", "no block here\n");
     writeFile(checked / c.dataName, records);
-    const ToolRun check = runNpcmake(checked, arguments);
+    const ToolRun check = runNpcmakeWith(checked, arguments);
     EXPECT_EQ(made.exitStatus, c.status);
     EXPECT_EQ(check.exitStatus, c.status);
     EXPECT_EQ(check.err, made.err);
@@ -200,8 +200,8 @@ TEST(NpcmakeFindings, EachJsonRowIsItsTextLine) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + text);
     TempDir dir;
     writeFile(dir / "npc.txt", text);
-    const ToolRun asText = runNpcmake(dir, {"--check"});
-    const ToolRun asJson = runNpcmake(dir, {"--check", "--diagnostics=json"});
+    const ToolRun asText = runNpcmakeWith(dir, {"--check"});
+    const ToolRun asJson = runNpcmakeWith(dir, {"--check", "--diagnostics=json"});
     EXPECT_EQ(asJson.exitStatus, asText.exitStatus);
     EXPECT_EQ(asJson.out, asText.out);
     const std::vector<std::string> textLines = linesOf(asText.err);
@@ -303,7 +303,7 @@ TEST(NpcmakeFindings, PlacesAndCausesAreThoseOfTheText) {
         std::string(c.name).find("code page") != std::string::npos
             ? std::vector<std::string>{"--check", "--diagnostics=json", "--utf8"}
             : std::vector<std::string>{"--check", "--diagnostics=json"};
-    const ToolRun run = runNpcmake(dir, args);
+    const ToolRun run = runNpcmakeWith(dir, args);
     const std::vector<std::string> rows = linesOf(run.err);
     ASSERT_FALSE(rows.empty());
     const nlohmann::json row = nlohmann::json::parse(rows.front(), nullptr, false);
@@ -347,7 +347,7 @@ TEST(NpcmakeFindings, EveryKindHasItsCode) {
     SCOPED_TRACE(c.text);
     TempDir dir;
     writeFile(dir / "npc.txt", c.text);
-    const ToolRun run = runNpcmake(dir, {"--check", "--diagnostics", "json"});
+    const ToolRun run = runNpcmakeWith(dir, {"--check", "--diagnostics", "json"});
     EXPECT_EQ(run.exitStatus, c.status);
     std::vector<std::string> codes;
     for (const std::string& line : linesOf(run.err)) {
@@ -360,12 +360,12 @@ TEST(NpcmakeFindings, EveryKindHasItsCode) {
   TempDir dir;
   writeFile(dir / "npc.txt", "no block\nEOF\n");
   writeFile(dir / "npc.dat", std::string(2186, 'r'));
-  const ToolRun refused = runNpcmake(dir, {"--diagnostics=json"});
+  const ToolRun refused = runNpcmakeWith(dir, {"--diagnostics=json"});
   EXPECT_EQ(refused.exitStatus, 65);
   const nlohmann::json row = nlohmann::json::parse(refused.err, nullptr, false);
   EXPECT_EQ(row.value("code", ""), "empty-text-refused") << refused.err;
   EXPECT_EQ(row.value("severity", ""), "error");
-  const ToolRun wrong = runNpcmake(dir, {"--diagnostics=xml"});
+  const ToolRun wrong = runNpcmakeWith(dir, {"--diagnostics=xml"});
   EXPECT_EQ(wrong.exitStatus, 64);
   EXPECT_EQ(wrong.err.rfind("npcmake: option \"--diagnostics\" takes text or json\n", 0), 0u)
       << wrong.err;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/npc_texts.h"
+#include "tests/support/npcmake_run.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
@@ -19,11 +21,6 @@ namespace {
 const char* const heading =
     "NPC Name        #Huh?          #Words\r\n"
     "-------------------------------------\r\n";
-
-ToolRun runNpcmake(const TempDir& dir, RunOptions options = {}) {
-  options.directory = dir.path();
-  return runTool(NPCMAKE_PATH, options);
-}
 
 // The names in dir: a run leaves no file of its own behind but npc.dat.
 std::vector<std::string> entries(const TempDir& dir) {
@@ -49,11 +46,6 @@ TEST(NpcmakeRun, WorkedExampleByteForByte) {
   ASSERT_EQ(expected.size(), 2186u);
   EXPECT_EQ(readFile(dir / "npc.dat"), expected);
 }
-
-struct Keyword {
-  std::string word;
-  std::vector<std::string> lines;
-};
 
 struct Npc {
   std::string name;

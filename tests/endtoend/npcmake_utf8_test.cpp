@@ -13,8 +13,8 @@
 
 namespace {
 
-ToolRun runNpcmake(const TempDir& dir, const std::string& source,
-                   std::vector<std::string> arguments) {
+ToolRun runNpcmakeOn(const TempDir& dir, const std::string& source,
+                     std::vector<std::string> arguments) {
   writeFile(dir / "npc.txt", source);
   RunOptions options;
   options.directory = dir.path();
@@ -35,7 +35,7 @@ TEST(NpcmakeUtf8, StoresCodePageBytesAndCountsCharacters) {
   const std::string source = "Caf\xC3\xA9 folk\r\n#@" + repeated("\xC3\xA9", 16) + "\r\n1\r\n" +
                              repeated("\xC3\xBC", 60) + "\r\n1\r\n" + repeated("\xE2\x96\x88", 15) +
                              "\r\n0\r\nEOF\r\n";
-  ToolRun run = runNpcmake(dir, source, {"--utf8"});
+  ToolRun run = runNpcmakeOn(dir, source, {"--utf8"});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   // Only the cut of the name is told, the name quoted in UTF-8; no warning about UTF-8 text.
   EXPECT_EQ(run.err, "npcmake: npc.txt:2: warning: the name of NPC '" + repeated("\xC3\xA9", 15) +
@@ -57,14 +57,14 @@ TEST(NpcmakeUtf8, CharacterAcrossTwoReadsOfTheText) {
   for (int i = 0; i < 163; ++i) source += std::string(98, 'a') + "\r\n";
   source += std::string(79, 'b') + "\r\n#@\xC3\xA9!\r\n0\r\n0\r\nEOF\r\n";
   ASSERT_EQ(source.substr(16383, 2), "\xC3\xA9");
-  ToolRun run = runNpcmake(dir, source, {"--utf8"});
+  ToolRun run = runNpcmakeOn(dir, source, {"--utf8"});
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 3), "\x02\x82!");
 }
 
 TEST(NpcmakeUtf8, WithoutTheOptionBytesPassAsTheyAre) {
   TempDir dir;
-  ToolRun run = runNpcmake(dir, "#@Caf\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", {});
+  ToolRun run = runNpcmakeOn(dir, "#@Caf\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", {});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 6),
             "\x05"
@@ -93,7 +93,7 @@ TEST(NpcmakeUtf8, RefusesWhatIsNotUtf8OrHasNoByte) {
     TempDir dir;
     const std::string old(2186, 'o');
     writeFile(dir / "npc.dat", old);
-    ToolRun run = runNpcmake(dir, row.text, {"--utf8"});
+    ToolRun run = runNpcmakeOn(dir, row.text, {"--utf8"});
     EXPECT_EQ(run.exitStatus, 106);
     EXPECT_TRUE(isFatalMessage(run.out, 106)) << run.out;
     EXPECT_EQ(run.err, "npcmake: " + row.err + " (invalid numeric format)\n");

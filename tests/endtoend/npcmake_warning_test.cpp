@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/npc_texts.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-struct Keyword {
-  std::string word;
-  std::vector<std::string> lines;
-};
 
 // The 2186-byte record of an NPC with these texts and counts.
 std::string recordOf(const std::string& name, const std::vector<std::string>& huh,
@@ -41,7 +37,7 @@ std::string recordOf(const std::string& name, const std::vector<std::string>& hu
   return bytes;
 }
 
-const std::string ann = recordOf("Ann", {}, {});
+const std::string annRecord = recordOf("Ann", {}, {});
 const std::string cp437Note =
     "; the game shows its texts in code page 437, where each such character shows as other "
     "characters; give --utf8 to store it in code page 437";
@@ -74,22 +70,22 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a count without a digit", "npc.txt", "#@Ann\r\ntwo\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"two\" holds no digit "
        "and reads as 0\n",
-       ann},
+       annRecord},
       {"a quoted line end stays on the warning's line", "npc.txt", "#@Ann\r\nt\nwo\r\n0\r\nEOF\r\n",
        0,
        "npcmake: npc.txt:2: warning: a line holds an LF alone: the text mixes line ends; its first "
        "line end is CR, so the LF is read as a character of the line\n"
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"t\\x0Awo\" holds no "
        "digit and reads as 0\n",
-       ann},
+       annRecord},
       {"a byte-order mark before an LF text: the first line end behind it decides", "npc.txt",
        "\xEF\xBB\xBF#@Ann\n0\n0\nEOF\n", 0,
        "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is skipped\n",
-       ann},
+       annRecord},
       {"an empty count line", "npc.txt", "#@Ann\r\n0\r\n\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: keyword count of 'Ann': the count line is empty and reads "
        "as 0\n",
-       ann},
+       annRecord},
       {"a count with a sign the parser counts as 0", "npc.txt",
        "#@Ann\r\n0\r\n1\r\njob\r\n+1\r\nYes.\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: line count of 'Ann': the count line \"+1\" reads as 1: \"+\" "
@@ -98,7 +94,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a count that wraps", "npc.txt", "#@Ann\r\n4294967296\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"4294967296\" has more "
        "digits than a 32-bit number holds; its value wraps to 0\n",
-       ann},
+       annRecord},
       {"a stop explains the count line", "npc.txt", "#@Eve\r\n0\r\n2 \r\nEOF\r\n", 201,
        "npcmake: npc.txt:3: keyword count 20 is outside 0..5; the count line \"2 \" reads as 20: "
        "a blank counts as the digit 0 (range check error)\n",
@@ -131,7 +127,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "\xEF\xBB\xBF#@Ann\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is "
        "skipped\n",
-       ann},
+       annRecord},
       {"UTF-8 text, told once", "npc.txt",
        "#@Ann\r\n1\r\nQu\xC3\xA9?\r\n0\r\n#@B\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' holds UTF-8 text (\"\xC3\xA9\")" +
@@ -401,7 +397,7 @@ TEST(NpcmakeWarnings, AtMostFiftyAreShownAndOneLineCountsTheRest) {
             "\"two\" holds no digit and reads as 0");
   EXPECT_EQ(lines[50], "npcmake: 10 more warnings not shown (only the first 50 are)");
   std::string data;
-  for (int i = 0; i < 60; ++i) data += ann;
+  for (int i = 0; i < 60; ++i) data += annRecord;
   EXPECT_EQ(readFile(dir / "npc.dat"), data);
 }
 

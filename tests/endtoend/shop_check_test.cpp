@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-struct ShopTool {
+struct CheckedShopTool {
   const char* path;
   const char* source;
   std::size_t recordSize;
@@ -28,11 +29,12 @@ std::string items(int count, const char* number) {
 }
 
 TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
-  const ShopTool tools[] = {{WEPMAKE_PATH, "wep.txt", 6916}, {ARMMAKE_PATH, "arm.txt", 6889}};
+  const CheckedShopTool tools[] = {{WEPMAKE_PATH, "wep.txt", wepshopDatRecordSize},
+                                   {ARMMAKE_PATH, "arm.txt", armshopDatRecordSize}};
   const std::string texts[] = {items(15, "100"),        items(15, "$1F4"), items(3, "7"),
                                items(15, "12swords"),   items(0, "1"),     "",
                                items(15, "99999999999")};
-  for (const ShopTool& tool : tools) {
+  for (const CheckedShopTool& tool : tools) {
     for (const std::string& text : texts) {
       SCOPED_TRACE(std::string(tool.source) + ": " + text);
       TempDir real;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -31,8 +32,8 @@ void PrintTo(const ShopTool& tool, std::ostream* out) {
   *out << tool.name;
 }
 
-const ShopTool wepmake{"wepmake", WEPMAKE_PATH, "wepshop.dat", "wep.txt", 6916};
-const ShopTool armmake{"armmake", ARMMAKE_PATH, "armshop.dat", "arm.txt", 6889};
+const ShopTool wepmake{"wepmake", WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepshopDatRecordSize};
+const ShopTool armmake{"armmake", ARMMAKE_PATH, "armshop.dat", "arm.txt", armshopDatRecordSize};
 
 // What one slot holds after a run.
 struct Item {

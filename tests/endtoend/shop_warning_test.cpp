@@ -10,29 +10,29 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr std::size_t recordSize = 6916;
-
-struct Item {
+struct SourceItem {
   std::string name;
   std::int32_t number1;
   std::int32_t number2;
   std::int32_t number3;
 };
 
-std::vector<Item> fifteenItems() {
-  std::vector<Item> items;
-  for (int i = 1; i <= 15; ++i) items.push_back(Item{"Blade " + std::to_string(i), i * 10, i, 2});
+std::vector<SourceItem> fifteenItems() {
+  std::vector<SourceItem> items;
+  for (int i = 1; i <= 15; ++i)
+    items.push_back(SourceItem{"Blade " + std::to_string(i), i * 10, i, 2});
   return items;
 }
 
-std::vector<std::string> linesOf(const std::vector<Item>& items) {
+std::vector<std::string> linesOf(const std::vector<SourceItem>& items) {
   std::vector<std::string> lines(7, "heading");
-  for (const Item& item : items) {
+  for (const SourceItem& item : items) {
     lines.push_back(item.name);
     lines.push_back(std::to_string(item.number1));
     lines.push_back(std::to_string(item.number2));
@@ -50,7 +50,7 @@ std::string textOf(const std::vector<std::string>& lines) {
 
 // Record 0 before the run: zeros, with an old name in slot 14.
 std::string oldRecord() {
-  std::string record(recordSize, '\0');
+  std::string record(wepshopDatRecordSize, '\0');
   const std::size_t slot = 261 + 265 * 13;
   record[slot] = 8;
   record.replace(slot + 1, 8, "Old pike");
@@ -58,11 +58,11 @@ std::string oldRecord() {
 }
 
 // The three records a run stores for these items (names cut to 255 as the run cuts them).
-std::string dataOf(const std::vector<Item>& items) {
+std::string dataOf(const std::vector<SourceItem>& items) {
   std::string record = oldRecord();
   for (std::size_t i = 0; i < 15; ++i) {
     const std::size_t slot = 261 + 265 * i;
-    const Item item = i < items.size() ? items[i] : Item{"", 0, 0, 0};
+    const SourceItem item = i < items.size() ? items[i] : SourceItem{"", 0, 0, 0};
     const std::string name = item.name.substr(0, 255);
     record[slot] = static_cast<char>(name.size());
     record.replace(slot + 1, name.size(), name);
@@ -85,15 +85,15 @@ struct Row {
 };
 
 TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
-  const std::vector<Item> items = fifteenItems();
+  const std::vector<SourceItem> items = fifteenItems();
   const std::string clean = textOf(linesOf(items));
   auto with = [&](std::size_t line, const std::string& text) {
     std::vector<std::string> lines = linesOf(items);
     lines[line - 1] = text;
     return textOf(lines);
   };
-  auto itemsWith = [&](std::size_t index, Item item) {
-    std::vector<Item> changed = items;
+  auto itemsWith = [&](std::size_t index, SourceItem item) {
+    std::vector<SourceItem> changed = items;
     changed[index] = item;
     return changed;
   };
@@ -181,7 +181,7 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a source that ends before item 14", textOf(short13), 0,
        "wepmake: wep.txt:73: warning: the text ends before item 14 of 15; items 14 to 15 (2 "
        "items) are emptied: empty name and numbers 0, the first of them was 'Old pike'\n",
-       dataOf(std::vector<Item>(items.begin(), items.begin() + 13))},
+       dataOf(std::vector<SourceItem>(items.begin(), items.begin() + 13))},
       {"UTF-8 in a name, told once", with(13, "\xC3\x89p\xC3\xA9"), 0,
        "wepmake: wep.txt:13: warning: the name of item 2 '\xC3\x89p\xC3\xA9' holds UTF-8 text "
        "(\"\xC3\x89\"); the game shows its texts in code page 437, where each such character "

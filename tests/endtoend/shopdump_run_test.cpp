@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -29,8 +30,10 @@ void PrintTo(const ShopTools& tools, std::ostream* out) {
   *out << tools.dumper;
 }
 
-const ShopTools weapons{"wepdump", WEPDUMP_PATH, WEPMAKE_PATH, "wepshop.dat", "wep.txt", 6916};
-const ShopTools armour{"armdump", ARMDUMP_PATH, ARMMAKE_PATH, "armshop.dat", "arm.txt", 6889};
+const ShopTools weapons{"wepdump",     WEPDUMP_PATH, WEPMAKE_PATH,
+                        "wepshop.dat", "wep.txt",    wepshopDatRecordSize};
+const ShopTools armour{"armdump",     ARMDUMP_PATH, ARMMAKE_PATH,
+                       "armshop.dat", "arm.txt",    armshopDatRecordSize};
 
 std::size_t slotOffset(int item) {
   return 261 + 265 * static_cast<std::size_t>(item - 1);

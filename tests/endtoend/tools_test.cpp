@@ -21,9 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t wepRecordSize = 6916;
-constexpr std::size_t armRecordSize = 6889;
-
 const std::string heading =
     "NPC Name        #Huh?          #Words\r\n"
     "-------------------------------------\r\n";
@@ -167,16 +164,16 @@ struct ShopCase {
 };
 
 std::vector<ShopCase> shopCases() {
-  const std::string wepOld = oldShopRecord(wepRecordSize);
-  const std::string wepNew = updatedShopRecord(wepRecordSize);
-  const std::string armOld = oldShopRecord(armRecordSize);
-  const std::string armNew = updatedShopRecord(armRecordSize);
+  const std::string wepOld = oldShopRecord(wepshopDatRecordSize);
+  const std::string wepNew = updatedShopRecord(wepshopDatRecordSize);
+  const std::string armOld = oldShopRecord(armshopDatRecordSize);
+  const std::string armNew = updatedShopRecord(armshopDatRecordSize);
   const std::string source = shopSource();
   const std::string bad = "h\r\nh\r\nh\r\nh\r\nh\r\nh\r\nh\r\nSword\r\n12swords\r\n";
   return {
       {"wepmake: the data file beside the program",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {{"wep.txt", source}},
        {{"wepshop.dat", wepOld}},
        false,
@@ -184,7 +181,7 @@ std::vector<ShopCase> shopCases() {
        {{"wepshop.dat", wepNew + wepNew + wepNew}}},
       {"armmake: its own names and record size",
        ARMMAKE_PATH,
-       armRecordSize,
+       armshopDatRecordSize,
        {{"arm.txt", source}, {"wep.txt", "other"}},
        {{"armshop.dat", armOld + armOld}},
        false,
@@ -192,7 +189,7 @@ std::vector<ShopCase> shopCases() {
        {{"armshop.dat", armNew + armNew + armNew}}},
       {"names in capitals",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {{"WEP.TXT", source}},
        {{"WEPSHOP.DAT", wepOld}},
        false,
@@ -200,7 +197,7 @@ std::vector<ShopCase> shopCases() {
        {{"WEPSHOP.DAT", wepNew + wepNew + wepNew}}},
       {"a data file only in the current directory: 103",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {{"wep.txt", source}, {"wepshop.dat", wepOld}},
        {},
        false,
@@ -208,7 +205,7 @@ std::vector<ShopCase> shopCases() {
        {}},
       {"a read-only data file: 103, kept",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {{"wep.txt", source}},
        {{"wepshop.dat", wepOld}},
        true,
@@ -216,7 +213,7 @@ std::vector<ShopCase> shopCases() {
        {{"wepshop.dat", wepOld}}},
       {"no source: 2, data kept",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {},
        {{"wepshop.dat", wepOld}},
        false,
@@ -224,7 +221,7 @@ std::vector<ShopCase> shopCases() {
        {{"wepshop.dat", wepOld}}},
       {"a bad number: 106, data kept",
        WEPMAKE_PATH,
-       wepRecordSize,
+       wepshopDatRecordSize,
        {{"wep.txt", bad}},
        {{"wepshop.dat", wepOld}},
        false,
@@ -323,8 +320,8 @@ TEST(EndToEnd, DumpsRebuildTheSameBytes) {
     std::size_t recordSize;
   };
   for (const Shop& shop :
-       {Shop{WEPDUMP_PATH, WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepRecordSize},
-        Shop{ARMDUMP_PATH, ARMMAKE_PATH, "armshop.dat", "arm.txt", armRecordSize}}) {
+       {Shop{WEPDUMP_PATH, WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepshopDatRecordSize},
+        Shop{ARMDUMP_PATH, ARMMAKE_PATH, "armshop.dat", "arm.txt", armshopDatRecordSize}}) {
     SCOPED_TRACE(shop.dataName);
     TempDir shopDir;
     makeDirectory(shopDir / "program");
@@ -421,10 +418,10 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
       "left as it was; give --allow-empty to write an empty npc.dat";
   const std::string failedDump = "Runtime error 002 at D41A:00CE.\r\n";
   const std::string comments = "; the village\r\n; nobody lives here yet\r\nEOF\r\n";
-  const std::string wep = updatedShopRecord(wepRecordSize);
+  const std::string wep = updatedShopRecord(wepshopDatRecordSize);
   const std::string wepData = wep + wep + wep;
   const std::string emptied = [&] {
-    std::string record = oldShopRecord(wepRecordSize);
+    std::string record = oldShopRecord(wepshopDatRecordSize);
     for (int i = 1; i <= 15; ++i) {
       const std::size_t slot = 261 + 265 * static_cast<std::size_t>(i - 1);
       record[slot] = '\0';
@@ -440,7 +437,7 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
       "write empty items";
   const std::string headings = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nh6\r\nh7\r\n";
   // Record 0 naming item 15 alone.
-  std::string oneNamed(wepRecordSize, '\0');
+  std::string oneNamed(wepshopDatRecordSize, '\0');
   oneNamed[261 + 265 * 14] = '\1';
   oneNamed[262 + 265 * 14] = 'Z';
   const std::string oneItem(1, 'x');
@@ -546,7 +543,7 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
        WEPMAKE_PATH,
        {},
        {{"wep.txt", headings + "\r\n"}},
-       {{"wepshop.dat", oldShopRecord(wepRecordSize)}},
+       {{"wepshop.dat", oldShopRecord(wepshopDatRecordSize)}},
        0,
        {},
        {{"wep.txt", headings + "\r\n"}},
@@ -555,7 +552,7 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
        WEPMAKE_PATH,
        {"--allow-empty"},
        {{"wep.txt", ""}},
-       {{"wepshop.dat", oldShopRecord(wepRecordSize)}},
+       {{"wepshop.dat", oldShopRecord(wepshopDatRecordSize)}},
        0,
        {},
        {{"wep.txt", ""}},
@@ -564,11 +561,11 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
        WEPMAKE_PATH,
        {},
        {{"wep.txt", ""}},
-       {{"wepshop.dat", std::string(wepRecordSize, '\0')}},
+       {{"wepshop.dat", std::string(wepshopDatRecordSize, '\0')}},
        0,
        {},
        {{"wep.txt", ""}},
-       {{"wepshop.dat", std::string(3 * wepRecordSize, '\0')}}},
+       {{"wepshop.dat", std::string(3 * wepshopDatRecordSize, '\0')}}},
       {"a data file shorter than a record becomes three",
        WEPMAKE_PATH,
        {},
@@ -577,7 +574,7 @@ TEST(EndToEnd, ATextWithNothingInItReplacesNothing) {
        0,
        {},
        {{"wep.txt", ""}},
-       {{"wepshop.dat", std::string(3 * wepRecordSize, '\0')}}},
+       {{"wepshop.dat", std::string(3 * wepshopDatRecordSize, '\0')}}},
   };
   for (const GameRun& run : runs) runGame(run);
 }
@@ -588,7 +585,7 @@ TEST(EndToEnd, UTF16WithoutItsMarkIsRefusedWith106) {
   const std::string littleEndian("#\0@\0B\0o\0b\0\r\0\n\0", 14);
   const std::string bigEndian("\0#\0@\0B\0o\0b\0\r\0\n", 14);
   const std::string wepLittle("h\0\r\0\n\0", 6);
-  const std::string wep = updatedShopRecord(wepRecordSize);
+  const std::string wep = updatedShopRecord(wepshopDatRecordSize);
   std::vector<GameRun> runs;
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{}, std::vector<std::string>{"--utf8"}}) {
@@ -634,8 +631,8 @@ TEST(EndToEnd, UTF16WithoutItsMarkIsRefusedWith106) {
 // A file beside another spelling of its name: the exact name is used, and one warning names the
 // other, for each of the files a tool reads or writes.
 TEST(EndToEnd, TwoSpellingsOfANameAreNamed) {
-  const std::string wep = oldShopRecord(wepRecordSize);
-  const std::string updated = updatedShopRecord(wepRecordSize);
+  const std::string wep = oldShopRecord(wepshopDatRecordSize);
+  const std::string updated = updatedShopRecord(wepshopDatRecordSize);
   const std::string source = shopSource();
   const std::vector<GameRun> runs = {
       {"npc.txt beside NPC.TXT and Npc.txt, npc.dat beside NPC.DAT",
@@ -670,14 +667,15 @@ TEST(EndToEnd, TwoSpellingsOfANameAreNamed) {
        ARMMAKE_PATH,
        {"--data", "armshop.dat"},
        {{"arm.txt", source},
-        {"armshop.dat", oldShopRecord(armRecordSize)},
+        {"armshop.dat", oldShopRecord(armshopDatRecordSize)},
         {"ArmShop.dat", "other"}},
        {},
        0,
        {"armmake: warning: ArmShop.dat is here too; armshop.dat is the one updated"},
        {{"arm.txt", source},
-        {"armshop.dat", updatedShopRecord(armRecordSize) + updatedShopRecord(armRecordSize) +
-                            updatedShopRecord(armRecordSize)},
+        {"armshop.dat", updatedShopRecord(armshopDatRecordSize) +
+                            updatedShopRecord(armshopDatRecordSize) +
+                            updatedShopRecord(armshopDatRecordSize)},
         {"ArmShop.dat", "other"}},
        {}},
       {"npcdump reads the exact name",
@@ -710,7 +708,7 @@ TEST(EndToEnd, SeveralSpellingsOfTheDataFileAndNoneExactAreNamed) {
   makeDirectory(dir / "program");
   const std::string program = dir / ("program/" + fs::path(WEPMAKE_PATH).filename().string());
   copyFile(WEPMAKE_PATH, program);
-  const std::string wep = oldShopRecord(wepRecordSize);
+  const std::string wep = oldShopRecord(wepshopDatRecordSize);
   writeFile(dir / "program/WEPSHOP.DAT", wep);
   writeFile(dir / "program/Wepshop.dat", wep + "x");
   writeFile(dir / "work/wep.txt", shopSource());
@@ -727,7 +725,7 @@ TEST(EndToEnd, SeveralSpellingsOfTheDataFileAndNoneExactAreNamed) {
 
 // A shop tool installed away from the game, run in the game directory: the 103 tells of --data.
 TEST(EndToEnd, AnInstalledShopToolNamesDataForTheFileWhereTheUserStands) {
-  const std::string wep = oldShopRecord(wepRecordSize);
+  const std::string wep = oldShopRecord(wepshopDatRecordSize);
   const std::string source = shopSource();
   struct Case {
     const char* name;
@@ -850,7 +848,7 @@ TEST(EndToEnd, AFailedDumpWritesItsNumberedMessageOnStandardErrorOnly) {
     SCOPED_TRACE(row.name);
     GameDirectory game;
     writeFile(game.work("npc.dat"), bobRecord());
-    writeFile(game.program("armshop.dat"), oldShopRecord(armRecordSize));
+    writeFile(game.program("armshop.dat"), oldShopRecord(armshopDatRecordSize));
     const auto workBefore = filesIn(game.work());
     const auto programBefore = filesIn(game.program(""));
     ProcessRun run = runProgram(game.tool(row.tool), game.work(), row.arguments);
@@ -945,8 +943,8 @@ TEST(EndToEnd, OutputFileIsReplacedOnlyByAFinishedDump) {
   for (const OutputCase& row : rows) {
     SCOPED_TRACE(row.name);
     GameDirectory game;
-    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepRecordSize));
-    writeFile(game.program("armshop.dat"), updatedShopRecord(armRecordSize));
+    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepshopDatRecordSize));
+    writeFile(game.program("armshop.dat"), updatedShopRecord(armshopDatRecordSize));
     for (const auto& [name, bytes] : row.work) writeFile(game.work(name), bytes);
     const auto programBefore = filesIn(game.program(""));
     std::vector<std::string> plain;
@@ -979,8 +977,8 @@ TEST(EndToEnd, AReaderThatGoesAwayEndsTheDumpSilently) {
     SCOPED_TRACE(tool);
     GameDirectory game;
     writeFile(game.work("npc.dat"), bobRecord());
-    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepRecordSize));
-    writeFile(game.program("armshop.dat"), updatedShopRecord(armRecordSize));
+    writeFile(game.program("wepshop.dat"), updatedShopRecord(wepshopDatRecordSize));
+    writeFile(game.program("armshop.dat"), updatedShopRecord(armshopDatRecordSize));
     const auto workBefore = filesIn(game.work());
     const auto programBefore = filesIn(game.program(""));
     ProcessRun run = runProgramWithoutReader(game.tool(tool), game.work());
@@ -1008,22 +1006,23 @@ TEST(EndToEnd, AFileOfOtherRecordsIsRefusedByTheUpdatersAndToldByTheDumpers) {
   const std::string arm = " bytes are not a whole number of 6889-byte records";
   const std::string npc = " bytes are not a whole number of 2186-byte records";
   const OtherRecords rows[] = {
-      {"wepmake: the armour shop's file", WEPMAKE_PATH, 3 * armRecordSize, 103,
+      {"wepmake: the armour shop's file", WEPMAKE_PATH, 3 * armshopDatRecordSize, 103,
        "its 20667" + wep + "; they are 3 records of 6889 bytes, so it may be armshop.dat"},
-      {"armmake: the weapon shop's file", ARMMAKE_PATH, 3 * wepRecordSize, 103,
+      {"armmake: the weapon shop's file", ARMMAKE_PATH, 3 * wepshopDatRecordSize, 103,
        "its 20748" + arm + "; they are 3 records of 6916 bytes, so it may be wepshop.dat"},
       {"wepmake: an npc.dat", WEPMAKE_PATH, 7 * 2186, 103,
        "its 15302" + wep + "; they are 7 records of 2186 bytes, so it may be npc.dat"},
-      {"wepmake: one record and a byte, no hint", WEPMAKE_PATH, wepRecordSize + 1, 103,
+      {"wepmake: one record and a byte, no hint", WEPMAKE_PATH, wepshopDatRecordSize + 1, 103,
        "its 6917" + wep},
-      {"wepmake: one record", WEPMAKE_PATH, wepRecordSize, 0, ""},
-      {"wepmake: a byte short of one record, as before", WEPMAKE_PATH, wepRecordSize - 1, 0, ""},
-      {"wepdump: the armour shop's file", WEPDUMP_PATH, 3 * armRecordSize, 1,
+      {"wepmake: one record", WEPMAKE_PATH, wepshopDatRecordSize, 0, ""},
+      {"wepmake: a byte short of one record, as before", WEPMAKE_PATH, wepshopDatRecordSize - 1, 0,
+       ""},
+      {"wepdump: the armour shop's file", WEPDUMP_PATH, 3 * armshopDatRecordSize, 1,
        "its 20667" + wep + "; they are 3 records of 6889 bytes, so it may be armshop.dat"},
-      {"armdump: one armour record", ARMDUMP_PATH, armRecordSize, 0, ""},
-      {"armdump: one weapon record", ARMDUMP_PATH, wepRecordSize, 1,
+      {"armdump: one armour record", ARMDUMP_PATH, armshopDatRecordSize, 0, ""},
+      {"armdump: one weapon record", ARMDUMP_PATH, wepshopDatRecordSize, 1,
        "its 6916" + arm + "; they are 1 record of 6916 bytes, so it may be wepshop.dat"},
-      {"npcdump: the weapon shop's file", NPCDUMP_PATH, 3 * wepRecordSize, 1,
+      {"npcdump: the weapon shop's file", NPCDUMP_PATH, 3 * wepshopDatRecordSize, 1,
        "its 20748" + npc + "; they are 3 records of 6916 bytes, so it may be wepshop.dat"},
       {"npcdump: two records", NPCDUMP_PATH, 2 * 2186, 0, ""},
   };
@@ -1094,7 +1093,7 @@ TEST(EndToEnd, DumperProblemsStopShowingAtFiftyWithACount) {
 TEST(EndToEnd, TheFirstLineNamesTheFileRead) {
   GameDirectory game;
   writeFile(game.work("NPC.DAT"), bobRecord());
-  writeFile(game.program("WEPSHOP.DAT"), updatedShopRecord(wepRecordSize));
+  writeFile(game.program("WEPSHOP.DAT"), updatedShopRecord(wepshopDatRecordSize));
   ProcessRun npc = runProgram(NPCDUMP_PATH, game.work());
   EXPECT_EQ(npc.exitStatus, 0) << npc.err;
   EXPECT_EQ(firstLineOf(npc.out), "npc.txt written by npcdump from NPC.DAT: 1 record");

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t recordSize = 2186;
-
 // A run, and the new files it left in the directory.
 struct Result : NpcRunResult {
   std::size_t leftovers;
@@ -101,7 +99,7 @@ Model model(const std::string& source) {
     if (upper == "EOF") return m;
     if (line.size() < 2 || line[0] != '#' || line[1] != '@') continue;
     ++m.blocks;
-    std::string image(recordSize, '\0');
+    std::string image(npcImageSize, '\0');
     std::string name = line.substr(2, 15);
     putShort(image, 0, name, 15);
     std::int32_t huh = 0;
@@ -207,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Model expected = model(source);
   // A text without an NPC block leaves an npc.dat that holds a whole record as it was.
-  if (expected.status == 0 && expected.blocks == 0 && oldData.size() >= recordSize) {
+  if (expected.status == 0 && expected.blocks == 0 && oldData.size() >= npcImageSize) {
     expected.status = 65;
   }
   require(first.status == expected.status, "the exit status is the model's");
@@ -216,9 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(first.data == (expected.status == 0 ? expected.data : oldData), "npc.dat is the model's");
   require(first.leftovers == 0, "no new file is left behind");
   if (expected.status == 0) {
-    require(first.data.size() % recordSize == 0, "npc.dat holds whole records");
-    for (std::size_t at = 0; at < first.data.size(); at += recordSize) {
-      checkRecord(first.data.substr(at, recordSize));
+    require(first.data.size() % npcImageSize == 0, "npc.dat holds whole records");
+    for (std::size_t at = 0; at < first.data.size(); at += npcImageSize) {
+      checkRecord(first.data.substr(at, npcImageSize));
     }
   }
   if (first.status == 0) {

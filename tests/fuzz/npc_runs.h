@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "npc/npc_record.h"
 #include "tests/fuzz/harness.h"
 
-constexpr std::size_t npcImageSize = 2186;
+// The bytes of one record of npc.dat.
+constexpr std::size_t npcImageSize = npcRecordSize;
 
 struct NpcRunResult {
   int status;

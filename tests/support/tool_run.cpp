@@ -259,6 +259,13 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
   return run;
 }
 
+RunOptions optionsIn(const std::string& directory) {
+  RunOptions options;
+  options.directory = directory;
+  options.limits.push_back({RLIMIT_CORE, 0});
+  return options;
+}
+
 void makeSocket(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

@@ -38,6 +38,9 @@ struct ToolRun {
 
 ToolRun runTool(const std::string& program, const RunOptions& options);
 
+// The options of a run in directory that leaves no core file behind.
+RunOptions optionsIn(const std::string& directory);
+
 // Binds a Unix domain socket at path (shorter than 108 bytes), which stays when the call
 // returns: a file of the kind that no open can take.
 void makeSocket(const std::string& path);

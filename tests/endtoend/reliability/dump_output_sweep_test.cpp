@@ -14,19 +14,17 @@
 #include <vector>
 
 #include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr std::size_t npcRecordSize = 2186;
-constexpr std::size_t shopRecordSize = 6916;
-
 // Records with a name, one Huh line and one keyword each.
 std::string npcData(int count) {
   std::string data;
   for (int n = 0; n < count; ++n) {
-    std::string record(npcRecordSize, '\0');
+    std::string record(npcDatRecordSize, '\0');
     const std::string name = "Folk " + std::to_string(n);
     record[0] = static_cast<char>(name.size());
     record.replace(1, name.size(), name);
@@ -45,7 +43,7 @@ std::string npcData(int count) {
 }
 
 std::string shopData() {
-  std::string record(shopRecordSize, '\0');
+  std::string record(wepshopDatRecordSize, '\0');
   for (int i = 0; i < 15; ++i) {
     const std::string name = "Blade " + std::to_string(i + 1);
     const std::size_t slot = 261 + 265 * static_cast<std::size_t>(i);
@@ -71,7 +69,7 @@ void lay(const TempDir& dir, const Dumper& dumper) {
   writeFile(dir / "out.txt", oldText);
 }
 
-RunOptions optionsIn(const TempDir& dir, const Dumper& dumper) {
+RunOptions dumpOptionsIn(const TempDir& dir, const Dumper& dumper) {
   RunOptions options;
   options.directory = dir.path();
   options.arguments = dumper.arguments;
@@ -114,7 +112,7 @@ TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
     TempDir dir;
     TempDir counts;
     lay(dir, dumper);
-    RunOptions options = optionsIn(dir, dumper);
+    RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = countEnvironment(counts / "calls");
     ToolRun run = runTool(dumper.path, options);
     ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -136,7 +134,7 @@ TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
     const HostCall& call = calls[cases[n].call];
     TempDir dir;
     lay(dir, dumper);
-    RunOptions options = optionsIn(dir, dumper);
+    RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = faultEnvironment(call, cases[n].fault);
     ToolRun run = runTool(dumper.path, options);
     std::string what = checkLeft(dir, dumper, text, run, run.exitStatus == 0);
@@ -163,7 +161,7 @@ TEST_P(DumpOutputSweep, AStopBehindEveryCallLeavesTheOldTextOrTheWholeNewOne) {
     TempDir dir;
     TempDir counts;
     lay(dir, dumper);
-    RunOptions options = optionsIn(dir, dumper);
+    RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = countEnvironment(counts / "calls");
     ASSERT_EQ(runTool(dumper.path, options).exitStatus, 0);
     calls = readHostCalls(counts / "calls");
@@ -173,7 +171,7 @@ TEST_P(DumpOutputSweep, AStopBehindEveryCallLeavesTheOldTextOrTheWholeNewOne) {
     if (calls[n].kind == "malloc") return std::string();
     TempDir dir;
     lay(dir, dumper);
-    RunOptions options = optionsIn(dir, dumper);
+    RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = signalEnvironment(calls[n], SIGTERM);
     ToolRun run = runTool(dumper.path, options);
     // The stop may come behind the step that put the text in place.

@@ -16,23 +16,13 @@
 #include <vector>
 
 #include "tests/support/fatal_message.h"
+#include "tests/support/npc_texts.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
+#include "tests/support/npcmake_run.h"
 
 namespace {
-
-constexpr std::size_t npcRecordSize = 2186;
-constexpr std::size_t shopRecordSize = 6916;
-
-std::string npcText(int count, const std::string& end = "\r\n") {
-  std::string text = "villagers" + end;
-  for (int n = 0; n < count; ++n) {
-    text += "#@Folk " + std::to_string(n) + end + "1" + end + "Eh?" + end + "1" + end + "job" +
-            end + "1" + end + "I am " + std::to_string(n) + "." + end;
-  }
-  return text + "EOF" + end;
-}
 
 std::string withoutCr(const std::string& text) {
   std::string out;
@@ -42,7 +32,7 @@ std::string withoutCr(const std::string& text) {
   return out;
 }
 
-std::string shopText(const std::string& tag, const std::string& end = "\r\n") {
+std::string bladeShopText(const std::string& tag, const std::string& end = "\r\n") {
   std::string text;
   for (int i = 0; i < 7; ++i) text += "heading " + std::to_string(i) + end;
   for (int i = 1; i <= 15; ++i) {
@@ -58,11 +48,6 @@ struct NpcRun {
 };
 
 // npcmake in dir, the data file it left read back.
-ToolRun runNpcmake(const TempDir& dir, RunOptions options = {}) {
-  options.directory = dir.path();
-  return runTool(NPCMAKE_PATH, options);
-}
-
 // The npc.dat of a clean run on text.
 std::string npcDataOf(const std::string& text) {
   TempDir dir;
@@ -73,12 +58,12 @@ std::string npcDataOf(const std::string& text) {
 }
 
 // wepmake placed in a program directory with its data file, started from a work directory.
-struct ShopLayout {
+struct CopiedWepmake {
   TempDir program;
   TempDir work;
   std::string tool;
   std::string data;
-  explicit ShopLayout(const std::string& oldData) {
+  explicit CopiedWepmake(const std::string& oldData) {
     tool = program / "wepmake";
     copyFile(WEPMAKE_PATH, tool);
     data = program / "wepshop.dat";
@@ -91,7 +76,7 @@ struct ShopLayout {
 };
 
 std::string shopDataOf(const std::string& text, const std::string& oldData) {
-  ShopLayout layout(oldData);
+  CopiedWepmake layout(oldData);
   writeFile(layout.work / "wep.txt", text);
   ToolRun run = layout.run();
   if (run.exitStatus != 0) throw std::runtime_error("the clean run failed: " + run.err);
@@ -104,7 +89,7 @@ TEST(EverydayUse, ClosedStandardHandlesNeverTakeAMessageIntoAFile) {
   {
     SCOPED_TRACE("wepmake without standard output, wep.txt missing");
     const std::string old = oldRecords(3);
-    ShopLayout layout(old);
+    CopiedWepmake layout(old);
     RunOptions options;
     options.closedHandles = {1};
     ToolRun run = layout.run(options);
@@ -133,9 +118,9 @@ TEST(EverydayUse, ClosedStandardHandlesNeverTakeAMessageIntoAFile) {
 TEST(EverydayUse, OneStrayLineEndDoesNotFlipTheText) {
   {
     SCOPED_TRACE("wepmake: an LF text with a CR LF line behind its items");
-    const std::string crlf = shopText("Fine");
+    const std::string crlf = bladeShopText("Fine");
     const std::string old = oldRecords(3);
-    ShopLayout layout(old);
+    CopiedWepmake layout(old);
     writeFile(layout.work / "wep.txt", withoutCr(crlf) + "changelog\r\n");
     ToolRun run = layout.run();
     EXPECT_EQ(run.exitStatus, 0);
@@ -172,11 +157,11 @@ TEST(EverydayUse, OneStrayLineEndDoesNotFlipTheText) {
   }
   {
     SCOPED_TRACE("wepmake: an LF alone in a CR LF text is a character, with one warning");
-    std::string text = shopText("Fine");
+    std::string text = bladeShopText("Fine");
     std::string odd = text;
     odd.replace(odd.find("Fine blade 2\r\n"), 14, "Fine\nblade 2\r\n");
     odd.replace(odd.find("Fine blade 3\r\n"), 14, "Fine\nblade 3\r\n");
-    ShopLayout layout(oldRecords(1));
+    CopiedWepmake layout(oldRecords(1));
     writeFile(layout.work / "wep.txt", odd);
     ToolRun run = layout.run();
     EXPECT_EQ(run.exitStatus, 0);
@@ -184,7 +169,7 @@ TEST(EverydayUse, OneStrayLineEndDoesNotFlipTheText) {
               "wepmake: wep.txt:13: warning: a line holds an LF alone: the text mixes line ends; "
               "its first line end is CR, so the LF is read as a character of the line\n");
     std::string data = readFile(layout.data);
-    ASSERT_EQ(data.size(), 3 * shopRecordSize);
+    ASSERT_EQ(data.size(), 3 * wepshopDatRecordSize);
     const std::size_t slot2 = 261 + 265;  // the name of item 2
     EXPECT_EQ(data.substr(slot2, 13), std::string("\x0C") + "Fine\nblade 2");
   }
@@ -210,8 +195,8 @@ TEST(EverydayUse, ADataFileThatIsTheSourceTextIsRefused) {
       EXPECT_EQ(run.terminal, "");
     }
     {
-      const std::string text = shopText("Mine");
-      ShopLayout layout(oldRecords(1));
+      const std::string text = bladeShopText("Mine");
+      CopiedWepmake layout(oldRecords(1));
       writeFile(layout.work / "wep.txt", text);
       std::remove(layout.data.c_str());
       const std::string source = layout.work / "wep.txt";
@@ -273,7 +258,7 @@ TEST(EverydayUse, OnlyRegularFilesAreReadOrWritten) {
     const bool fifo = kind == Kind::fifo;
     SCOPED_TRACE(fifo ? "wep.txt a FIFO" : "wep.txt a socket");
     const std::string old = oldRecords(3);
-    ShopLayout layout(old);
+    CopiedWepmake layout(old);
     const std::string source = layout.work / "wep.txt";
     if (fifo) {
       ASSERT_EQ(mkfifo(source.c_str(), 0644), 0);
@@ -368,7 +353,7 @@ TEST(EverydayUse, TwoNpcmakeRunsAtOnceLeaveOneWholeResult) {
   EXPECT_EQ(runs[0].exitStatus, 0);
   EXPECT_EQ(runs[1].exitStatus, 0);
   std::string data = readFile(dir / "npc.dat");
-  EXPECT_EQ(data.size(), 20000 * npcRecordSize);
+  EXPECT_EQ(data.size(), 20000 * npcDatRecordSize);
   EXPECT_TRUE(data == expected) << "npc.dat is not the complete result";
   EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
 }
@@ -377,16 +362,16 @@ TEST(EverydayUse, TwoNpcmakeRunsAtOnceLeaveOneWholeResult) {
 // leaves, in either order, never records of both.
 TEST(EverydayUse, TwoWepmakeRunsOnOneDataFileTakeTurns) {
   const std::string old = oldRecords(5);
-  const std::string first = shopDataOf(shopText("First"), old);
-  const std::string firstThenSecond = shopDataOf(shopText("Second"), first);
+  const std::string first = shopDataOf(bladeShopText("First"), old);
+  const std::string firstThenSecond = shopDataOf(bladeShopText("Second"), first);
   const std::string secondThenFirst =
-      shopDataOf(shopText("First"), shopDataOf(shopText("Second"), old));
+      shopDataOf(bladeShopText("First"), shopDataOf(bladeShopText("Second"), old));
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ShopLayout layout(old);
+    CopiedWepmake layout(old);
     TempDir otherWork;
-    writeFile(layout.work / "wep.txt", shopText("First"));
-    writeFile(otherWork / "wep.txt", shopText("Second"));
+    writeFile(layout.work / "wep.txt", bladeShopText("First"));
+    writeFile(otherWork / "wep.txt", bladeShopText("Second"));
     ToolRun runs[2];
     std::thread other([&] {
       RunOptions options;
@@ -402,8 +387,8 @@ TEST(EverydayUse, TwoWepmakeRunsOnOneDataFileTakeTurns) {
         << "the data file is not that of one run after the other";
   }
   // While another process holds the lock, the run waits and writes nothing.
-  ShopLayout layout(old);
-  writeFile(layout.work / "wep.txt", shopText("First"));
+  CopiedWepmake layout(old);
+  writeFile(layout.work / "wep.txt", bladeShopText("First"));
   int held = open(layout.data.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "tests/endtoend/reliability/sweep.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr std::size_t recordSize = 2186;
-constexpr int npcCount = 8000;
+constexpr int breakRunNpcCount = 8000;
 
-std::string manyNpcs() {
+std::string breakRunNpcs() {
   std::string text = "A long town\r\n";
-  for (int n = 0; n < npcCount; ++n) {
+  for (int n = 0; n < breakRunNpcCount; ++n) {
     std::string id = std::to_string(n);
     text += "#@Folk " + id + "\r\n1\r\nEh, " + id + "?\r\n1\r\nname\r\n1\r\nI am number " + id +
             ".\r\n";
@@ -35,8 +35,8 @@ std::size_t countLines(const std::string& text) {
 }
 
 TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
-  const std::string oldData(3 * recordSize, 'o');
-  const std::string source = manyNpcs();
+  const std::string oldData(3 * npcDatRecordSize, 'o');
+  const std::string source = breakRunNpcs();
   std::string cleanTerminal;
   std::string cleanData;
   {
@@ -48,7 +48,7 @@ TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     cleanTerminal = run.terminal;
     cleanData = readFile(dir / "npc.dat");
-    ASSERT_EQ(cleanData.size(), npcCount * recordSize);
+    ASSERT_EQ(cleanData.size(), breakRunNpcCount * npcDatRecordSize);
   }
   // From the heading to well inside the table of about 300 000 bytes. The pseudo-terminal holds
   // back the tool while the test has not read its output (by some 80 000 bytes at most), so the
@@ -88,7 +88,7 @@ TEST(NpcmakeBreak, LeavesTheOldDataFileAtEveryPoint) {
     }
   }
   reportTotals("npcmake break sweep: " + std::to_string(runs) + " user breaks in a run of " +
-               std::to_string(npcCount) + " NPCs (table lines shown: " + left + "), " +
+               std::to_string(breakRunNpcCount) + " NPCs (table lines shown: " + left + "), " +
                (::testing::Test::HasFailure() ? std::string("some failed")
                                               : std::to_string(runs) + " passed"));
 }

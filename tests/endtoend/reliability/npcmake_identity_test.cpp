@@ -23,6 +23,7 @@
 #include "common/error_number.h"
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
+#include "tests/support/npc_texts.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -32,15 +33,6 @@ namespace {
 constexpr uid_t otherUser = 65534;
 constexpr gid_t otherGroup = 65534;
 const char* const aclName = "system.posix_acl_access";
-
-std::string npcText(int count) {
-  std::string text = "villagers\r\n";
-  for (int n = 0; n < count; ++n) {
-    text += "#@Folk " + std::to_string(n) + "\r\n1\r\nEh?\r\n1\r\njob\r\n1\r\nI am " +
-            std::to_string(n) + ".\r\n";
-  }
-  return text + "EOF\r\n";
-}
 
 bool isRoot() {
   return geteuid() == 0;
@@ -119,8 +111,8 @@ enum class Runner { root, otherUser };
 
 // One run of npcmake in directory, as root or as the ordinary user (as this user when the
 // tests do not run as root), its temporary directory temporary.
-ToolRun runNpcmake(const std::string& tool, const std::string& directory, Runner runner,
-                   const std::string& temporary, std::vector<std::string> environment = {}) {
+ToolRun runNpcmakeAs(const std::string& tool, const std::string& directory, Runner runner,
+                     const std::string& temporary, std::vector<std::string> environment = {}) {
   RunOptions options;
   options.directory = directory;
   options.environment = std::move(environment);
@@ -173,7 +165,7 @@ const char* wayName(Way way) {
   return way == Way::rename ? "renamed over npc.dat" : "copied over npc.dat in place";
 }
 
-struct Row {
+struct IdentityRow {
   const char* name;
   bool needsRoot;  // to lay the files (another user's file) or to run as root
   Runner runner;
@@ -187,7 +179,7 @@ struct Row {
 };
 
 TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
-  const Row rows[] = {
+  const IdentityRow rows[] = {
       {"another user's file, run by root", true, Runner::root, 0755, false, true, 0664, false, true,
        0},
       {"an access control list and a user attribute, run by the owner", false, Runner::root, 0755,
@@ -211,7 +203,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
       {"fchmod refused (EPERM), another mode", false, Runner::root, 0755, false, false, 0604, false,
        false, EPERM},
   };
-  for (const Row& row : rows) {
+  for (const IdentityRow& row : rows) {
     for (bool secondLink : {false, true}) {
       SCOPED_TRACE(std::string(row.name) + (secondLink ? ", with a second link" : ""));
       if (row.needsRoot && !isRoot()) {
@@ -262,7 +254,7 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
         environment.push_back("FAULT_NTH=1");
         environment.push_back("FAULT_ERRNO=" + std::to_string(row.fchmodErrno));
       }
-      ToolRun run = runNpcmake(tool, dir.path(), row.runner, temporary.path(), environment);
+      ToolRun run = runNpcmakeAs(tool, dir.path(), row.runner, temporary.path(), environment);
       chmod(dir.path().c_str(), 0755);
       if (row.fchmodErrno != 0) unlink((temporary.path() + "-calls").c_str());
 
@@ -304,8 +296,8 @@ std::vector<HostCall> NpcmakeIdentity::linkedGameCalls(const std::string& old) {
   TempDir dir;
   TempDir counts;
   layLinkedGame(dir, old);
-  ToolRun run =
-      runNpcmake(tool, dir.path(), Runner::root, counts.path(), countEnvironment(counts / "calls"));
+  ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path(),
+                             countEnvironment(counts / "calls"));
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   return run.exitStatus == 0 ? readHostCalls(counts / "calls") : std::vector<HostCall>{};
 }
@@ -343,7 +335,7 @@ TEST_F(NpcmakeIdentity, AFailedCopyInPlacePutsTheOldRecordsBack) {
       environment.push_back(std::string("FAULT_KIND2=") + c.kind);
       environment.push_back("FAULT_NTH2=" + std::to_string(nth + 1));
     }
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, temporary.path(), environment);
+    ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, temporary.path(), environment);
     EXPECT_EQ(run.exitStatus, 101);
     EXPECT_TRUE(isFatalMessage(run.out, 101)) << run.out;
     const std::string head =
@@ -388,8 +380,8 @@ TEST_F(NpcmakeIdentity, ACopyInPlaceIsNeverCutShortByASignal) {
     call.kind = point.kind;
     call.nth = firstCall(calls, point.kind, point.tail);
     ASSERT_NE(call.nth, 0u);
-    ToolRun run = runNpcmake(tool, dir.path(), Runner::root, temporary.path(),
-                             signalEnvironment(call, SIGTERM));
+    ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, temporary.path(),
+                               signalEnvironment(call, SIGTERM));
     EXPECT_EQ(run.signal, SIGTERM);
     EXPECT_EQ(run.err, "npcmake: the run was stopped by SIGTERM; npc.dat holds the new records\n");
     EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
@@ -455,11 +447,11 @@ TEST_F(NpcmakeIdentity, NewFilesOfEndedRunsAreRemoved) {
   // A run killed at the same point leaves its new file behind.
   std::vector<std::string> killed = countEnvironment(counts / "calls");
   killed.insert(killed.end(), {"FAULT_KIND=fsync", "FAULT_NTH=1", "FAULT_SIGNAL=9"});
-  ToolRun run = runNpcmake(tool, dir.path(), Runner::root, counts.path(), killed);
+  ToolRun run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path(), killed);
   ASSERT_EQ(run.signal, SIGKILL);
   EXPECT_EQ(newFiles().size(), 2u) << "the live run's and the killed run's";
 
-  run = runNpcmake(tool, dir.path(), Runner::root, counts.path());
+  run = runNpcmakeAs(tool, dir.path(), Runner::root, counts.path());
   EXPECT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(newFiles(), std::vector<std::string>{liveFile});
   EXPECT_TRUE(readFile(dir / liveFile) == expected) << liveFile;

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string npcText(int npcs) {
+std::string villagerNpcText(int npcs) {
   std::string text = "Benchmark villagers\r\n";
   for (int n = 0; n < npcs; ++n) {
     text += "#@Villager " + std::to_string(n) + "\r\n1\r\nHm?\r\n2\r\njob\r\n1\r\nI farm.\r\n";
@@ -30,7 +30,7 @@ struct Queries {
 Queries sizeQueries(int npcs, bool oldDataFile) {
   TempDir dir;
   TempDir counts;
-  writeFile(dir / "npc.txt", npcText(npcs));
+  writeFile(dir / "npc.txt", villagerNpcText(npcs));
   if (oldDataFile) writeFile(dir / "npc.dat", std::string(5000, 'o'));
   RunOptions options;
   options.directory = dir.path();

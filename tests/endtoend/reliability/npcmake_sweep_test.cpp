@@ -15,12 +15,11 @@
 #include "common/error_number.h"
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-constexpr std::size_t recordSize = 2186;
 
 std::string npcBlock(int n, int huh, int keywords, int lines) {
   std::string block = "#@Person " + std::to_string(n) + "\r\n" + std::to_string(huh) + "\r\n";
@@ -59,7 +58,7 @@ std::string lfSource() {
 
 const std::string oldData(3000, 'o');
 
-struct Scenario {
+struct NpcSweepScenario {
   const char* name;
   std::string source;
   const char* sourceName;  // as written in the directory
@@ -69,12 +68,12 @@ struct Scenario {
 };
 
 // The file that the run rebuilds: npc.dat itself, or the file its link names.
-const char* rebuiltName(const Scenario& scenario) {
+const char* rebuiltName(const NpcSweepScenario& scenario) {
   return scenario.linkTarget != nullptr ? scenario.linkTarget : scenario.dataName;
 }
 
 // The files of a scenario as they stand before a run.
-void lay(const TempDir& dir, const Scenario& scenario, const std::string& oldData) {
+void lay(const TempDir& dir, const NpcSweepScenario& scenario, const std::string& oldData) {
   writeFile(dir / scenario.sourceName, scenario.source);
   writeFile(dir / rebuiltName(scenario), oldData);
   if (scenario.linkTarget != nullptr &&
@@ -87,7 +86,7 @@ void lay(const TempDir& dir, const Scenario& scenario, const std::string& oldDat
   }
 }
 
-std::vector<std::string> namesOf(const Scenario& scenario) {
+std::vector<std::string> namesOf(const NpcSweepScenario& scenario) {
   std::vector<std::string> names{scenario.sourceName, scenario.dataName};
   if (scenario.linkTarget != nullptr) names.push_back(scenario.linkTarget);
   if (scenario.secondLink != nullptr) names.push_back(scenario.secondLink);
@@ -95,7 +94,7 @@ std::vector<std::string> namesOf(const Scenario& scenario) {
   return names;
 }
 
-struct Clean {
+struct NpcSweepClean {
   std::vector<HostCall> calls;
   std::string terminal;
   std::string data;
@@ -112,25 +111,26 @@ std::string baseName(const std::string& path) {
 
 // The hidden files of a run beside npc.dat: ending is ".new" for the new file that takes
 // npc.dat's place, ".old" for the copy of npc.dat's bytes made before a copy in place.
-bool isRunFile(const Scenario& scenario, const std::string& target, const char* ending) {
+bool isRunFile(const NpcSweepScenario& scenario, const std::string& target, const char* ending) {
   const std::string base = baseName(target);
   const std::string head = std::string(".") + rebuiltName(scenario) + ".";
   return base.rfind(head, 0) == 0 && base.size() > head.size() + 4 &&
          base.compare(base.size() - 4, 4, ending) == 0;
 }
 
-bool isNewFile(const Scenario& scenario, const std::string& target) {
+bool isNewFile(const NpcSweepScenario& scenario, const std::string& target) {
   return isRunFile(scenario, target, ".new");
 }
 
-std::string describe(const Scenario& scenario, const HostCall& call, Fault fault) {
+std::string describe(const NpcSweepScenario& scenario, const HostCall& call, Fault fault) {
   return std::string(scenario.name) + ": " + call.kind + " " + std::to_string(call.nth) + " (" +
          call.target + ") " + faultName(fault) + ": ";
 }
 
 // The directory after the run: the two files and, where removal itself failed, new files (and
 // a copy of npc.dat's old bytes).
-std::string checkEntries(const Scenario& scenario, const TempDir& dir, bool leftoverAllowed) {
+std::string checkEntries(const NpcSweepScenario& scenario, const TempDir& dir,
+                         bool leftoverAllowed) {
   const std::vector<std::string> names = directoryEntries(dir.path());
   // The copy holds npc.dat's old bytes, or the first of them where it was being made.
   auto oldDataIn = [&](const std::string& name) {
@@ -154,8 +154,9 @@ std::string checkEntries(const Scenario& scenario, const TempDir& dir, bool left
 
 // What the run with calls[position] failing by fault must give, checked against run and the
 // directory it left.
-std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
-                  const ToolRun& run, const TempDir& dir, bool removalFails) {
+std::string check(const NpcSweepScenario& scenario, const NpcSweepClean& clean,
+                  std::size_t position, Fault fault, const ToolRun& run, const TempDir& dir,
+                  bool removalFails) {
   const HostCall& call = clean.calls[position];
   std::string failure;
   auto expect = [&](bool ok, const std::string& what) {
@@ -250,7 +251,7 @@ struct Case {
 };
 
 TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
-  const std::vector<Scenario> scenarios{
+  const std::vector<NpcSweepScenario> scenarios{
       {"CR LF source", longSource(), "npc.txt", "npc.dat", nullptr, nullptr},
       {"LF source", lfSource(), "npc.txt", "npc.dat", nullptr, nullptr},
       {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr, nullptr},
@@ -260,8 +261,8 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
-  for (const Scenario& scenario : scenarios) {
-    Clean clean;
+  for (const NpcSweepScenario& scenario : scenarios) {
+    NpcSweepClean clean;
     {
       TempDir dir;
       TempDir counts;  // apart, so that the run's directory listings are those of every run
@@ -276,7 +277,7 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
       clean.calls = readHostCalls(counts / "calls");
       clean.terminal = run.terminal;
       clean.data = readFile(dir / scenario.dataName);
-      ASSERT_EQ(clean.data.size(), 6 * recordSize);
+      ASSERT_EQ(clean.data.size(), 6 * npcDatRecordSize);
       // The sweep reaches every kind the run makes: the source opened and read in several
       // pieces, the new file created with npc.dat's permission bits, sized, positioned,
       // written, flushed, closed and put in npc.dat's place; the names looked at.

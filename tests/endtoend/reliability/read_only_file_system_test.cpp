@@ -11,13 +11,10 @@
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_ends.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 TEST(ReadOnlyFileSystem, NpcmakeStopsWith150) {
   for (const bool oldData : {true, false}) {

@@ -17,11 +17,10 @@
 #include "tests/support/record_bytes.h"
 #include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_ends.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-constexpr std::size_t recordSize = 6916;
 
 std::string fullSource() {
   std::string text = "Weapon shop\r\nName\r\nPrice\r\nKind\r\nLevel\r\n-----\r\n\r\n";
@@ -51,7 +50,7 @@ ToolRun withoutWarnings(ToolRun run) {
   return run;
 }
 
-struct Scenario {
+struct ShopSweepScenario {
   const char* name;
   std::string data;
 };
@@ -63,7 +62,7 @@ struct Layout {
   std::string dataPath;
 };
 
-void lay(Layout& layout, const Scenario& scenario, const std::string& source) {
+void lay(Layout& layout, const ShopSweepScenario& scenario, const std::string& source) {
   layout.tool = layout.program / "wepmake";
   linkStagedTool(WEPMAKE_PATH, layout.tool);
   layout.dataPath = layout.program / "wepshop.dat";
@@ -71,15 +70,10 @@ void lay(Layout& layout, const Scenario& scenario, const std::string& source) {
   writeFile(layout.work / "wep.txt", source);
 }
 
-struct Clean {
+struct ShopSweepClean {
   std::vector<HostCall> calls;
   std::string data;
 };
-
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // What the diagnostic says of the data file after a failure once written of the three records
 // have been written; empty where it says nothing of them.
@@ -94,8 +88,9 @@ std::string heldRecordsNote(std::size_t written) {
   }
 }
 
-std::string check(const Scenario& scenario, const Clean& clean, std::size_t position, Fault fault,
-                  const ToolRun& run, const std::string& data, bool cutFails) {
+std::string check(const ShopSweepScenario& scenario, const ShopSweepClean& clean,
+                  std::size_t position, Fault fault, const ToolRun& run, const std::string& data,
+                  bool cutFails) {
   const HostCall& call = clean.calls[position];
   std::string failure;
   auto expect = [&](bool ok, const std::string& what) {
@@ -161,9 +156,10 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
   // Records 0 to written - 1 are the new image; everything else is as before the run.
   std::string expected = scenario.data;
   for (std::size_t r = 0; r < written; ++r) {
-    std::string image = clean.data.substr(r * recordSize, recordSize);
-    if (expected.size() < (r + 1) * recordSize) expected.resize((r + 1) * recordSize);
-    expected.replace(r * recordSize, recordSize, image);
+    std::string image = clean.data.substr(r * wepshopDatRecordSize, wepshopDatRecordSize);
+    if (expected.size() < (r + 1) * wepshopDatRecordSize)
+      expected.resize((r + 1) * wepshopDatRecordSize);
+    expected.replace(r * wepshopDatRecordSize, wepshopDatRecordSize, image);
   }
   bool asPromised = data == expected;
   if (!asPromised && cutFails && data.size() > expected.size() &&
@@ -171,8 +167,8 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
     // The failed write lengthened the file and cutting it back failed too: behind the whole
     // records stands a part of the new record, never a mix of old and new bytes.
     std::string tail = data.substr(expected.size());
-    asPromised = tail.size() < recordSize &&
-                 clean.data.compare(written * recordSize, tail.size(), tail) == 0;
+    asPromised = tail.size() < wepshopDatRecordSize &&
+                 clean.data.compare(written * wepshopDatRecordSize, tail.size(), tail) == 0;
   }
   expect(asPromised, "the data file of " + std::to_string(data.size()) +
                          " bytes is not the old one with the " + std::to_string(written) +
@@ -182,14 +178,14 @@ std::string check(const Scenario& scenario, const Clean& clean, std::size_t posi
 
 // A short write inside the file (over records that were there before the run) rather than at
 // its end: its fate is checked by its own test below.
-bool shortWriteInside(const Scenario& scenario, const std::vector<HostCall>& calls,
+bool shortWriteInside(const ShopSweepScenario& scenario, const std::vector<HostCall>& calls,
                       std::size_t position, Fault fault) {
   if (fault != Fault::shortCount || calls[position].kind != "write") return false;
   std::size_t record = 0;
   for (std::size_t i = 0; i < position; ++i) {
     if (calls[i].kind == "write" && endsWith(calls[i].target, "/wepshop.dat")) ++record;
   }
-  return (record + 1) * recordSize <= scenario.data.size();
+  return (record + 1) * wepshopDatRecordSize <= scenario.data.size();
 }
 
 struct SweepResult {
@@ -201,10 +197,10 @@ struct SweepResult {
 };
 
 // Counts the host calls of a clean run, then runs once per call and fault that select takes.
-SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
+SweepResult sweep(const ShopSweepScenario& scenario, bool shortWritesInside) {
   const std::string source = fullSource();
   SweepResult result;
-  Clean clean;
+  ShopSweepClean clean;
   {
     Layout layout;
     TempDir counts;  // apart, so that the run's directory listings are those of every run
@@ -272,23 +268,17 @@ SweepResult sweep(const Scenario& scenario, bool shortWritesInside) {
   return result;
 }
 
-const std::vector<Scenario>& scenarios() {
-  static const std::vector<Scenario> all{{"five records", oldRecords(5)},
-                                         {"one record", oldRecords(1)}};
+const std::vector<ShopSweepScenario>& scenarios() {
+  static const std::vector<ShopSweepScenario> all{{"five records", oldRecords(5)},
+                                                  {"one record", oldRecords(1)}};
   return all;
-}
-
-std::string listed(const std::vector<std::string>& failures) {
-  std::string text;
-  for (std::size_t i = 0; i < failures.size() && i < 30; ++i) text += failures[i] + "\n";
-  return text;
 }
 
 TEST(ShopSweep, EveryHostCallOfWepmakeFailsInTurn) {
   std::size_t totalRuns = 0;
   std::size_t totalCalls = 0;
   std::vector<std::string> failures;
-  for (const Scenario& scenario : scenarios()) {
+  for (const ShopSweepScenario& scenario : scenarios()) {
     SweepResult result = sweep(scenario, false);
     failures.insert(failures.end(), result.failures.begin(), result.failures.end());
     totalRuns += result.runs;
@@ -312,7 +302,7 @@ TEST(ShopSweep, EveryHostCallOfWepmakeFailsInTurn) {
 TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
   std::size_t runs = 0;
   std::vector<std::string> failures;
-  for (const Scenario& scenario : scenarios()) {
+  for (const ShopSweepScenario& scenario : scenarios()) {
     SweepResult result = sweep(scenario, true);
     runs += result.runs;
     failures.insert(failures.end(), result.failures.begin(), result.failures.end());
@@ -320,12 +310,12 @@ TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
   // The same without the fault-injection library: a file size limit in the middle of record 1 of
   // a data file of five records.
   {
-    Scenario scenario{"five records, file size limit inside record 1", oldRecords(5)};
+    ShopSweepScenario scenario{"five records, file size limit inside record 1", oldRecords(5)};
     Layout layout;
     lay(layout, scenario, fullSource());
     RunOptions options;
     options.directory = layout.work.path();
-    options.limits.push_back({RLIMIT_FSIZE, recordSize + recordSize / 2});
+    options.limits.push_back({RLIMIT_FSIZE, wepshopDatRecordSize + wepshopDatRecordSize / 2});
     ToolRun run = withoutWarnings(runTool(layout.tool, options));
     ++runs;
     Layout cleanLayout;
@@ -333,8 +323,8 @@ TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
     RunOptions cleanOptions;
     cleanOptions.directory = cleanLayout.work.path();
     runTool(cleanLayout.tool, cleanOptions);
-    std::string expected =
-        readFile(cleanLayout.dataPath).substr(0, recordSize) + scenario.data.substr(recordSize);
+    std::string expected = readFile(cleanLayout.dataPath).substr(0, wepshopDatRecordSize) +
+                           scenario.data.substr(wepshopDatRecordSize);
     if (run.exitStatus != 101 || readFile(layout.dataPath) != expected) {
       failures.push_back(std::string(scenario.name) + ": exit status " +
                          std::to_string(run.exitStatus) +
@@ -353,8 +343,8 @@ TEST(ShopSweep, AShortWriteInsideTheFileLeavesNoPartOfTheRecord) {
 TEST(ShopSweep, AFailedRecordWriteSaysWhichRecordsHoldTheNewItems) {
   const std::string source = fullSource();
   const std::string old = oldRecords(1);
-  const Scenario scenario{"one record", old};
-  Clean clean;
+  const ShopSweepScenario scenario{"one record", old};
+  ShopSweepClean clean;
   {
     Layout layout;
     lay(layout, scenario, source);
@@ -365,7 +355,7 @@ TEST(ShopSweep, AFailedRecordWriteSaysWhichRecordsHoldTheNewItems) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     clean.calls = readHostCalls(layout.work / "calls");
     clean.data = readFile(layout.dataPath);
-    ASSERT_EQ(clean.data.size(), 3 * recordSize);
+    ASSERT_EQ(clean.data.size(), 3 * wepshopDatRecordSize);
   }
   std::vector<HostCall> recordWrites;
   for (const HostCall& call : clean.calls) {
@@ -379,14 +369,14 @@ TEST(ShopSweep, AFailedRecordWriteSaysWhichRecordsHoldTheNewItems) {
     std::size_t held;  // records that hold the new items afterwards
   };
   const std::vector<Case> cases{
-      {"size limit half a record", recordSize / 2, 0, 0},
-      {"size limit one record less a byte", recordSize - 1, 0, 0},
-      {"size limit one record", recordSize, 0, 1},
-      {"size limit one and a half records", recordSize + recordSize / 2, 0, 1},
-      {"size limit two records less a byte", 2 * recordSize - 1, 0, 1},
-      {"size limit two records", 2 * recordSize, 0, 2},
-      {"size limit three records less a byte", 3 * recordSize - 1, 0, 2},
-      {"size limit three records", 3 * recordSize, 0, 3},
+      {"size limit half a record", wepshopDatRecordSize / 2, 0, 0},
+      {"size limit one record less a byte", wepshopDatRecordSize - 1, 0, 0},
+      {"size limit one record", wepshopDatRecordSize, 0, 1},
+      {"size limit one and a half records", wepshopDatRecordSize + wepshopDatRecordSize / 2, 0, 1},
+      {"size limit two records less a byte", 2 * wepshopDatRecordSize - 1, 0, 1},
+      {"size limit two records", 2 * wepshopDatRecordSize, 0, 2},
+      {"size limit three records less a byte", 3 * wepshopDatRecordSize - 1, 0, 2},
+      {"size limit three records", 3 * wepshopDatRecordSize, 0, 3},
       {"disk full at the write of record 0", 0, 1, 0},
       {"disk full at the write of record 1", 0, 2, 1},
       {"disk full at the write of record 2", 0, 3, 2}};
@@ -403,7 +393,7 @@ TEST(ShopSweep, AFailedRecordWriteSaysWhichRecordsHoldTheNewItems) {
     const ToolRun run = withoutWarnings(runTool(layout.tool, options));
     const std::string label = c.what + ": ";
     // Records 0 to held - 1 are new; the file is no longer than the old one or those records.
-    std::string expected = clean.data.substr(0, c.held * recordSize);
+    std::string expected = clean.data.substr(0, c.held * wepshopDatRecordSize);
     if (expected.size() < old.size()) expected += old.substr(expected.size());
     if (readFile(layout.dataPath) != expected) {
       failures.push_back(label + "the data file does not hold " + std::to_string(c.held) +

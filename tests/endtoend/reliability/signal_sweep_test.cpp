@@ -19,37 +19,25 @@
 #include "tests/support/shop_texts.h"
 #include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_ends.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr std::size_t npcRecordSize = 2186;
-constexpr int npcCount = 3000;
+constexpr int signalRunNpcCount = 3000;
 
 using Stop = StopSignal;
 
-std::string manyNpcs() {
+std::string signalRunNpcs() {
   std::string text = "A long town\r\n";
-  for (int n = 0; n < npcCount; ++n) {
+  for (int n = 0; n < signalRunNpcCount; ++n) {
     std::string id = std::to_string(n);
     text += "#@Folk " + id + "\r\n1\r\nEh, " + id + "?\r\n1\r\nname\r\n1\r\nI am " + id + ".\r\n";
   }
   return text + "EOF\r\n";
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // SIGQUIT would leave a core file in the run's directory.
-RunOptions optionsIn(const std::string& directory) {
-  RunOptions options;
-  options.directory = directory;
-  options.limits.push_back({RLIMIT_CORE, 0});
-  return options;
-}
-
 struct Point {
   std::string what;
   HostCall call;
@@ -57,8 +45,8 @@ struct Point {
 };
 
 TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
-  const std::string source = manyNpcs();
-  const std::string oldData(5 * npcRecordSize, 'o');
+  const std::string source = signalRunNpcs();
+  const std::string oldData(5 * npcDatRecordSize, 'o');
   std::vector<HostCall> calls;
   std::string cleanData;
   {
@@ -72,7 +60,7 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     calls = readHostCalls(counts / "calls");
     cleanData = readFile(dir / "npc.dat");
-    ASSERT_EQ(cleanData.size(), npcCount * npcRecordSize);
+    ASSERT_EQ(cleanData.size(), signalRunNpcCount * npcDatRecordSize);
   }
   // Behind the open of the text, the creation of the new file, the heading, records at the
   // start, the middle and the end of the run, the flush, the close of the new file and its
@@ -155,21 +143,22 @@ TEST(SignalSweep, NpcmakeStopsCleanlyAtEveryPoint) {
   });
   for (const Case& c : cases) (c.point->afterReplace ? newLeft : oldLeft) += 1;
   reportTotals("npcmake signal sweep: " + stopSignalNames() + " at " +
-               std::to_string(chosen.size()) + " points of a run of " + std::to_string(npcCount) +
-               " NPCs, " + std::to_string(cases.size()) + " runs (" + std::to_string(oldLeft) +
-               " to leave the old npc.dat, " + std::to_string(newLeft) + " the new one), " +
+               std::to_string(chosen.size()) + " points of a run of " +
+               std::to_string(signalRunNpcCount) + " NPCs, " + std::to_string(cases.size()) +
+               " runs (" + std::to_string(oldLeft) + " to leave the old npc.dat, " +
+               std::to_string(newLeft) + " the new one), " +
                std::to_string(cases.size() - failures.size()) + " passed");
   std::string listed;
   for (std::size_t i = 0; i < failures.size() && i < 30; ++i) listed += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed;
 }
 
-struct ShopLayout {
+struct LinkedWepmake {
   TempDir program;
   TempDir work;
   std::string tool;
   std::string data;
-  ShopLayout(const std::string& oldData, const std::string& source) {
+  LinkedWepmake(const std::string& oldData, const std::string& source) {
     tool = program / "wepmake";
     linkStagedTool(WEPMAKE_PATH, tool);
     data = program / "wepshop.dat";
@@ -184,7 +173,7 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
   std::vector<HostCall> calls;
   std::string cleanData;
   {
-    ShopLayout layout(oldData, source);
+    LinkedWepmake layout(oldData, source);
     TempDir counts;  // apart, so that the run's directory listings are those of every run
     RunOptions options = optionsIn(layout.work.path());
     options.environment = countEnvironment(counts / "calls");
@@ -228,7 +217,7 @@ TEST(SignalSweep, WepmakeRecordsAreAllOldOrAllNew) {
   std::vector<std::string> failures = runCases(cases.size(), [&](std::size_t i) {
     const Case& c = cases[i];
     const std::string label = c.point->what + ", " + c.stop->name + ": ";
-    ShopLayout layout(oldData, source);
+    LinkedWepmake layout(oldData, source);
     RunOptions options = optionsIn(layout.work.path());
     options.environment = signalEnvironment(c.point->call, c.stop->number);
     ToolRun run = runTool(layout.tool, options);

@@ -24,11 +24,12 @@
 #include "tests/support/record_bytes.h"
 #include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/text_ends.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-std::string npcText(int count) {
+std::string townNpcText(int count) {
   std::string text = "A town\r\n";
   for (int n = 0; n < count; ++n) {
     const std::string id = std::to_string(n);
@@ -37,7 +38,7 @@ std::string npcText(int count) {
   return text + "EOF\r\n";
 }
 
-std::string shopText(const std::string& tag) {
+std::string shortShopText(const std::string& tag) {
   std::string text;
   for (int i = 0; i < 7; ++i) text += "heading\r\n";
   for (int i = 1; i <= 15; ++i) {
@@ -47,19 +48,14 @@ std::string shopText(const std::string& tag) {
   return text;
 }
 
-bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // wepmake and wepdump beside their data file, and a work directory with wep.txt.
-struct ShopLayout {
+struct LinkedWeaponTools {
   TempDir program;
   TempDir work;
   std::string wepmake;
   std::string wepdump;
   std::string data;
-  ShopLayout(const std::string& oldData, const std::string& source) {
+  LinkedWeaponTools(const std::string& oldData, const std::string& source) {
     wepmake = program / "wepmake";
     wepdump = program / "wepdump";
     linkStagedTool(WEPMAKE_PATH, wepmake);
@@ -71,24 +67,11 @@ struct ShopLayout {
 };
 
 // SIGQUIT would leave a core file in the run's directory.
-RunOptions optionsIn(const std::string& directory) {
-  RunOptions options;
-  options.directory = directory;
-  options.limits.push_back({RLIMIT_CORE, 0});
-  return options;
-}
-
 const StopSignal& stopNamed(int number) {
   for (const StopSignal& stop : stopSignals()) {
     if (stop.number == number) return stop;
   }
   throw std::logic_error("not a stop signal");
-}
-
-std::string listed(const std::vector<std::string>& failures) {
-  std::string text;
-  for (std::size_t i = 0; i < failures.size() && i < 30; ++i) text += failures[i] + "\n";
-  return text;
 }
 
 // A clean run of npcmake that counts its host calls: the data it makes and the call behind which
@@ -119,7 +102,7 @@ struct ShopClean {
   HostCall sourceRead;
 };
 ShopClean cleanShopRun(const std::string& oldData, const std::string& source) {
-  ShopLayout layout(oldData, source);
+  LinkedWeaponTools layout(oldData, source);
   TempDir counts;
   RunOptions options = optionsIn(layout.work.path());
   options.environment = countEnvironment(counts / "calls");
@@ -138,10 +121,10 @@ ShopClean cleanShopRun(const std::string& oldData, const std::string& source) {
 // Every stop signal is taken this way, by npcmake in the middle of its records and by wepmake in
 // the middle of its source; a signal that was not ignored still stops the run.
 TEST(StopPaths, ASignalIgnoredAtStartStaysIgnored) {
-  const std::string text = npcText(200);
+  const std::string text = townNpcText(200);
   const NpcClean npcClean = cleanNpcRun(text);
   const std::string oldNpc(3 * 2186, 'o');
-  const std::string source = shopText("Blade");
+  const std::string source = shortShopText("Blade");
   const std::string oldShop = oldRecords(5);
   const ShopClean shopClean = cleanShopRun(oldShop, source);
 
@@ -194,7 +177,7 @@ TEST(StopPaths, ASignalIgnoredAtStartStaysIgnored) {
       left = directoryEntries(dir.path());
       if (left != std::vector<std::string>{"npc.dat", "npc.txt"}) return label + "files left";
     } else {
-      ShopLayout layout(oldShop, source);
+      LinkedWeaponTools layout(oldShop, source);
       RunOptions options = optionsIn(layout.work.path());
       options.ignoredSignals = c.ignored;
       options.environment = signalEnvironment(shopClean.sourceRead, c.sent);
@@ -231,7 +214,7 @@ TEST(StopPaths, ASignalIgnoredAtStartStaysIgnored) {
 TEST(StopPaths, ASignalDuringTheExitStepsReadsNoFreedNote) {
   const std::string oldNpc(3 * 2186, 'o');
   const std::string oldShop = oldRecords(5);
-  const std::string goodSource = shopText("Blade");
+  const std::string goodSource = shortShopText("Blade");
   std::string badSource = goodSource;
   badSource.replace(badSource.find("\r\n20\r\n"), 6, "\r\n20swords\r\n");
   const ShopClean shopClean = cleanShopRun(oldShop, goodSource);
@@ -273,7 +256,7 @@ TEST(StopPaths, ASignalDuringTheExitStepsReadsNoFreedNote) {
         return label + "files left";
       }
     } else {
-      ShopLayout layout(oldShop, c.run->text);
+      LinkedWeaponTools layout(oldShop, c.run->text);
       RunOptions options = optionsIn(layout.work.path());
       options.environment = exitSignalEnvironment(c.stop->number);
       run = runTool(layout.wepmake, options);
@@ -324,7 +307,7 @@ struct HeldLock {
 // so in one line on standard error; once the lock is free it runs as ever. The updater and the
 // dumper, on the data file beside the program and on one named with --data.
 TEST(StopPaths, AWaitForTheLockIsToldAfterAboutASecond) {
-  const std::string source = shopText("Blade");
+  const std::string source = shortShopText("Blade");
   const std::string oldShop = oldRecords(5);
   const ShopClean shopClean = cleanShopRun(oldShop, source);
   struct Case {
@@ -341,7 +324,7 @@ TEST(StopPaths, AWaitForTheLockIsToldAfterAboutASecond) {
     const std::string label = std::string(c.what) + ": ";
     // The dumper reads records the updater wrote, whose names it can show.
     const std::string& before = c.dumper ? shopClean.data : oldShop;
-    ShopLayout layout(before, source);
+    LinkedWeaponTools layout(before, source);
     // Named with --data, the file lies in the work directory under a name of its own.
     std::string data = layout.data;
     if (c.named) {
@@ -404,13 +387,13 @@ TEST(StopPaths, AWaitForTheLockIsToldAfterAboutASecond) {
 // the waiting line, then the stop line, and the data file as it was. Every stop signal, sent
 // right behind the waiting line.
 TEST(StopPaths, AStopWhileWaitingForTheLockEndsTheRunCleanly) {
-  const std::string source = shopText("Blade");
+  const std::string source = shortShopText("Blade");
   const std::string oldShop = oldRecords(5);
   const std::vector<StopSignal>& stops = stopSignals();
   std::vector<std::string> failures = runCases(stops.size(), [&](std::size_t i) -> std::string {
     const StopSignal& stop = stops[i];
     const std::string label = std::string(stop.name) + ": ";
-    ShopLayout layout(oldShop, source);
+    LinkedWeaponTools layout(oldShop, source);
     HeldLock lock(layout.data);
     RunOptions options = optionsIn(layout.work.path());
     // The waiting line is the first write of the run.

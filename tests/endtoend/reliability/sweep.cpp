@@ -246,6 +246,12 @@ std::string callsByKind(const std::vector<HostCall>& calls) {
   return text;
 }
 
+std::string listed(const std::vector<std::string>& failures) {
+  std::string text;
+  for (std::size_t i = 0; i < failures.size() && i < 30; ++i) text += failures[i] + "\n";
+  return text;
+}
+
 std::string shown(const std::string& bytes, std::size_t limit) {
   std::string text;
   for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {

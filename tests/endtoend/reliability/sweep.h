@@ -73,5 +73,8 @@ struct ToolRun;
 // Empty when the run ended as the stop ends a run; else how it ended.
 std::string endedBy(const ToolRun& run, const StopSignal& stop);
 
+// The first 30 failures, a line each.
+std::string listed(const std::vector<std::string>& failures);
+
 // Bytes in a form fit for a failure message.
 std::string shown(const std::string& bytes, std::size_t limit = 120);

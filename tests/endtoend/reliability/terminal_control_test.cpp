@@ -20,7 +20,7 @@ const std::string heading =
 // ESC, BEL, DEL, U+009B (CSI of the C1 set) and U+202E (right-to-left override).
 const std::string controls = "\x1B[2J\x07\x7F\xC2\x9B\xE2\x80\xAE";
 
-struct Row {
+struct TerminalControlRow {
   const char* name;
   const char* program;
   std::vector<std::string> arguments;
@@ -30,12 +30,12 @@ struct Row {
   std::string terminal;
 };
 
-void PrintTo(const Row& row, std::ostream* out) {
+void PrintTo(const TerminalControlRow& row, std::ostream* out) {
   *out << row.name;
 }
 
 // Each row runs one tool in a fresh directory, under a pseudo-terminal.
-const Row rows[] = {
+const TerminalControlRow rows[] = {
     {"the table and the warnings of npcmake",
      NPCMAKE_PATH,
      {},
@@ -103,10 +103,10 @@ const Row rows[] = {
      ""},
 };
 
-class TerminalControls : public testing::TestWithParam<Row> {};
+class TerminalControls : public testing::TestWithParam<TerminalControlRow> {};
 
 TEST_P(TerminalControls, NeverReachTheTerminal) {
-  const Row& row = GetParam();
+  const TerminalControlRow& row = GetParam();
   TempDir dir;
   if (!row.source.empty()) writeFile(dir / "npc.txt", row.source);
   RunOptions options;
