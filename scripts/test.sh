@@ -5,7 +5,8 @@
 # of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
 # sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension, and
 # the Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
-# compiles the code once. Installs the build tools with apt-get where they are missing (git among
+# compiles the code once; the end-to-end test programs, which only run the programs, are compiled
+# by the release build alone and run on the sanitizer build's programs as well. Installs the build tools with apt-get where they are missing (git among
 # them, for the test of the dumpers' version-control recipe).
 #
 # The builds follow one another, each using every core; a stage that mostly waits (a test run,
@@ -257,9 +258,10 @@ bg "release tests, packages, valgrind" release_checks
 sanitize_build() {
   wait_installed clang
   # Line tables are all the debug information a sanitizer's report needs, and much quicker to
-  # make than the full one.
+  # make than the full one. The end-to-end test programs, which only run the programs, are the
+  # release build's, run on the sanitized programs.
   cmake --preset sanitize -DGAMEDATA_TESTS=ON -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-    "${unity[@]}" >/dev/null
+    -DGAMEDATA_ENDTOEND_FROM="$PWD/build/release" "${unity[@]}" >/dev/null
   cmake --build --preset sanitize -j "$jobs"
 }
 timed "sanitize build" sanitize_build

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/built_path.h"
 #include "tests/support/server_process.h"
 
 namespace {

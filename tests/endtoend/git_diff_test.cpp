@@ -46,10 +46,10 @@ TEST(GitDiff, TheDumpersShowTheDataFilesAsText) {
   writeFile(game / ".gitattributes",
             "npc.dat diff=npcdat\nNPC.DAT diff=npcdat\nwepshop.dat diff=wepshop\n"
             "WEPSHOP.DAT diff=wepshop\narmshop.dat diff=armshop\nARMSHOP.DAT diff=armshop\n");
-  const std::string setUp = std::string("git init -q . && ") +
-                            "git config diff.npcdat.textconv '" NPCDUMP_PATH "' && " +
-                            "git config diff.wepshop.textconv '" WEPDUMP_PATH "' && " +
-                            "git config diff.armshop.textconv '" ARMDUMP_PATH "' && " +
+  const std::string setUp = std::string("git init -q . && ") + "git config diff.npcdat.textconv '" +
+                            NPCDUMP_PATH + "' && " + "git config diff.wepshop.textconv '" +
+                            WEPDUMP_PATH + "' && " + "git config diff.armshop.textconv '" +
+                            ARMDUMP_PATH + "' && " +
                             "git add . && git commit -q -m 'the game as it was'";
   ToolRun made = shell(game, setUp);
   ASSERT_EQ(made.exitStatus, 0) << made.out << made.err;

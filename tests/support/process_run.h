@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/built_path.h"
+
 struct ProcessRun {
   int exitStatus = -1;  // -1 when the program did not end by itself
   int signal = 0;       // the POSIX signal that ended it, or 0

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/built_path.h"
 #include "tests/support/tool_run.h"
 
 std::vector<HostCall> readHostCalls(const std::string& countFile) {
@@ -225,7 +226,7 @@ void reportTotals(const std::string& line) {
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   if (const char* file = std::getenv("RELIABILITY_TOTALS")) {
-    std::ofstream out(file, std::ios::app);
+    std::ofstream out(builtPath(file), std::ios::app);
     out << line << "\n";
   }
 }
