@@ -17,10 +17,10 @@
 
 #include "tests/support/fatal_message.h"
 #include "tests/support/npc_texts.h"
+#include "tests/support/npcmake_run.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
-#include "tests/support/npcmake_run.h"
 
 namespace {
 
