@@ -9,16 +9,11 @@
 #include <vector>
 
 #include "tests/support/record_bytes.h"
+#include "tests/support/shop_tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
-
-struct CheckedShopTool {
-  const char* path;
-  const char* source;
-  std::size_t recordSize;
-};
 
 std::string items(int count, const char* number) {
   std::string text = "1\n2\n3\n4\n5\n6\n7\n";
@@ -29,31 +24,30 @@ std::string items(int count, const char* number) {
 }
 
 TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
-  const CheckedShopTool tools[] = {{WEPMAKE_PATH, "wep.txt", wepshopDatRecordSize},
-                                   {ARMMAKE_PATH, "arm.txt", armshopDatRecordSize}};
+  const ShopTools tools[] = {weaponShopTools, armourShopTools};
   const std::string texts[] = {items(15, "100"),        items(15, "$1F4"), items(3, "7"),
                                items(15, "12swords"),   items(0, "1"),     "",
                                items(15, "99999999999")};
-  for (const CheckedShopTool& tool : tools) {
+  for (const ShopTools& tool : tools) {
     for (const std::string& text : texts) {
-      SCOPED_TRACE(std::string(tool.source) + ": " + text);
+      SCOPED_TRACE(std::string(tool.sourceName) + ": " + text);
       TempDir real;
-      writeFile(real / tool.source, text);
+      writeFile(real / tool.sourceName, text);
       writeFile(real / "data.dat", std::string(3 * tool.recordSize, '\0'));
       RunOptions options;
       options.directory = real.path();
       options.arguments = {"--data", "data.dat"};
-      const ToolRun made = runTool(tool.path, options);
+      const ToolRun made = runTool(tool.updaterPath, options);
 
       TempDir checked;
-      writeFile(checked / tool.source, text);
+      writeFile(checked / tool.sourceName, text);
       options.directory = checked.path();
       options.arguments = {"--data", "data.dat", "--check"};
-      const ToolRun check = runTool(tool.path, options);
+      const ToolRun check = runTool(tool.updaterPath, options);
       EXPECT_EQ(check.exitStatus, made.exitStatus);
       EXPECT_EQ(check.out, made.out);
       EXPECT_EQ(check.err, made.err);
-      EXPECT_EQ(directoryEntries(checked.path()), std::vector<std::string>{tool.source});
+      EXPECT_EQ(directoryEntries(checked.path()), std::vector<std::string>{tool.sourceName});
     }
   }
 }

@@ -16,24 +16,14 @@
 
 #include "tests/support/fatal_message.h"
 #include "tests/support/record_bytes.h"
+#include "tests/support/shop_tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-struct ShopTool {
-  const char* name;
-  const char* path;
-  const char* dataName;
-  const char* sourceName;
-  std::size_t recordSize;
-};
-void PrintTo(const ShopTool& tool, std::ostream* out) {
-  *out << tool.name;
-}
-
-const ShopTool wepmake{"wepmake", WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepshopDatRecordSize};
-const ShopTool armmake{"armmake", ARMMAKE_PATH, "armshop.dat", "arm.txt", armshopDatRecordSize};
+const ShopTools& wepmake = weaponShopTools;
+const ShopTools& armmake = armourShopTools;
 
 // What one slot holds after a run.
 struct Item {
@@ -112,14 +102,14 @@ std::string bytesAt(const std::string& data, std::size_t offset, std::size_t cou
 class ShopRun : public ::testing::Test {
  protected:
   // Places the program into the program directory (or another) and gives its path there.
-  std::string install(const ShopTool& tool, const std::string& directory) {
-    const std::string path = directory + "/" + tool.name;
-    copyFile(tool.path, path);
+  std::string install(const ShopTools& tool, const std::string& directory) {
+    const std::string path = directory + "/" + tool.updater;
+    copyFile(tool.updaterPath, path);
     return path;
   }
-  std::string dataPath(const ShopTool& tool) const { return program / tool.dataName; }
+  std::string dataPath(const ShopTools& tool) const { return program / tool.dataName; }
 
-  ToolRun run(const ShopTool& tool, RunOptions options = {}) {
+  ToolRun run(const ShopTools& tool, RunOptions options = {}) {
     options.directory = work.path();
     return runTool(install(tool, program.path()), options);
   }
@@ -138,10 +128,10 @@ class ShopRun : public ::testing::Test {
 };
 
 // The worked example and the carry-over of every byte the updater does not own, for both builds.
-class BothTools : public ShopRun, public ::testing::WithParamInterface<ShopTool> {};
+class BothTools : public ShopRun, public ::testing::WithParamInterface<ShopTools> {};
 
 TEST_P(BothTools, RewritesTheSlotsOfRecordZeroIntoRecordsZeroToTwo) {
-  const ShopTool& tool = GetParam();
+  const ShopTools& tool = GetParam();
   const std::string old = patternRecord(tool.recordSize, 1);
   writeFile(dataPath(tool), old);
   writeFile(work / tool.sourceName, joinLines(sourceLines(standardItems())));
@@ -168,8 +158,8 @@ TEST_P(BothTools, RewritesTheSlotsOfRecordZeroIntoRecordsZeroToTwo) {
 }
 
 TEST_P(BothTools, ReadsItsOwnSourceAndDataNamesOnly) {
-  const ShopTool& tool = GetParam();
-  const ShopTool& other = std::string(tool.name) == "wepmake" ? armmake : wepmake;
+  const ShopTools& tool = GetParam();
+  const ShopTools& other = std::string(tool.updater) == "wepmake" ? armmake : wepmake;
   writeFile(dataPath(other), "untouched");
   writeFile(work / other.sourceName, joinLines(sourceLines(standardItems())));
   ToolRun result = run(tool);
@@ -178,8 +168,8 @@ TEST_P(BothTools, ReadsItsOwnSourceAndDataNamesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shop, BothTools, ::testing::Values(wepmake, armmake),
-                         [](const ::testing::TestParamInfo<ShopTool>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<ShopTools>& info) {
+                           return std::string(info.param.updater);
                          });
 
 TEST_F(ShopRun, NumberLinesAreStoredWholeOrByTheirLowEightBits) {

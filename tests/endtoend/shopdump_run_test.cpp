@@ -13,27 +13,14 @@
 
 #include "tests/support/fatal_message.h"
 #include "tests/support/record_bytes.h"
+#include "tests/support/shop_tools.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-struct ShopTools {
-  const char* dumper;
-  const char* dumperPath;
-  const char* updaterPath;
-  const char* dataName;
-  const char* sourceName;
-  std::size_t recordSize;
-};
-void PrintTo(const ShopTools& tools, std::ostream* out) {
-  *out << tools.dumper;
-}
-
-const ShopTools weapons{"wepdump",     WEPDUMP_PATH, WEPMAKE_PATH,
-                        "wepshop.dat", "wep.txt",    wepshopDatRecordSize};
-const ShopTools armour{"armdump",     ARMDUMP_PATH, ARMMAKE_PATH,
-                       "armshop.dat", "arm.txt",    armshopDatRecordSize};
+const ShopTools& weapons = weaponShopTools;
+const ShopTools& armour = armourShopTools;
 
 std::size_t slotOffset(int item) {
   return 261 + 265 * static_cast<std::size_t>(item - 1);

@@ -15,6 +15,7 @@
 #include "tests/support/process_run.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/shop_texts.h"
+#include "tests/support/shop_tools.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -312,24 +313,17 @@ TEST(EndToEnd, DumpsRebuildTheSameBytes) {
   EXPECT_EQ(readFile(dir / "again/npc.dat"), npcData);
   EXPECT_EQ(readFile(dir / "game/npc.dat"), npcData);  // the dumper changes nothing
 
-  struct Shop {
-    const char* dumper;
-    const char* maker;
-    const char* dataName;
-    const char* sourceName;
-    std::size_t recordSize;
-  };
-  for (const Shop& shop :
-       {Shop{WEPDUMP_PATH, WEPMAKE_PATH, "wepshop.dat", "wep.txt", wepshopDatRecordSize},
-        Shop{ARMDUMP_PATH, ARMMAKE_PATH, "armshop.dat", "arm.txt", armshopDatRecordSize}}) {
+  for (const ShopTools& shop : {weaponShopTools, armourShopTools}) {
     SCOPED_TRACE(shop.dataName);
     TempDir shopDir;
     makeDirectory(shopDir / "program");
     makeDirectory(shopDir / "work");
-    const std::string dumper = shopDir / ("program/" + fs::path(shop.dumper).filename().string());
-    const std::string maker = shopDir / ("program/" + fs::path(shop.maker).filename().string());
-    copyFile(shop.dumper, dumper);
-    copyFile(shop.maker, maker);
+    const std::string dumper =
+        shopDir / ("program/" + fs::path(shop.dumperPath).filename().string());
+    const std::string maker =
+        shopDir / ("program/" + fs::path(shop.updaterPath).filename().string());
+    copyFile(shop.dumperPath, dumper);
+    copyFile(shop.updaterPath, maker);
     const std::string record = updatedShopRecord(shop.recordSize);
     writeFile(shopDir / ("program/" + std::string(shop.dataName)),
               record + oldShopRecord(shop.recordSize));
