@@ -12,8 +12,11 @@ struct RecordFileKind {
 };
 extern const RecordFileKind recordFileKinds[3];
 
-// Empty when size bytes are a whole number of recordSize-byte records, or fewer than one record.
-// Otherwise what is wrong with them: "its 20667 bytes are not a whole number of 6916-byte
-// records", followed by "; they are 3 records of 6889 bytes, so it may be armshop.dat" when the
-// size is a whole number of another kind's records.
+// Empty when size bytes are a whole number of recordSize-byte records, or fewer than one record
+// that are no whole number of another kind's records either. Otherwise what is wrong with them:
+// "its 20667 bytes are not a whole number of 6916-byte records", followed by "; they are 3
+// records of 6889 bytes, so it may be armshop.dat" when the size is a whole number of another
+// kind's records; for fewer than one record (an npc.dat of three NPCs given to wepmake) "its 6558
+// bytes are less than one 6916-byte record; they are 3 records of 2186 bytes, so it may be
+// npc.dat".
 std::string recordSizeMismatch(std::int64_t size, std::uint16_t recordSize);

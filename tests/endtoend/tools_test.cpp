@@ -1011,6 +1011,16 @@ TEST(EndToEnd, AFileOfOtherRecordsIsRefusedByTheUpdatersAndToldByTheDumpers) {
       {"wepmake: one record", WEPMAKE_PATH, wepshopDatRecordSize, 0, ""},
       {"wepmake: a byte short of one record, as before", WEPMAKE_PATH, wepshopDatRecordSize - 1, 0,
        ""},
+      {"wepmake: an npc.dat of three NPCs, less than one record", WEPMAKE_PATH, 3 * 2186, 103,
+       "its 6558 bytes are less than one 6916-byte record; they are 3 records of 2186 bytes, so "
+       "it may be npc.dat"},
+      {"wepmake: a byte more than three NPCs, as before", WEPMAKE_PATH, 3 * 2186 + 1, 0, ""},
+      {"wepmake: one armour record", WEPMAKE_PATH, armshopDatRecordSize, 103,
+       "its 6889 bytes are less than one 6916-byte record; they are 1 record of 6889 bytes, so it "
+       "may be armshop.dat"},
+      {"armmake: an npc.dat of one NPC", ARMMAKE_PATH, 2186, 103,
+       "its 2186 bytes are less than one 6889-byte record; they are 1 record of 2186 bytes, so it "
+       "may be npc.dat"},
       {"wepdump: the armour shop's file", WEPDUMP_PATH, 3 * armshopDatRecordSize, 1,
        "its 20667" + wep + "; they are 3 records of 6889 bytes, so it may be armshop.dat"},
       {"armdump: one armour record", ARMDUMP_PATH, armshopDatRecordSize, 0, ""},
