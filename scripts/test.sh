@@ -172,11 +172,13 @@ unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0)
 test_jobs=$((jobs + 4))
 
 # The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages:
-# mostly the download of its packages, started first.
+# mostly the download of its packages, started first. Packing needs neither vsce's optional
+# packages nor the install scripts of its packages (the keychain and the signing binaries, for
+# publishing): they are left out, which makes the same .vsix with less work.
 vsix_stage() {
   rm -f build/package/gamedata-texts-*.vsix
   mkdir -p build/package
-  (cd editors/vscode && npm ci --no-audit --no-fund >/dev/null &&
+  (cd editors/vscode && npm ci --no-audit --no-fund --omit=optional --ignore-scripts >/dev/null &&
     npx vsce package --skip-license -o ../../build/package/ >/dev/null)
   bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
   echo "vsix: $(basename build/package/gamedata-texts-*.vsix) packed and checked" >>"$summary"

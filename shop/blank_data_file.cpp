@@ -4,34 +4,39 @@
 //
 // Usage: shop_blank_data <file> <record size> <records>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: shop_blank_data <file> <record size> <records>\n";
+    std::fputs("usage: shop_blank_data <file> <record size> <records>\n", stderr);
     return 2;
   }
-  const std::filesystem::path file = argv[1];
+  const char* file = argv[1];
   const long recordSize = std::strtol(argv[2], nullptr, 10);
   const long records = std::strtol(argv[3], nullptr, 10);
   if (recordSize <= 0 || records <= 0) {
-    std::cerr << "shop_blank_data: record size and records must be positive\n";
+    std::fputs("shop_blank_data: record size and records must be positive\n", stderr);
     return 2;
   }
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) return 0;
-  std::ofstream out(file, std::ios::binary);
+  // Any file there, even one that cannot be read, is left alone: only a missing one is laid.
+  if (std::FILE* existing = std::fopen(file, "rb")) {
+    std::fclose(existing);
+    return 0;
+  }
+  if (errno != ENOENT) return 0;
+  std::FILE* out = std::fopen(file, "wb");
+  bool written = out != nullptr;
   const std::vector<char> zeros(static_cast<std::size_t>(recordSize), '\0');
-  for (long i = 0; i < records && out; ++i) out.write(zeros.data(), recordSize);
-  out.close();
-  if (!out) {
-    std::cerr << "shop_blank_data: cannot write " << file.string() << "\n";
-    std::filesystem::remove(file, error);
+  for (long i = 0; i < records && written; ++i) {
+    written = std::fwrite(zeros.data(), 1, zeros.size(), out) == zeros.size();
+  }
+  if (out != nullptr && std::fclose(out) != 0) written = false;
+  if (!written) {
+    std::fprintf(stderr, "shop_blank_data: cannot write %s\n", file);
+    std::remove(file);
     return 1;
   }
   return 0;

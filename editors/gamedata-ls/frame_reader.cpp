@@ -161,3 +161,7 @@ bool FrameReader::next(Frame& frame) {
     }
   }
 }
+
+std::string framed(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}

@@ -3,6 +3,7 @@
 // The framing of protocol messages on a byte stream: a header of "Name: value" lines ended by
 // CR LF, an empty line, then exactly Content-Length bytes of body. Bytes are fed in pieces as
 // they arrive; each complete message, or each header that cannot be used, comes out as a frame.
+// A message written is framed the same way.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,3 +43,6 @@ class FrameReader {
   State state_ = State::header;
   std::uint64_t remaining_ = 0;  // of the body being read or passed over
 };
+
+// The framed form of a message to write: the header with the body's length, then the body.
+std::string framed(const std::string& body);

@@ -72,7 +72,3 @@ std::string errorMessage(const json& id, int code, const std::string& text) {
 std::string notificationMessage(const std::string& method, json params) {
   return dumped(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
 }
-
-std::string framed(const std::string& body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}

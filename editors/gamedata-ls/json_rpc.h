@@ -37,5 +37,3 @@ bool parseMessage(const std::string& body, Message& message);
 std::string resultMessage(const json& id, json result);
 std::string errorMessage(const json& id, int code, const std::string& text);
 std::string notificationMessage(const std::string& method, json params);
-// The framed form: the header with the body's length, then the body.
-std::string framed(const std::string& body);

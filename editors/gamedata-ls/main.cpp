@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "editors/gamedata-ls/json_rpc.h"
+#include "editors/gamedata-ls/frame_reader.h"
 #include "editors/gamedata-ls/server.h"
 #include "host/standard_streams.h"
 

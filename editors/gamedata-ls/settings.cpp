@@ -1,5 +1,7 @@
 #include "editors/gamedata-ls/settings.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using nlohmann::json;

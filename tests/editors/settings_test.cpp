@@ -1,6 +1,7 @@
 #include "editors/gamedata-ls/settings.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "editors/gamedata-ls/diagnostic_schedule.h"
 
