@@ -67,9 +67,15 @@ fault() {
   failures=$((failures + 1))
 }
 
-# make_home KIND: a fresh home directory with the game directory of KIND (game or dos).
+# make_home KIND: a fresh home directory with the game directory of KIND (game or dos). The first
+# one of each kind is made with the programs and kept; every later one is a copy of it.
 make_home() {
   rm -rf "$home"
+  if [ -d "$work/fresh-$1" ]; then
+    cp -a "$work/fresh-$1" "$home"
+    echo "$home/games/emberford" >"$work/cwd"
+    return
+  fi
   mkdir -p "$home/bin" "$home/games/emberford" "$home/mods/weapons" "$home/mods/armour"
   local p
   for p in "${programs[@]}"; do cp "$p" "$home/bin/"; done
@@ -91,6 +97,7 @@ make_home() {
     (cd "$game" && rm npc.txt wep.txt arm.txt && mv npc.dat NPC.DAT && mv wepshop.dat WEPSHOP.DAT &&
       mv armshop.dat ARMSHOP.DAT)
   fi
+  cp -a "$home" "$work/fresh-$1"
   echo "$game" >"$work/cwd"
 }
 
