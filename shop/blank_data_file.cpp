@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   if (out != nullptr && std::fclose(out) != 0) written = false;
   if (!written) {
     std::fprintf(stderr, "shop_blank_data: cannot write %s\n", file);
-    std::remove(file);
+    if (out != nullptr) std::remove(file);  // only the file it made
     return 1;
   }
   return 0;

@@ -46,6 +46,8 @@ set -uo pipefail
 document=$1
 shift
 programs=("$@")
+# The record sizes of the build's shop data files, written by the build beside its wepmake.
+record_sizes="$(dirname "${programs[2]}")/record_sizes.txt"
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 name=${document#"$source_dir"/}
 tools='npcmake|npcdump|wepmake|armmake|wepdump|armdump'
@@ -79,8 +81,10 @@ make_home() {
   mkdir -p "$home/bin" "$home/games/emberford" "$home/mods/weapons" "$home/mods/armour"
   local p
   for p in "${programs[@]}"; do cp "$p" "$home/bin/"; done
-  head -c $((3 * 6916)) /dev/zero >"$home/bin/wepshop.dat"
-  head -c $((3 * 6889)) /dev/zero >"$home/bin/armshop.dat"
+  local data size
+  while read -r data size; do
+    head -c $((3 * size)) /dev/zero >"$home/bin/$data"
+  done <"$record_sizes"
   cp "$source_dir/examples/wep.txt" "$home/mods/weapons/"
   cp "$source_dir/examples/arm.txt" "$home/mods/armour/"
   local game="$home/games/emberford"
