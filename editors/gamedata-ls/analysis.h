@@ -80,11 +80,14 @@ struct Fold {
   std::uint32_t endLine;
 };
 
-// A fix: the whole line becomes newText.
+// A fix: the whole line becomes newText. It is offered on line and on the line of the finding it
+// answers.
 struct LineFix {
   std::uint32_t line;
   std::string newText;
   std::string title;
+  std::uint32_t findingLine = 0;
+  bool preferred = false;
 };
 
 struct Analysis {
@@ -98,12 +101,19 @@ struct Analysis {
   std::vector<Diagnostic> findings;  // of the tools' run; analyze() leaves them empty
   std::vector<Symbol> symbols;
   std::vector<Fold> folds;
-  std::vector<LineFix> countFixes;
+  std::vector<LineFix> countFixes;  // made by offerFixes
   std::vector<LineFix> nameCuts;
 };
 
 // Reads text for the roles, outline, folds and fixes; the findings are left to the tools' run.
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings);
+
+// The fixes of the findings: a count that a finding names as its probable cause (or a count out
+// of range that stops the run, when nothing is named) is set to the value nearest to it under
+// which its block ends where the text has it (right before the empty line, the comments or the
+// "#@" line behind it); a name or keyword the run cuts is cut in the editor's text. Nothing is
+// offered where the run finds nothing.
+void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings);
 
 // The line that holds byte offset at (the last line for an offset behind them).
 std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);

@@ -103,3 +103,13 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
   }
   return diagnostics;
 }
+
+Analysis analyzeWithFindings(DocumentKind kind, std::string_view text,
+                             const AnalysisSettings& settings) {
+  Analysis analysis = analyze(kind, text, settings);
+  if (kind != DocumentKind::none) {
+    analysis.findings = compiledFindings(analysis, text, settings);
+    offerFixes(analysis, text, settings);
+  }
+  return analysis;
+}

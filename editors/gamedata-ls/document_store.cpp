@@ -28,11 +28,7 @@ void changeDocument(Document& document, const TextChange& change) {
 
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
   if (!document.analysis) {
-    document.analysis = analyze(document.kind, document.text, settings);
-    // The findings are those of the tool's own run.
-    if (document.kind != DocumentKind::none) {
-      document.analysis->findings = compiledFindings(*document.analysis, document.text, settings);
-    }
+    document.analysis = analyzeWithFindings(document.kind, document.text, settings);
   }
   return *document.analysis;
 }

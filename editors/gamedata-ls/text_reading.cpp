@@ -207,9 +207,9 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     if (nameKept < fullName.size()) {
       const std::uint32_t whole = wholeCharacters(fullName, nameKept);
       std::string cut(nameLine.substr(0, 2 + whole));
-      out->nameCuts.push_back(
-          LineFix{start, std::move(cut),
-                  "Cut the name to its " + std::to_string(nameLimit) + " characters"});
+      out->nameCuts.push_back(LineFix{
+          start, std::move(cut), "Cut the name to its " + std::to_string(nameLimit) + " characters",
+          start, false});
     }
     out->symbols.push_back(Symbol{
         fullName.empty() ? std::string("(no name)") : std::string(fullName.substr(0, nameKept)),
@@ -246,7 +246,8 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       const std::uint32_t whole = wholeCharacters(keyword, kept);
       out->nameCuts.push_back(
           LineFix{keywordLine, std::string(keyword.substr(0, whole)),
-                  "Cut the keyword to its " + std::to_string(keywordLimit) + " characters"});
+                  "Cut the keyword to its " + std::to_string(keywordLimit) + " characters",
+                  keywordLine, false});
     }
     std::int32_t lineCount = 0;
     setRole(line, Role::lineCount, static_cast<std::uint8_t>(j), keywordLine);
@@ -271,57 +272,6 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   return reading;
 }
 
-// The first line behind start that begins a block or ends the text.
-std::uint32_t nextBoundary(const Lines& lines, std::uint32_t start) {
-  for (std::uint32_t i = start + 1; i < lines.count(); ++i) {
-    const std::string_view line = lines.at(i);
-    if (startsBlock(line) || isEndLine(line)) return i;
-  }
-  return lines.count();
-}
-
-const char* countWords(int ordinal) {
-  return ordinal == 0 ? "the Huh count" : ordinal == 1 ? "the keyword count" : "the line count";
-}
-
-// Fixes of a count that make the block end right before the next "#@" line or EOF: offered
-// when the block as written does not, and exactly one value of that count does, under which
-// every other count line of the block is a plain number.
-void offerCountFixes(const Lines& lines, std::uint32_t start, const BlockReading& written,
-                     const AnalysisSettings& settings, Analysis& out) {
-  const std::uint32_t boundary = nextBoundary(lines, start);
-  if (!written.stopped && written.next <= boundary) {
-    bool onlyBlanks = true;
-    for (std::uint32_t i = written.next; i < boundary && onlyBlanks; ++i) {
-      onlyBlanks = isBlankLine(lines.at(i));
-    }
-    if (onlyBlanks) return;
-  }
-  for (int ordinal = 0; ordinal < written.counts; ++ordinal) {
-    const std::int32_t limit = ordinal == 0 ? 3 : 5;
-    int found = 0;
-    std::int32_t fitting = 0;
-    for (std::int32_t value = 0; value <= limit; ++value) {
-      if (value == written.countValues[ordinal]) continue;
-      const BlockReading tried =
-          readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
-      if (!tried.stopped && tried.plain && tried.next == boundary) {
-        ++found;
-        fitting = value;
-      }
-    }
-    if (found != 1) continue;
-    const std::uint32_t line = written.countLines[ordinal];
-    if (line >= lines.count()) continue;
-    const std::string where = boundary < lines.count()
-                                  ? "right before line " + std::to_string(boundary + 1)
-                                  : "at the end of the text";
-    out.countFixes.push_back(LineFix{line, std::to_string(fitting),
-                                     "Set " + std::string(countWords(ordinal)) + " to " +
-                                         std::to_string(fitting) + ", so the block ends " + where});
-  }
-}
-
 void markNotRead(Analysis& out, std::uint32_t from, std::uint32_t owner) {
   for (std::uint32_t i = from; i < out.roles.size(); ++i) {
     out.roles[i] = LineRole{Role::notRead, 0, false, owner};
@@ -343,7 +293,6 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
     }
     const std::uint32_t start = line;
     const BlockReading reading = readBlock(lines, start, BlockOverride{}, settings, &out);
-    offerCountFixes(lines, start, reading, settings, out);
     const std::uint32_t last = (reading.next < lines.count() ? reading.next : lines.count()) - 1;
     out.symbols.back().endLine = last > start ? last : start;
     if (last > start) out.folds.push_back(Fold{start, last});
@@ -431,7 +380,140 @@ std::string plural(std::int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string ownerName(const Analysis& analysis, std::string_view text, std::uint32_t owner,
+                      std::uint32_t skip, std::uint32_t limit);
+
+// The first line behind start that begins a block or ends the text.
+std::uint32_t nextBoundary(const Lines& lines, std::uint32_t start) {
+  for (std::uint32_t i = start + 1; i < lines.count(); ++i) {
+    const std::string_view line = lines.at(i);
+    if (startsBlock(line) || isEndLine(line)) return i;
+  }
+  return lines.count();
+}
+
+// A block read to next ends where the text has it: the lines up to the next "#@" line or EOF
+// are none, or begin with an empty line (the empty line and the comments between blocks).
+bool endsAtItsPlace(const Lines& lines, const BlockReading& reading, std::uint32_t boundary) {
+  if (reading.stopped || !reading.plain || reading.next > boundary) return false;
+  return reading.next == boundary || isBlankLine(lines.at(reading.next));
+}
+
+// The "#@" line of the block that holds line, or UINT32_MAX.
+std::uint32_t blockStartOf(const Analysis& analysis, std::uint32_t line) {
+  for (std::uint32_t i = line + 1; i-- > 0;) {
+    if (analysis.roles[i].role == Role::npcName) return i;
+  }
+  return UINT32_MAX;
+}
+
+bool isCountRole(Role role) {
+  return role == Role::huhCount || role == Role::keywordCount || role == Role::lineCount;
+}
+
+// The fixes of the count on line countLine that a finding on findingLine names as its cause:
+// the values nearest to the count as written under which the block ends at its place, on a line
+// of text where one does, when the block as written does not.
+void offerCountFix(const Lines& lines, std::uint32_t countLine, std::uint32_t findingLine,
+                   const AnalysisSettings& settings, Analysis& out) {
+  for (const LineFix& fix : out.countFixes) {
+    if (fix.line == countLine && fix.findingLine == findingLine) return;
+  }
+  const std::uint32_t start = blockStartOf(out, countLine);
+  if (start == UINT32_MAX) return;
+  const BlockReading written = readBlock(lines, start, BlockOverride{}, settings, nullptr);
+  const std::uint32_t boundary = nextBoundary(lines, start);
+  if (endsAtItsPlace(lines, written, boundary)) return;
+  int ordinal = -1;
+  for (int i = 0; i < written.counts; ++i) {
+    if (written.countLines[i] == countLine) ordinal = i;
+  }
+  if (ordinal < 0) return;
+  const std::int32_t current = written.countValues[ordinal];
+  const std::int32_t limit = ordinal == 0 ? 3 : 5;
+  std::int32_t nearest = INT32_MAX;
+  std::int32_t values[2] = {};
+  std::uint32_t ends[2] = {};
+  int found = 0;
+  for (std::int32_t value = 0; value <= limit; ++value) {
+    if (value == current) continue;
+    const BlockReading tried =
+        readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
+    if (!endsAtItsPlace(lines, tried, boundary)) continue;
+    // A block that would end on an empty line takes in the one that stands between blocks:
+    // any value that ends it on a line of text comes first.
+    const bool takesEmptyLine = tried.next > start + 1 && isBlankLine(lines.at(tried.next - 1));
+    const std::int32_t distance =
+        (value > current ? value - current : current - value) + (takesEmptyLine ? 16 : 0);
+    if (distance < nearest) {
+      nearest = distance;
+      found = 0;
+    }
+    if (distance == nearest && found < 2) {
+      values[found] = value;
+      ends[found] = tried.next;
+      ++found;
+    }
+  }
+  const Role role = out.roles[countLine].role;
+  std::string what =
+      role == Role::huhCount ? "the Huh count"
+      : role == Role::keywordCount
+          ? "the keyword count"
+          : "the line count of " +
+                ownerName(out, lines.text, out.roles[countLine].owner, 0, keywordLimit);
+  for (int i = 0; i < found; ++i) {
+    const std::string where = ends[i] < lines.count()
+                                  ? "right before line " + std::to_string(ends[i] + 1)
+                                  : "at the end of the text";
+    out.countFixes.push_back(
+        LineFix{countLine, std::to_string(values[i]),
+                "Set " + what + " to " + std::to_string(values[i]) + ", so the block ends " + where,
+                findingLine, found == 1});
+  }
+}
+
 }  // namespace
+
+void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings) {
+  analysis.countFixes.clear();
+  // A cut is offered where the run tells of it, and names no count as the cause: a line drawn
+  // into the block by a wrong count is no name to cut.
+  const Lines lines{text, analysis};
+  std::vector<LineFix> cuts;
+  for (LineFix& cut : analysis.nameCuts) {
+    // Nor is a line of a block whose counts do not end it where the text has it.
+    const std::uint32_t start = blockStartOf(analysis, cut.line);
+    if (start == UINT32_MAX ||
+        !endsAtItsPlace(lines, readBlock(lines, start, BlockOverride{}, settings, nullptr),
+                        nextBoundary(lines, start))) {
+      continue;
+    }
+    for (const Diagnostic& finding : analysis.findings) {
+      if (finding.line == cut.line && finding.code.rfind("cut-", 0) == 0 &&
+          finding.related.empty()) {
+        cuts.push_back(std::move(cut));
+        break;
+      }
+    }
+  }
+  analysis.nameCuts = std::move(cuts);
+  if (analysis.kind != DocumentKind::npc) return;
+  for (const Diagnostic& finding : analysis.findings) {
+    // The counts the finding names as its cause; without one, a count written as a number that
+    // stops the run is its own (a line of text read as a count was drawn in by another).
+    for (const RelatedNote& note : finding.related) {
+      if (note.line < analysis.roles.size() && isCountRole(analysis.roles[note.line].role)) {
+        offerCountFix(lines, note.line, finding.line, settings, analysis);
+      }
+    }
+    if (finding.related.empty() && finding.severity == DiagnosticSeverity::error &&
+        finding.line < analysis.roles.size() && isCountRole(analysis.roles[finding.line].role) &&
+        isPlainCount(lines.at(finding.line))) {
+      offerCountFix(lines, finding.line, finding.line, settings, analysis);
+    }
+  }
+}
 
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings) {
   Analysis out;

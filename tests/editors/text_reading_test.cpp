@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editors/gamedata-ls/analysis.h"
+#include "editors/gamedata-ls/compile_findings.h"
 
 namespace {
 
@@ -144,9 +145,27 @@ TEST(TextReading, CountFixes) {
   };
   const std::vector<Case> cases = {
       {"keyword count one too high", "#@A\n0\n2\njob\n1\nI work.\n#@B\n0\n0\nEOF\n", {"2:1"}},
-      {"line count one too low: the lines behind the block are text",
+      // Fixes answer findings only: a line behind the block that the compile passes over
+      // without a word gets none.
+      {"line count one too low, which the compile does not tell",
        "#@A\n0\n1\njob\n1\none\ntwo\n#@B\n0\n0\nEOF\n",
-       {"4:2"}},
+       {}},
+      {"keyword count one too high over an empty line and a comment",
+       "#@A\n0\n2\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {"2:1"}},
+      // The empty line is taken as the second answer line, and the compile tells nothing.
+      {"line count one too high over an empty line, untold",
+       "#@A\n0\n1\njob\n2\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {}},
+      {"line count one too high over an empty line and the next block",
+       "#@A\n0\n1\njob\n3\nI work.\n\n#@B\n0\n0\nEOF\n",
+       {"4:1"}},
+      {"right block, an empty line and a comment behind it",
+       "#@A\n0\n1\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {}},
+      {"a count of text drawn in is not its own cause",
+       "#@A\n0\n1\njob\n0\nI work.\nmore\n\n#@B\n0\n0\nEOF\n",
+       {}},
       {"blank lines behind a block need no fix", "#@A\n0\n0\n\n \n#@B\n0\n0\nEOF\n", {}},
       {"a comment line behind a right block: no single count fits", "#@A\n0\n0\nhello\nEOF\n", {}},
       {"right as it is", "#@A\n1\nhuh\n0\nEOF\n", {}},
@@ -157,7 +176,7 @@ TEST(TextReading, CountFixes) {
        {"2:1"}},
   };
   for (const Case& c : cases) {
-    const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
+    const Analysis analysis = analyzeWithFindings(DocumentKind::npc, c.text, {});
     std::vector<std::string> fixes;
     for (const LineFix& fix : analysis.countFixes) {
       fixes.push_back(std::to_string(fix.line) + ":" + fix.newText);
@@ -190,7 +209,7 @@ TEST(TextReading, CutsAtTheFieldLength) {
   for (const Case& c : cases) {
     AnalysisSettings settings;
     settings.utf8 = c.utf8;
-    const Analysis analysis = analyze(DocumentKind::npc, c.text, settings);
+    const Analysis analysis = analyzeWithFindings(DocumentKind::npc, c.text, settings);
     std::vector<std::string> cuts;
     for (const LineFix& fix : analysis.nameCuts) {
       cuts.push_back(std::to_string(fix.line) + ":" + fix.newText);
