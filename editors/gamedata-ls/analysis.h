@@ -2,9 +2,10 @@
 
 // What the language server needs to know of a text: its findings, which come from the tools'
 // own run on it, the role each line is read in, its outline, its folds and the fixes it offers.
-// Lines and columns count from 0; columns are bytes of the text. The lines are those of the
-// tools' reader (the first line end decides between CR and LF, a Ctrl-Z ends the text), which
-// the server maps onto the editor's lines.
+// Lines and columns count from 0; columns are bytes of the text. The text is the file's bytes;
+// what the server shows of them is in code page 437, or UTF-8 with the utf8 setting. The lines are
+// those of the tools' reader (the first line end decides between CR and LF, a Ctrl-Z ends the
+// text), which the server maps onto the editor's lines.
 
 #include <cstdint>
 #include <string>
@@ -92,6 +93,7 @@ struct LineFix {
 
 struct Analysis {
   DocumentKind kind = DocumentKind::none;
+  bool utf8 = false;  // of the settings it was made with
   // Byte offsets of the start of each line and of the end of its characters (its line end not
   // included); the text's reader stops at textEnd (a Ctrl-Z, or the text's end).
   std::vector<std::uint32_t> lineStarts;

@@ -28,7 +28,8 @@ void changeDocument(Document& document, const TextChange& change) {
 
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
   if (!document.analysis) {
-    document.analysis = analyzeWithFindings(document.kind, document.text, settings);
+    document.file = fileBytesOf(document.text, document.lines, settings.utf8);
+    document.analysis = analyzeWithFindings(document.kind, fileText(document), settings);
   }
   return *document.analysis;
 }

@@ -9,16 +9,31 @@
 #include <string>
 
 #include "editors/gamedata-ls/analysis.h"
+#include "editors/gamedata-ls/file_bytes.h"
 #include "editors/gamedata-ls/text_positions.h"
 
 struct Document {
   std::string uri;
+  std::string languageId;
   DocumentKind kind = DocumentKind::none;
   std::int64_t version = 0;
   std::string text;
   LineTable lines;
   std::optional<Analysis> analysis;  // empty when stale
+  FileBytes file;                    // the bytes the analysis read, made with it
 };
+
+// The bytes of the file the document is saved as, of its analysis.
+inline std::string_view fileText(const Document& document) {
+  return fileText(document.file, document.text);
+}
+// The file's byte offset of an editor position, and the other way.
+inline std::uint32_t fileOffsetOf(const Document& document, Position position) {
+  return fileOffsetOf(document.file, document.lines, document.text, position);
+}
+inline Position editorPositionOf(const Document& document, std::uint32_t offset) {
+  return editorPositionOf(document.file, document.lines, document.text, offset);
+}
 
 struct TextChange {
   bool whole = true;  // the text replaces the document's; otherwise the range does
@@ -33,5 +48,5 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
                   std::int64_t version, std::string text);
 // Applies one change to the document; the analysis becomes stale.
 void changeDocument(Document& document, const TextChange& change);
-// The analysis of the document's text as it is now.
+// The analysis of the bytes the document's text is saved as, as it is now.
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings);

@@ -15,7 +15,7 @@ json inlayHintsOf(Document& document, const ServerSettings& settings, const json
     last = readerLineAt(document, analysis, end);
   }
   for (std::uint32_t line = first; line <= last; ++line) {
-    std::string label = roleLabel(analysis, document.text, line);
+    std::string label = roleLabel(analysis, fileText(document), line);
     if (label.empty()) continue;
     hints.push_back(json{{"position", positionJson(document, analysis, line, UINT32_MAX / 2)},
                          {"label", std::move(label)},

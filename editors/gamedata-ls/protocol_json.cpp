@@ -40,7 +40,8 @@ namespace {
 
 std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column) {
   if (analysis.lineStarts.empty()) return analysis.textEnd;
-  if (line >= analysis.lineStarts.size()) return analysis.lineEnds.back();
+  // Behind the last line: where the reader ends.
+  if (line >= analysis.lineStarts.size()) return analysis.textEnd;
   const std::uint32_t at = analysis.lineStarts[line] + column;
   return at < analysis.lineEnds[line] ? at : analysis.lineEnds[line];
 }
@@ -49,8 +50,7 @@ std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::ui
 
 json positionJson(const Document& document, const Analysis& analysis, std::uint32_t line,
                   std::uint32_t column) {
-  const Position position =
-      ::positionOf(document.lines, document.text, offsetInText(analysis, line, column));
+  const Position position = editorPositionOf(document, offsetInText(analysis, line, column));
   return json{{"line", position.line}, {"character", position.character}};
 }
 
@@ -65,5 +65,5 @@ json lineRangeJson(const Document& document, const Analysis& analysis, std::uint
 }
 
 std::uint32_t readerLineAt(const Document& document, const Analysis& analysis, Position position) {
-  return lineOfOffset(analysis, offsetOf(document.lines, document.text, position));
+  return lineOfOffset(analysis, fileOffsetOf(document, position));
 }

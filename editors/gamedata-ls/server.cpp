@@ -41,8 +41,11 @@ void didOpen(Server& server, const json& params, Clock::time_point now) {
     return;
   }
   integerMember(*item, "version", version);
-  openDocument(server.documents, uri, documentKindOf(server.settings, uri), version,
+  std::string languageId;
+  stringMember(*item, "languageId", languageId);
+  openDocument(server.documents, uri, documentKindOf(server.settings, uri, languageId), version,
                std::move(text));
+  server.documents[uri].languageId = languageId;
   if (server.documents[uri].kind != DocumentKind::none) {
     scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
   }
@@ -97,7 +100,7 @@ void didChangeConfiguration(Server& server, const json& params, Clock::time_poin
   if (settings == nullptr) return;
   applySettings(server.settings, *settings);
   for (auto& [uri, document] : server.documents) {
-    document.kind = documentKindOf(server.settings, uri);
+    document.kind = documentKindOf(server.settings, uri, document.languageId);
     document.analysis.reset();
     if (document.kind != DocumentKind::none) {
       scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);

@@ -95,7 +95,12 @@ void applySettings(ServerSettings& settings, const json& options) {
   }
 }
 
-DocumentKind documentKindOf(const ServerSettings& settings, const std::string& uri) {
+DocumentKind documentKindOf(const ServerSettings& settings, const std::string& uri,
+                            const std::string& languageId) {
+  if (languageId.rfind("gamedata-", 0) == 0) {
+    const DocumentKind named = kindOfName(languageId.substr(9));
+    if (named != DocumentKind::none) return named;
+  }
   const std::string path = uriPath(uri);
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -75,18 +75,9 @@ std::uint32_t keptBytes(std::string_view line, std::uint32_t limit, bool utf8) {
   return at;
 }
 
-// The longest start of line of at most count bytes that ends on a whole UTF-8 character.
-std::uint32_t wholeCharacters(std::string_view line, std::uint32_t count) {
-  std::uint32_t at = 0;
-  while (at < count && at < line.size()) {
-    char32_t c;
-    const std::size_t length =
-        decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, c);
-    const std::uint32_t step = length == 0 ? 1 : static_cast<std::uint32_t>(length);
-    if (at + step > count) break;
-    at += step;
-  }
-  return at;
+// Bytes of the text as the editor shows them: code page 437 characters, or the UTF-8 as it is.
+std::string shownBytes(std::string_view bytes, bool utf8) {
+  return utf8 ? std::string(bytes) : utf8OfCodePage(std::string(bytes));
 }
 
 std::int32_t countValue(std::string_view line, ShortString& buffer) {
@@ -205,18 +196,19 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   if (out != nullptr) {
     out->roles[start] = LineRole{Role::npcName, 0, false, start};
     if (nameKept < fullName.size()) {
-      const std::uint32_t whole = wholeCharacters(fullName, nameKept);
-      std::string cut(nameLine.substr(0, 2 + whole));
+      // The editor's characters of the bytes kept: each byte of the code page is one.
+      std::string cut = shownBytes(nameLine.substr(0, 2 + nameKept), settings.utf8);
       out->nameCuts.push_back(LineFix{
           start, std::move(cut), "Cut the name to its " + std::to_string(nameLimit) + " characters",
           start, false});
     }
-    out->symbols.push_back(Symbol{
-        fullName.empty() ? std::string("(no name)") : std::string(fullName.substr(0, nameKept)),
-        OutlineKind::npc,
-        start,
-        start,
-        {}});
+    out->symbols.push_back(Symbol{fullName.empty()
+                                      ? std::string("(no name)")
+                                      : shownBytes(fullName.substr(0, nameKept), settings.utf8),
+                                  OutlineKind::npc,
+                                  start,
+                                  start,
+                                  {}});
     symbol = &out->symbols.back();
   }
 
@@ -243,9 +235,8 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     const std::uint32_t kept = keptBytes(keyword, keywordLimit, settings.utf8);
     setRole(keywordLine, Role::keyword, static_cast<std::uint8_t>(j), start);
     if (out != nullptr && keywordLine < lines.count() && kept < keyword.size()) {
-      const std::uint32_t whole = wholeCharacters(keyword, kept);
       out->nameCuts.push_back(
-          LineFix{keywordLine, std::string(keyword.substr(0, whole)),
+          LineFix{keywordLine, shownBytes(keyword.substr(0, kept), settings.utf8),
                   "Cut the keyword to its " + std::to_string(keywordLimit) + " characters",
                   keywordLine, false});
     }
@@ -260,12 +251,13 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       ++line;
     }
     if (symbol != nullptr) {
-      symbol->children.push_back(Symbol{
-          keyword.empty() ? std::string("(empty keyword)") : std::string(keyword.substr(0, kept)),
-          OutlineKind::keyword,
-          keywordLine,
-          line - 1,
-          {}});
+      symbol->children.push_back(Symbol{keyword.empty()
+                                            ? std::string("(empty keyword)")
+                                            : shownBytes(keyword.substr(0, kept), settings.utf8),
+                                        OutlineKind::keyword,
+                                        keywordLine,
+                                        line - 1,
+                                        {}});
     }
   }
   reading.next = line;
@@ -317,12 +309,12 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
       out.roles[line] = LineRole{Role::itemName, number, false, line};
       const std::string_view name = lines.at(line);
       const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
-      out.symbols.push_back(Symbol{
-          name.empty() ? "(item " + std::to_string(item) + ")" : std::string(name.substr(0, kept)),
-          OutlineKind::item,
-          line,
-          line,
-          {}});
+      out.symbols.push_back(Symbol{name.empty() ? "(item " + std::to_string(item) + ")"
+                                                : shownBytes(name.substr(0, kept), settings.utf8),
+                                   OutlineKind::item,
+                                   line,
+                                   line,
+                                   {}});
     }
     const std::uint32_t itemLine = line;
     ++line;
@@ -499,18 +491,21 @@ void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSetting
   }
   analysis.nameCuts = std::move(cuts);
   if (analysis.kind != DocumentKind::npc) return;
+  const std::uint32_t lastLine = lines.count() == 0 ? 0 : lines.count() - 1;
   for (const Diagnostic& finding : analysis.findings) {
+    // A finding behind the last line is asked about on the last line.
+    const std::uint32_t findingLine = finding.line < lastLine ? finding.line : lastLine;
     // The counts the finding names as its cause; without one, a count written as a number that
     // stops the run is its own (a line of text read as a count was drawn in by another).
     for (const RelatedNote& note : finding.related) {
       if (note.line < analysis.roles.size() && isCountRole(analysis.roles[note.line].role)) {
-        offerCountFix(lines, note.line, finding.line, settings, analysis);
+        offerCountFix(lines, note.line, findingLine, settings, analysis);
       }
     }
     if (finding.related.empty() && finding.severity == DiagnosticSeverity::error &&
         finding.line < analysis.roles.size() && isCountRole(analysis.roles[finding.line].role) &&
         isPlainCount(lines.at(finding.line))) {
-      offerCountFix(lines, finding.line, finding.line, settings, analysis);
+      offerCountFix(lines, finding.line, findingLine, settings, analysis);
     }
   }
 }
@@ -518,6 +513,7 @@ void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSetting
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings) {
   Analysis out;
   out.kind = kind;
+  out.utf8 = settings.utf8;
   splitLines(text, out);
   out.roles.resize(out.lineStarts.size());
   const Lines lines{text, out};
@@ -556,7 +552,7 @@ std::string ownerName(const Analysis& analysis, std::string_view text, std::uint
                       std::uint32_t skip, std::uint32_t limit) {
   std::string_view name = lineText(analysis, text, owner);
   name = name.size() >= skip ? name.substr(skip) : std::string_view();
-  return inQuotes(name.substr(0, keptBytes(name, limit, false)));
+  return inQuotes(shownBytes(name.substr(0, keptBytes(name, limit, analysis.utf8)), analysis.utf8));
 }
 
 }  // namespace
@@ -708,8 +704,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
       std::int32_t value = 0;
       const std::size_t taken = token.size() < longestToken ? token.size() : longestToken;
       if (!tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value)) {
-        return std::string("The ") + which + " number of item " + n + ": \"" + std::string(token) +
-               "\" is not a number; the update stops here";
+        return std::string("The ") + which + " number of item " + n + ": \"" +
+               shownBytes(token, settings.utf8) + "\" is not a number; the update stops here";
       }
       std::string words =
           std::string("The ") + which + " number of item " + n + ": " + std::to_string(value);

@@ -80,27 +80,24 @@ TEST(Protocol, IncrementalAndFullChanges) {
   json published = client.notification("textDocument/publishDiagnostics");
   EXPECT_EQ(published["params"]["version"], 2);
   EXPECT_TRUE(published["params"]["diagnostics"].empty()) << published;
-  // A change behind a character outside the basic plane counts it as two units.
+  // A change behind a character outside the basic plane counts it as two units. The code page
+  // has no byte for the character: the file holds "?" for it.
   client.notify("textDocument/didChange",
                 json{{"textDocument", json{{"uri", npcUri}, {"version", 3}}},
                      {"contentChanges",
                       json::array({json{{"text",
                                          "#@\xF0\x9F\x98\x80"
                                          "A\r\n9\r\n0\r\nEOF\r\n"}},
-                                   json{{"range", json{{"start", at(0, 5)}, {"end", at(0, 5)}}},
+                                   json{{"range", json{{"start", at(0, 4)}, {"end", at(0, 4)}}},
                                         {"text", "B"}}})}});
   published = client.notification("textDocument/publishDiagnostics");
-  // The UTF-8 name is told, then the Huh count 9 stops the compile.
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
-  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "utf8-text");
-  EXPECT_EQ(published["params"]["diagnostics"][1]["code"], "range-check-error");
+  // The Huh count 9 stops the compile.
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u) << published;
+  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "range-check-error");
   const int hover = client.request(
       "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 0)}});
   EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
-            "NPC '\xF0\x9F\x98\x80"
-            "AB': the name (15 characters kept)\nStored as the bytes "
-            "'\xE2\x89\xA1\xC6\x92\xC3\xBF\xC3\x87"
-            "AB' in code page 437");
+            "NPC '?BA': the name (15 characters kept)");
   EXPECT_EQ(client.finish(), 0);
 }
 
@@ -200,23 +197,66 @@ TEST(Protocol, DocumentsOfOtherNamesThroughTheSetting) {
   EXPECT_EQ(client.finish(), 0);
 }
 
-TEST(Protocol, Utf8ThroughConfiguration) {
+// The editor's characters are the file's code page 437 bytes (é is byte 82h), or its UTF-8 with
+// the utf8 setting; the findings are the tool's on those bytes.
+TEST(Protocol, TheBytesOfTheFileInEitherSetting) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> codePage;  // "code@line:character" of each finding
+    std::vector<std::string> utf8;
+  };
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += "\xC3\xA9";
+  const std::vector<Case> cases = {
+      {"a name of 16 é is cut in both",
+       "#@" + sixteen + "\r\n0\r\n0\r\nEOF\r\n",
+       {"cut-name@0:17"},
+       {"cut-name@0:17"}},
+      {"é of the code page is no UTF-8 in the file",
+       "#@Old M\xC3\xA9rta\r\n1\r\nP\xC3\xA9ll the Fish\xC3\xA9r\r\n0\r\nEOF\r\n",
+       {},
+       {}},
+      {"a character the code page has no byte for",
+       "#@Anna\r\n1\r\nSz\xC5\x91r\r\n0\r\nEOF\r\n",
+       {},
+       {"invalid-numeric-format@2:2"}},
+  };
+  for (const bool utf8 : {false, true}) {
+    Client client;
+    client.initialize(json{{"debounceMilliseconds", 0}, {"utf8", utf8}});
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string uri = "file:///game/" + std::to_string(++n) + "/npc.txt";
+      client.open(uri, c.text);
+      std::vector<std::string> found;
+      for (const json& d : client.diagnostics(uri)) {
+        found.push_back(d["code"].get<std::string>() + "@" +
+                        std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
+                        std::to_string(d["range"]["start"]["character"].get<int>()));
+      }
+      EXPECT_EQ(found, utf8 ? c.utf8 : c.codePage) << c.name << (utf8 ? " (utf8)" : "");
+    }
+    EXPECT_EQ(client.finish(), 0);
+  }
+  // Set while the text is open: the findings are made again.
   Client client;
   client.initialize();
-  std::string name = "#@";
-  for (int i = 0; i < 16; ++i) name += "\xC3\xA9";
-  client.open(npcUri, name + "\r\n0\r\n0\r\nEOF\r\n");
-  // As bytes, the name of 32 bytes is cut (and told to hold UTF-8); read as UTF-8, its 16
-  // characters are cut too.
-  json published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
-  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "cut-name");
-  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 9));
+  client.open(npcUri, cases[2].text);
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 0u);
   client.notify("workspace/didChangeConfiguration",
                 json{{"settings", json{{"gamedata", json{{"utf8", true}}}}}});
-  published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
-  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 17));
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 1u);
+  // The hover tells the bytes stored.
+  client.notify("workspace/didChangeConfiguration",
+                json{{"settings", json{{"gamedata", json{{"utf8", false}}}}}});
+  client.replace(npcUri, 2, cases[1].text);
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 0u);
+  const int hover = client.request(
+      "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 3)}});
+  EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
+            "NPC 'Old M\xC3\xA9rta': the name (15 characters kept)\n"
+            "Stored as the bytes 'Old M\xC3\xA9rta' in code page 437");
   EXPECT_EQ(client.finish(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page_437.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "editors/gamedata-ls/compile_findings.h"
 
@@ -201,8 +202,12 @@ TEST(TextReading, CutsAtTheFieldLength) {
       {"name of 16", "#@" + fifteen + "p\n0\n0\nEOF\n", false, {"0:#@" + fifteen}},
       {"keyword of 15", "#@A\n0\n1\n" + fifteen + "\n0\nEOF\n", false, {}},
       {"keyword of 16", "#@A\n0\n1\n" + fifteen + "p\n0\nEOF\n", false, {"3:" + fifteen}},
-      // 15 bytes of é end inside the eighth: seven whole ones are kept in the editor's text.
-      {"fifteen é as bytes", "#@" + e + "\n0\n0\nEOF\n", false, {"0:#@" + e.substr(0, 14)}},
+      // Read as code page bytes, the UTF-8 of é is two characters of the code page, and the cut
+      // keeps the first 15 of them.
+      {"fifteen é as bytes",
+       "#@" + e + "\n0\n0\nEOF\n",
+       false,
+       {"0:#@" + utf8OfCodePage(e.substr(0, 15))}},
       {"fifteen é as UTF-8", "#@" + e + "\n0\n0\nEOF\n", true, {}},
       {"sixteen é as UTF-8", "#@" + e + "\xC3\xA9\n0\n0\nEOF\n", true, {"0:#@" + e}},
   };
@@ -223,7 +228,7 @@ TEST(TextReading, StoredTextInCodePage437) {
   const Analysis bytes = analyze(DocumentKind::npc, text, {});
   // As bytes, the two bytes of é show as the code page's characters of 0xC3 and 0xA9.
   EXPECT_EQ(roleHover(bytes, text, 0, {}),
-            "NPC 'Ren\xC3\xA9': the name (15 characters kept)\n"
+            "NPC 'Ren\xE2\x94\x9C\xE2\x8C\x90': the name (15 characters kept)\n"
             "Stored as the bytes 'Ren\xE2\x94\x9C\xE2\x8C\x90' in code page 437");
   AnalysisSettings utf8;
   utf8.utf8 = true;
