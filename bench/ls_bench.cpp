@@ -1,8 +1,8 @@
 // The language server's benchmark: gamedata-ls started as an editor starts it, over pipes. For a
-// text of 1,000 NPCs it measures the time from a change (one count line edited, the debounce set
-// to 0) to the diagnostics that answer it, over many changes, and prints the median with the
-// fastest and the slowest; then the server's peak resident memory after a text of 1,000 and one
-// of 10,000 NPCs was opened and analysed. Linux only (it reads /proc).
+// text of 1,000 NPCs it measures the time from a change (one count line edited, the server's
+// settings as they come) to the diagnostics that answer it, over many changes, and prints the
+// median with the fastest and the slowest; then the server's peak resident memory after a text of
+// 1,000 and one of 10,000 NPCs was opened and analysed. Linux only (it reads /proc).
 //
 // ls_bench SERVER
 
@@ -126,9 +126,9 @@ std::string npcText(int count, int& countLine) {
 
 const char* uri = "file:///bench/npc.txt";
 
+// With the server's default settings, as an editor starts it.
 void initialize(Server& server) {
-  send(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
-               R"("initializationOptions":{"debounceMilliseconds":0}}})");
+  send(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
   awaitMessage(server, "\"id\":1");
   send(server, R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
 }

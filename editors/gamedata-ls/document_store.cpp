@@ -28,8 +28,10 @@ void changeDocument(Document& document, const TextChange& change) {
 
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
   if (!document.analysis) {
+    const auto start = std::chrono::steady_clock::now();
     document.file = fileBytesOf(document.text, document.lines, settings.utf8);
     document.analysis = analyzeWithFindings(document.kind, fileText(document), settings);
+    document.analysisTime = std::chrono::steady_clock::now() - start;
   }
   return *document.analysis;
 }

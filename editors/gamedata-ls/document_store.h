@@ -3,6 +3,7 @@
 // The open documents, each with its text as the editor holds it, kept in step by full or
 // incremental changes, and its analysis, made again when the text or the settings change.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -19,8 +20,9 @@ struct Document {
   std::int64_t version = 0;
   std::string text;
   LineTable lines;
-  std::optional<Analysis> analysis;  // empty when stale
-  FileBytes file;                    // the bytes the analysis read, made with it
+  std::optional<Analysis> analysis;                    // empty when stale
+  FileBytes file;                                      // the bytes the analysis read, made with it
+  std::chrono::steady_clock::duration analysisTime{};  // of the last analysis
 };
 
 // The bytes of the file the document is saved as, of its analysis.

@@ -99,9 +99,15 @@ int main(int argc, char** argv) {
     for (const Frame& frame : frames) {
       handleFrame(server, frame, Clock::now());
       if (server.exitStatus) break;
-      publishDueDiagnostics(server, Clock::now());
     }
-    if (!server.exitStatus) publishDueDiagnostics(server, Clock::now());
+    // The answers go out at once; diagnostics are made when no further message waits.
+    writeOutgoing(server);
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> hold(inbox.lock);
+      waiting = !inbox.frames.empty();
+    }
+    if (!server.exitStatus && !waiting) publishDueDiagnostics(server, Clock::now());
     writeOutgoing(server);
     if (server.exitStatus) return *server.exitStatus;
     if (ended && frames.empty()) {

@@ -27,6 +27,20 @@ json capabilities() {
               {"serverInfo", json{{"name", "gamedata-ls"}, {"version", GAMEDATA_VERSION}}}};
 }
 
+// An analysis slower than this is not made again for every change of a burst.
+constexpr std::chrono::milliseconds slowAnalysis{30};
+
+// The wait before the diagnostics of a change: none while the document's analysis is fast (the
+// server analyses when no further message is queued, so a burst of changes is analysed once).
+Clock::duration diagnosticsDelay(const Server& server, const std::string& uri) {
+  if (server.settings.debounceSet) return server.settings.debounce;
+  const auto found = server.documents.find(uri);
+  if (found != server.documents.end() && found->second.analysisTime >= slowAnalysis) {
+    return server.settings.debounce;
+  }
+  return Clock::duration::zero();
+}
+
 void publish(Server& server, Document& document) {
   server.outgoing.push_back(notificationMessage("textDocument/publishDiagnostics",
                                                 diagnosticsOf(document, server.settings)));
@@ -47,7 +61,7 @@ void didOpen(Server& server, const json& params, Clock::time_point now) {
                std::move(text));
   server.documents[uri].languageId = languageId;
   if (server.documents[uri].kind != DocumentKind::none) {
-    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+    scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
   }
 }
 
@@ -78,7 +92,7 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
     changeDocument(document, edit);
   }
   if (document.kind != DocumentKind::none) {
-    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+    scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
   }
 }
 
@@ -103,7 +117,7 @@ void didChangeConfiguration(Server& server, const json& params, Clock::time_poin
     document.kind = documentKindOf(server.settings, uri, document.languageId);
     document.analysis.reset();
     if (document.kind != DocumentKind::none) {
-      scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+      scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
     }
   }
 }

@@ -24,5 +24,6 @@ struct Server {
 
 // Handles one frame of the message reader at time now.
 void handleFrame(Server& server, const Frame& frame, Clock::time_point now);
-// Publishes the diagnostics that are due at now.
+// Publishes the diagnostics that are due at now. The caller does it when no further message is
+// waiting, so that a burst of changes is analysed once.
 void publishDueDiagnostics(Server& server, Clock::time_point now);

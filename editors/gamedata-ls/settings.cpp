@@ -91,7 +91,10 @@ void applySettings(ServerSettings& settings, const json& options) {
   const auto debounce = options.find("debounceMilliseconds");
   if (debounce != options.end() && debounce->is_number_integer()) {
     const std::int64_t ms = debounce->get<std::int64_t>();
-    if (ms >= 0 && ms <= 60000) settings.debounce = std::chrono::milliseconds(ms);
+    if (ms >= 0 && ms <= 60000) {
+      settings.debounce = std::chrono::milliseconds(ms);
+      settings.debounceSet = true;
+    }
   }
 }
 

@@ -16,7 +16,10 @@
 struct ServerSettings {
   std::vector<std::pair<std::string, DocumentKind>> files;
   AnalysisSettings analysis;
+  // The wait after a change before its diagnostics: none while the text's analysis is fast,
+  // debounce when it is slow; always debounce when the editor sets it.
   std::chrono::milliseconds debounce{150};
+  bool debounceSet = false;
 };
 
 // Takes what the options set; anything of another form is left as it was.
