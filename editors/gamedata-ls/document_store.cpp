@@ -11,12 +11,23 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
   document.text = std::move(text);
   document.lines = lineTableOf(document.text);
   document.analysis.reset();
+  document.outOfStep = false;
 }
 
 void changeDocument(Document& document, const TextChange& change) {
   if (change.whole) {
     document.text = change.text;
+    document.outOfStep = false;
   } else {
+    if (document.outOfStep) return;
+    for (const Position& position : {change.start, change.end}) {
+      if (!holdsPosition(document.lines, document.text, position)) {
+        document.outOfStep = true;
+        document.strayPosition = position;
+        document.analysis.reset();
+        return;
+      }
+    }
     std::uint32_t from = offsetOf(document.lines, document.text, change.start);
     std::uint32_t to = offsetOf(document.lines, document.text, change.end);
     if (to < from) std::swap(from, to);

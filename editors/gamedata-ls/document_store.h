@@ -23,6 +23,13 @@ struct Document {
   std::optional<Analysis> analysis;                    // empty when stale
   FileBytes file;                                      // the bytes the analysis read, made with it
   std::chrono::steady_clock::duration analysisTime{};  // of the last analysis
+  // An edit at a place the text has not (a character behind its line's end, a line behind the
+  // last) shows that the editor splits the text into other lines than the protocol's: the text is
+  // then unknown until the editor sends it whole again or opens it again. told: the editor was
+  // told so.
+  bool outOfStep = false;
+  bool outOfStepTold = false;
+  Position strayPosition{0, 0};
 };
 
 // The bytes of the file the document is saved as, of its analysis.
@@ -48,7 +55,8 @@ using DocumentStore = std::map<std::string, Document>;
 
 void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kind,
                   std::int64_t version, std::string text);
-// Applies one change to the document; the analysis becomes stale.
+// Applies one change to the document; the analysis becomes stale. A change of a range the text
+// has not puts the document out of step, and is not applied; a whole text puts it back in step.
 void changeDocument(Document& document, const TextChange& change);
 // The analysis of the bytes the document's text is saved as, as it is now.
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings);

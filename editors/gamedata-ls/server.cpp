@@ -42,8 +42,32 @@ Clock::duration diagnosticsDelay(const Server& server, const std::string& uri) {
 }
 
 void publish(Server& server, Document& document) {
+  if (document.outOfStep) {
+    // Findings on lines the editor does not have would stand on wrong lines: none are shown.
+    server.outgoing.push_back(notificationMessage(
+        "textDocument/publishDiagnostics",
+        json{
+            {"uri", document.uri}, {"version", document.version}, {"diagnostics", json::array()}}));
+    return;
+  }
   server.outgoing.push_back(notificationMessage("textDocument/publishDiagnostics",
                                                 diagnosticsOf(document, server.settings)));
+}
+
+// Tells the editor once that its lines of the document are not the protocol's.
+void tellOutOfStep(Server& server, Document& document) {
+  if (!document.outOfStep || document.outOfStepTold) return;
+  document.outOfStepTold = true;
+  const std::string where = "line " + std::to_string(document.strayPosition.line + 1) +
+                            ", character " + std::to_string(document.strayPosition.character + 1);
+  server.outgoing.push_back(notificationMessage(
+      "window/showMessage",
+      json{{"type", 2},
+           {"message", "gamedata-ls: the editor's lines of " + document.uri +
+                           " are not the ones of the protocol: it changed the text at " + where +
+                           ", which the text has not. The editor splits the text's line ends "
+                           "otherwise (a text that mixes CR LF, LF and CR); its findings are "
+                           "taken away until the file is opened again."}}));
 }
 
 void didOpen(Server& server, const json& params, Clock::time_point now) {
@@ -91,6 +115,7 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
     }
     changeDocument(document, edit);
   }
+  tellOutOfStep(server, document);
   if (document.kind != DocumentKind::none) {
     scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
   }
@@ -127,7 +152,8 @@ Document* requestedDocument(Server& server, const json& params) {
   std::string uri;
   if (!documentUri(params, uri)) return nullptr;
   const auto found = server.documents.find(uri);
-  if (found == server.documents.end() || found->second.kind == DocumentKind::none) {
+  if (found == server.documents.end() || found->second.kind == DocumentKind::none ||
+      found->second.outOfStep) {
     return nullptr;
   }
   return &found->second;
