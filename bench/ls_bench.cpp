@@ -151,6 +151,15 @@ void finish(Server& server) {
   close(server.out);
 }
 
+double milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+std::string request(int id, const char* method, const std::string& params) {
+  return std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":")" + method +
+         R"(","params":{)" + params + "}}";
+}
+
 // The peak resident memory of a process in MB, from /proc.
 double peakMegabytes(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -199,16 +208,54 @@ int main(int argc, char** argv) {
       times.back());
   finish(server);
 
-  std::printf("peak resident memory of gamedata-ls:");
-  for (int count : {1000, 10000}) {
+  // Big documents: the open (to its diagnostics), the whole outline, the inlay hints of the
+  // whole text and of one screen, and a hover asked while five outlines are queued, each time
+  // from the request to its answer, with the peak resident memory after them.
+  std::printf("big documents (ms from the request to its answer; peak resident memory):\n");
+  for (const int count : {1000, 10000, 30000, 500000}) {
     int line = 0;
     const std::string big = npcText(count, line);
     Server measured = start(argv[1]);
     initialize(measured);
+    auto begin = Clock::now();
     open(measured, big);
-    std::printf(" %s NPCs (%.1f MB of text) %.1f MB%s", count == 1000 ? "1,000" : "10,000",
-                static_cast<double>(big.size()) / 1e6, peakMegabytes(measured.pid),
-                count == 1000 ? "," : "\n");
+    const double opened = milliseconds(begin);
+    int id = 10;
+    const std::string document = std::string(R"("textDocument":{"uri":")") + uri + "\"}";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/documentSymbol", document));
+    const std::size_t outline = awaitMessage(measured, "\"id\":" + std::to_string(id) + ",").size();
+    const double symbols = milliseconds(begin);
+    const std::string whole = document + R"(,"range":{"start":{"line":0,"character":0},)" +
+                              R"("end":{"line":)" + std::to_string(line + 40) +
+                              R"(,"character":0}})";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/inlayHint", whole));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double allHints = milliseconds(begin);
+    const std::string screen = document + R"(,"range":{"start":{"line":)" +
+                               std::to_string(line / 2) + R"(,"character":0},"end":{"line":)" +
+                               std::to_string(line / 2 + 60) + R"(,"character":0}})";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/inlayHint", screen));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double screenHints = milliseconds(begin);
+    // Five outlines, then a hover: the hover's answer is timed.
+    for (int k = 0; k < 5; ++k) {
+      send(measured, request(++id, "textDocument/documentSymbol", document));
+    }
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/hover",
+                           document + R"(,"position":{"line":)" + std::to_string(line) +
+                               R"(,"character":0})"));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double hover = milliseconds(begin);
+    const double peak = peakMegabytes(measured.pid);
+    std::printf(
+        "  %d NPCs, %.1f MB of text: open %.1f, outline %.1f (%.1f MB), hints of the whole text "
+        "%.1f, of one screen %.2f, hover behind 5 outlines %.2f; %.1f MB\n",
+        count, static_cast<double>(big.size()) / 1e6, opened, symbols,
+        static_cast<double>(outline) / 1e6, allHints, screenHints, hover, peak);
     finish(measured);
   }
   return 0;

@@ -12,11 +12,13 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
   document.lines = lineTableOf(document.text);
   document.analysis.reset();
   document.outOfStep = false;
+  ++document.generation;
 }
 
-void changeDocument(Document& document, const TextChange& change) {
+void changeDocument(Document& document, TextChange change) {
+  ++document.generation;
   if (change.whole) {
-    document.text = change.text;
+    document.text = std::move(change.text);
     document.outOfStep = false;
   } else {
     if (document.outOfStep) return;

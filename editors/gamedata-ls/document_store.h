@@ -18,6 +18,7 @@ struct Document {
   std::string languageId;
   DocumentKind kind = DocumentKind::none;
   std::int64_t version = 0;
+  std::uint64_t generation = 0;  // counts the changes of the text and of its analysis's settings
   std::string text;
   LineTable lines;
   std::optional<Analysis> analysis;                    // empty when stale
@@ -57,6 +58,6 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
                   std::int64_t version, std::string text);
 // Applies one change to the document; the analysis becomes stale. A change of a range the text
 // has not puts the document out of step, and is not applied; a whole text puts it back in step.
-void changeDocument(Document& document, const TextChange& change);
+void changeDocument(Document& document, TextChange change);
 // The analysis of the bytes the document's text is saved as, as it is now.
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings);

@@ -18,6 +18,8 @@ constexpr int invalidParams = -32602;
 constexpr int internalError = -32603;
 constexpr int serverNotInitialized = -32002;
 constexpr int requestFailed = -32803;
+constexpr int requestCancelled = -32800;
+constexpr int contentModified = -32801;
 }  // namespace rpc
 
 enum class MessageKind : std::uint8_t { request, notification, response, invalid };
@@ -35,5 +37,7 @@ struct Message {
 bool parseMessage(const std::string& body, Message& message);
 
 std::string resultMessage(const json& id, json result);
+// The answer whose result is resultText, JSON written already.
+std::string resultMessageOfText(const json& id, const std::string& resultText);
 std::string errorMessage(const json& id, int code, const std::string& text);
 std::string notificationMessage(const std::string& method, json params);

@@ -47,9 +47,12 @@ void readInput(Inbox& inbox) {
 
 bool writeOutgoing(Server& server) {
   bool written = true;
-  for (const std::string& body : server.outgoing) {
-    const std::string message = framed(body);
-    written = writeStandardOutput(message.data(), message.size()) && written;
+  for (std::string& body : server.outgoing) {
+    // The header and the body apart: a long answer is not copied once more.
+    const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    written = writeStandardOutput(header.data(), header.size()) && written;
+    written = writeStandardOutput(body.data(), body.size()) && written;
+    std::string().swap(body);
   }
   server.outgoing.clear();
   return written;
@@ -88,7 +91,9 @@ int main(int argc, char** argv) {
       std::unique_lock<std::mutex> hold(inbox.lock);
       const auto ready = [&] { return !inbox.frames.empty() || inbox.ended; };
       const std::optional<Clock::time_point> due = nextDiagnosticsDue(server.schedule);
-      if (due) {
+      if (!server.replies.empty()) {
+        // A long answer goes on when no message waits.
+      } else if (due) {
         inbox.arrived.wait_until(hold, *due, ready);
       } else {
         inbox.arrived.wait(hold, ready);
@@ -96,7 +101,11 @@ int main(int argc, char** argv) {
       frames.swap(inbox.frames);
       ended = inbox.ended;
     }
-    for (const Frame& frame : frames) {
+    const bool hadFrames = !frames.empty();
+    // Each frame is let go once handled, so that a big text is not held twice.
+    while (!frames.empty()) {
+      const Frame frame = std::move(frames.front());
+      frames.pop_front();
       handleFrame(server, frame, Clock::now());
       if (server.exitStatus) break;
     }
@@ -109,8 +118,14 @@ int main(int argc, char** argv) {
     }
     if (!server.exitStatus && !waiting) publishDueDiagnostics(server, Clock::now());
     writeOutgoing(server);
+    // A turn of the long answers, short enough that a message that comes meanwhile is answered
+    // soon after.
+    if (!server.exitStatus && !waiting && !server.replies.empty()) {
+      continueReplies(server, Clock::now() + std::chrono::milliseconds(5));
+      writeOutgoing(server);
+    }
     if (server.exitStatus) return *server.exitStatus;
-    if (ended && frames.empty()) {
+    if (ended && !hadFrames) {
       // The input ended without exit: what is due is published, then the server ends as exit
       // without shutdown would end it.
       server.schedule.due.clear();

@@ -36,8 +36,6 @@ bool documentUri(const json& params, std::string& uri) {
   return document != nullptr && stringMember(*document, "uri", uri);
 }
 
-namespace {
-
 std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column) {
   if (analysis.lineStarts.empty()) return analysis.textEnd;
   // Behind the last line: where the reader ends.
@@ -46,11 +44,14 @@ std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::ui
   return at < analysis.lineEnds[line] ? at : analysis.lineEnds[line];
 }
 
-}  // namespace
+Position editorPositionAt(const Document& document, const Analysis& analysis, std::uint32_t line,
+                          std::uint32_t column) {
+  return editorPositionOf(document, offsetInText(analysis, line, column));
+}
 
 json positionJson(const Document& document, const Analysis& analysis, std::uint32_t line,
                   std::uint32_t column) {
-  const Position position = editorPositionOf(document, offsetInText(analysis, line, column));
+  const Position position = editorPositionAt(document, analysis, line, column);
   return json{{"line", position.line}, {"character", position.character}};
 }
 

@@ -7,6 +7,11 @@
 
 namespace {
 
+// Items of an outline, folds or hints written at once; a longer answer is written in turns.
+constexpr std::uint32_t shortReplyItems = 4096;
+// Items written between two looks at the clock.
+constexpr std::uint32_t itemsOfAStep = 256;
+
 void answer(Server& server, const json& id, json result) {
   server.outgoing.push_back(resultMessage(id, std::move(result)));
 }
@@ -70,12 +75,22 @@ void tellOutOfStep(Server& server, Document& document) {
                            "taken away until the file is opened again."}}));
 }
 
-void didOpen(Server& server, const json& params, Clock::time_point now) {
-  const json* item = member(params, "textDocument");
+// The string member name of value, moved out of it: the text of a document is not copied.
+bool takeString(json& value, const char* name, std::string& out) {
+  if (!value.is_object()) return false;
+  const auto found = value.find(name);
+  if (found == value.end() || !found->is_string()) return false;
+  out = std::move(found->get_ref<std::string&>());
+  return true;
+}
+
+void didOpen(Server& server, json& params, Clock::time_point now) {
+  json* item =
+      params.is_object() && params.contains("textDocument") ? &params["textDocument"] : nullptr;
   std::string uri;
   std::string text;
   std::int64_t version = 0;
-  if (item == nullptr || !stringMember(*item, "uri", uri) || !stringMember(*item, "text", text)) {
+  if (item == nullptr || !stringMember(*item, "uri", uri) || !takeString(*item, "text", text)) {
     return;
   }
   integerMember(*item, "version", version);
@@ -89,7 +104,7 @@ void didOpen(Server& server, const json& params, Clock::time_point now) {
   }
 }
 
-void didChange(Server& server, const json& params, Clock::time_point now) {
+void didChange(Server& server, json& params, Clock::time_point now) {
   std::string uri;
   if (!documentUri(params, uri)) return;
   const auto found = server.documents.find(uri);
@@ -100,9 +115,9 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
   if (integerMember(*member(params, "textDocument"), "version", version)) {
     document.version = version;
   }
-  for (const json& change : *changes) {
+  for (json& change : params["contentChanges"]) {
     TextChange edit;
-    if (!stringMember(change, "text", edit.text)) continue;
+    if (!takeString(change, "text", edit.text)) continue;
     const json* range = member(change, "range");
     if (range != nullptr) {
       const json* start = member(*range, "start");
@@ -113,7 +128,7 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
       }
       edit.whole = false;
     }
-    changeDocument(document, edit);
+    changeDocument(document, std::move(edit));
   }
   tellOutOfStep(server, document);
   if (document.kind != DocumentKind::none) {
@@ -141,6 +156,7 @@ void didChangeConfiguration(Server& server, const json& params, Clock::time_poin
   for (auto& [uri, document] : server.documents) {
     document.kind = documentKindOf(server.settings, uri, document.languageId);
     document.analysis.reset();
+    ++document.generation;
     if (document.kind != DocumentKind::none) {
       scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
     }
@@ -182,6 +198,11 @@ void request(Server& server, const Message& message) {
   }
   if (method == "shutdown") {
     server.shutDown = true;
+    // No more work: the long answers being written end here.
+    for (const LongReply& reply : server.replies) {
+      fail(server, reply.id, rpc::requestFailed, "the server is shut down");
+    }
+    server.replies.clear();
     answer(server, message.id, nullptr);
     return;
   }
@@ -204,18 +225,25 @@ void request(Server& server, const Message& message) {
   }
   if (method == "textDocument/hover") {
     answer(server, message.id, hoverOf(*document, server.settings, message.params));
-  } else if (method == "textDocument/inlayHint") {
-    answer(server, message.id, inlayHintsOf(*document, server.settings, message.params));
-  } else if (method == "textDocument/documentSymbol") {
-    answer(server, message.id, documentSymbolsOf(*document, server.settings));
-  } else if (method == "textDocument/foldingRange") {
-    answer(server, message.id, foldingRangesOf(*document, server.settings));
+  } else if (method == "textDocument/inlayHint" || method == "textDocument/documentSymbol" ||
+             method == "textDocument/foldingRange") {
+    // Written at once when short; otherwise a turn at a time, between the other messages.
+    const ReplyKind kind = method == "textDocument/inlayHint"        ? ReplyKind::hints
+                           : method == "textDocument/documentSymbol" ? ReplyKind::symbols
+                                                                     : ReplyKind::folds;
+    LongReply reply =
+        startReply(message.id, *document, server.settings.analysis, kind, message.params);
+    if (continueReply(reply, *document, server.settings.analysis, shortReplyItems)) {
+      server.outgoing.push_back(resultMessageOfText(reply.id, reply.text));
+    } else {
+      server.replies.push_back(std::move(reply));
+    }
   } else {
     answer(server, message.id, codeActionsOf(*document, server.settings, message.params));
   }
 }
 
-void notification(Server& server, const Message& message, Clock::time_point now) {
+void notification(Server& server, Message& message, Clock::time_point now) {
   const std::string& method = message.method;
   if (method == "exit") {
     server.exitStatus = server.shutDown ? 0 : 1;
@@ -231,6 +259,16 @@ void notification(Server& server, const Message& message, Clock::time_point now)
     didClose(server, message.params);
   } else if (method == "workspace/didChangeConfiguration") {
     didChangeConfiguration(server, message.params, now);
+  } else if (method == "$/cancelRequest") {
+    const json* id = member(message.params, "id");
+    if (id == nullptr) return;
+    for (auto reply = server.replies.begin(); reply != server.replies.end(); ++reply) {
+      if (reply->id == *id) {
+        fail(server, reply->id, rpc::requestCancelled, "the request was cancelled");
+        server.replies.erase(reply);
+        return;
+      }
+    }
   }
 }
 
@@ -276,4 +314,29 @@ void publishDueDiagnostics(Server& server, Clock::time_point now) {
     const auto found = server.documents.find(uri);
     if (found != server.documents.end()) publish(server, found->second);
   }
+}
+
+bool continueReplies(Server& server, Clock::time_point until) {
+  while (!server.replies.empty()) {
+    LongReply& reply = server.replies.front();
+    const auto found = server.documents.find(reply.uri);
+    if (found == server.documents.end() || found->second.generation != reply.generation ||
+        found->second.outOfStep || found->second.kind == DocumentKind::none) {
+      // The text changed under the answer: the editor asks again.
+      fail(server, reply.id, rpc::contentModified, "the document changed");
+      server.replies.pop_front();
+      continue;
+    }
+    try {
+      if (continueReply(reply, found->second, server.settings.analysis, itemsOfAStep)) {
+        server.outgoing.push_back(resultMessageOfText(reply.id, reply.text));
+        server.replies.pop_front();
+      }
+    } catch (const std::bad_alloc&) {
+      fail(server, reply.id, rpc::requestFailed, "the server ran out of memory");
+      server.replies.pop_front();
+    }
+    if (Clock::now() >= until) break;
+  }
+  return !server.replies.empty();
 }
