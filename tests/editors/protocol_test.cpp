@@ -361,3 +361,81 @@ TEST(Protocol, ExitStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string bigVillage(int count) {
+  std::string text = "Villagers\r\n";
+  for (int n = 0; n < count; ++n) {
+    text += "#@Villager " + std::to_string(n) + "\r\n1\r\nWhat?\r\n2\r\njob\r\n1\r\nI work.\r\n";
+    text += "home\r\n1\r\nDown the road.\r\n";
+  }
+  return text + "EOF\r\n";
+}
+
+std::string requestFrame(int id, const std::string& method, const json& params) {
+  return framedBody(
+      json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+}
+
+// An outline of a big text is written in turns: a hover asked behind it is answered first, a
+// cancel ends it, a change makes it answer ContentModified; a short one is whole at once.
+TEST(Protocol, LongAnswersInTurns) {
+  Client client;
+  client.setWaitLimit(60000);
+  client.initialize();
+  const int count = 20000;
+  client.open(npcUri, bigVillage(count));
+  ASSERT_FALSE(client.diagnostics(npcUri).is_null());
+  const json document = json{{"uri", npcUri}};
+  const json hoverParams{{"textDocument", document}, {"position", at(2, 0)}};
+
+  // The outline, then a hover, in one write.
+  client.sendRaw(
+      requestFrame(101, "textDocument/documentSymbol", json{{"textDocument", document}}) +
+      requestFrame(102, "textDocument/hover", hoverParams));
+  json first = client.next();
+  EXPECT_EQ(first["id"], 102) << "the hover waited for the outline";
+  json second = client.next();
+  ASSERT_EQ(second["id"], 101);
+  ASSERT_EQ(second["result"].size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(second["result"][count - 1]["name"], "Villager " + std::to_string(count - 1));
+  EXPECT_EQ(second["result"][count - 1]["children"].size(), 2u);
+  EXPECT_EQ(second["result"][0]["range"]["start"], at(1, 0));
+
+  // Cancelled.
+  client.sendRaw(
+      requestFrame(103, "textDocument/documentSymbol", json{{"textDocument", document}}) +
+      framedBody(
+          json{{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", json{{"id", 103}}}}
+              .dump()));
+  EXPECT_EQ(client.answer(103)["error"]["code"], -32800);
+
+  // The text changes under it.
+  client.sendRaw(
+      requestFrame(104, "textDocument/foldingRange", json{{"textDocument", document}}) +
+      framedBody(json{
+          {"jsonrpc", "2.0"},
+          {"method", "textDocument/didChange"},
+          {"params", json{{"textDocument", json{{"uri", npcUri}, {"version", 2}}},
+                          {"contentChanges", json::array({json{{"range", json{{"start", at(0, 0)},
+                                                                              {"end", at(0, 0)}}},
+                                                               {"text", "x"}}})}}}}
+                     .dump()));
+  EXPECT_EQ(client.answer(104)["error"]["code"], -32801);
+
+  // The hints of one screen, and of the whole text.
+  int id = client.request("textDocument/inlayHint",
+                          json{{"textDocument", document},
+                               {"range", json{{"start", at(100000, 0)}, {"end", at(100004, 0)}}}});
+  json hints = client.answer(id)["result"];
+  ASSERT_EQ(hints.size(), 5u) << hints;
+  EXPECT_EQ(hints[0]["position"]["line"], 100000);
+  id = client.request("textDocument/inlayHint",
+                      json{{"textDocument", document},
+                           {"range", json{{"start", at(0, 0)}, {"end", at(count * 10 + 2, 0)}}}});
+  EXPECT_EQ(client.answer(id)["result"].size(), static_cast<std::size_t>(count * 10));
+  EXPECT_EQ(client.finish(), 0);
+}
+
+}  // namespace
