@@ -120,6 +120,12 @@ void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSetting
 // The line that holds byte offset at (the last line for an offset behind them).
 std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);
 
+// The role text of each of the reader's lines of a text's bytes, as the inlay hints show it ("Huh
+// count", "keyword 2", "lines of 'job'", "item 4 name"); empty for a line without one. Needs
+// neither the server nor the tools' run.
+std::vector<std::string> lineRoleTexts(DocumentKind kind, std::string_view bytes,
+                                       const AnalysisSettings& settings);
+
 // The short label of a line's role for an inlay hint; empty for a line without one.
 std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line);
 // The role of a line in words, with the value as read and what is stored.

@@ -721,3 +721,14 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
   }
   return {};
 }
+
+std::vector<std::string> lineRoleTexts(DocumentKind kind, std::string_view bytes,
+                                       const AnalysisSettings& settings) {
+  const Analysis analysis = analyze(kind, bytes, settings);
+  std::vector<std::string> texts;
+  texts.reserve(analysis.roles.size());
+  for (std::uint32_t line = 0; line < analysis.roles.size(); ++line) {
+    texts.push_back(roleLabel(analysis, bytes, line));
+  }
+  return texts;
+}

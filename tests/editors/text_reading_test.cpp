@@ -31,6 +31,7 @@ const std::string worked =
     "Ask about iron.\r\neof\r\nbehind\r\n";
 
 TEST(TextReading, RolesOfAnNpcBlock) {
+  EXPECT_EQ(lineRoleTexts(DocumentKind::npc, worked, {}), labelsOf(DocumentKind::npc, worked));
   EXPECT_EQ(
       labelsOf(DocumentKind::npc, worked),
       (std::vector<std::string>{"", "NPC", "Huh count", "Huh 1", "Huh 2", "keywords", "keyword 1",
