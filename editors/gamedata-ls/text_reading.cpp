@@ -9,19 +9,27 @@
 #include "common/number_token.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "npc/count_line.h"
+#include "npc/npc_record.h"
 #include "npc/npc_text.h"
+#include "shop/shop_record.h"
 
 namespace {
 
-constexpr std::uint32_t nameLimit = 15;
-constexpr std::uint32_t huhLimit = 60;
-constexpr std::uint32_t keywordLimit = 15;
-constexpr std::uint32_t answerLimit = 75;
-constexpr std::uint32_t countLineLimit = 255;
-constexpr std::uint32_t itemNameLimit = 255;
-constexpr std::uint32_t headingLines = 7;
-constexpr std::uint32_t shopItems = 15;
-constexpr std::uint32_t longestToken = 32;
+// The fields' lengths and counts are the records' own: a short string holds its length byte and
+// at most one character less than its field.
+constexpr std::uint32_t nameLimit = sizeof(NpcRecord::name) - 1;
+constexpr std::uint32_t huhLimit = sizeof(NpcRecord::huhLines[0]) - 1;
+constexpr std::uint32_t keywordLimit = sizeof(KeywordEntry::keyword) - 1;
+constexpr std::uint32_t answerLimit = sizeof(KeywordEntry::lines[0]) - 1;
+constexpr std::int32_t mostHuhLines = sizeof(NpcRecord::huhLines) / sizeof(NpcRecord::huhLines[0]);
+constexpr std::int32_t mostKeywords = sizeof(NpcRecord::keywords) / sizeof(NpcRecord::keywords[0]);
+constexpr std::int32_t mostAnswerLines =
+    sizeof(KeywordEntry::lines) / sizeof(KeywordEntry::lines[0]);
+constexpr std::uint32_t countLineLimit = 255;  // a count line is read into a short string
+constexpr std::uint32_t itemNameLimit = sizeof(ShopItem::itemName) - 1;
+constexpr std::uint32_t headingLines = shopHeadingLines;
+constexpr std::uint32_t shopItems = shopItemCount;
+constexpr std::uint32_t longestToken = 32;  // characters of a number token the update takes
 
 // The lines of a text as the tools' reader splits them.
 void splitLines(std::string_view text, Analysis& out) {
@@ -215,7 +223,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   std::int32_t huhCount = 0;
   const std::uint32_t huhCountLine = line;
   setRole(huhCountLine, Role::huhCount, 0, start);
-  if (!readCount(3, huhCount)) {
+  if (!readCount(mostHuhLines, huhCount)) {
     reading.next = line;
     return reading;
   }
@@ -225,7 +233,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   }
   std::int32_t keywordCount = 0;
   setRole(line, Role::keywordCount, 0, start);
-  if (!readCount(5, keywordCount)) {
+  if (!readCount(mostKeywords, keywordCount)) {
     reading.next = line;
     return reading;
   }
@@ -242,7 +250,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     }
     std::int32_t lineCount = 0;
     setRole(line, Role::lineCount, static_cast<std::uint8_t>(j), keywordLine);
-    if (!readCount(5, lineCount)) {
+    if (!readCount(mostAnswerLines, lineCount)) {
       reading.next = line;
       return reading;
     }
@@ -422,7 +430,9 @@ void offerCountFix(const Lines& lines, std::uint32_t countLine, std::uint32_t fi
   }
   if (ordinal < 0) return;
   const std::int32_t current = written.countValues[ordinal];
-  const std::int32_t limit = ordinal == 0 ? 3 : 5;
+  const std::int32_t limit = ordinal == 0   ? mostHuhLines
+                             : ordinal == 1 ? mostKeywords
+                                            : mostAnswerLines;
   std::int32_t nearest = INT32_MAX;
   std::int32_t values[2] = {};
   std::uint32_t ends[2] = {};
@@ -649,7 +659,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
                       "NPC " + ownerName(analysis, text, line, 2, nameLimit) + ": the name");
     case Role::huhCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Huh count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 3,
+      return countText("Huh count of " + ownerName(analysis, text, role.owner, 2, nameLimit),
+                       mostHuhLines,
                        value == 0   ? std::string("no Huh line follows")
                        : value == 1 ? std::string("the next line is a Huh line")
                                     : "the next " + std::to_string(value) + " lines are Huh lines");
@@ -660,7 +671,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
           "Huh line " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
     case Role::keywordCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Keyword count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 5,
+      return countText("Keyword count of " + ownerName(analysis, text, role.owner, 2, nameLimit),
+                       mostKeywords,
                        value == 0 ? std::string("no keyword follows")
                                   : plural(value, "keyword follows", "keywords follow") +
                                         ", each with its line count and lines");
@@ -671,7 +683,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
           "Keyword " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
     case Role::lineCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Line count of " + ownerName(analysis, text, role.owner, 0, keywordLimit), 5,
+      return countText("Line count of " + ownerName(analysis, text, role.owner, 0, keywordLimit),
+                       mostAnswerLines,
                        value == 0 ? std::string("the keyword has no answer line")
                        : value == 1
                            ? std::string("the next line is its answer")

@@ -6,6 +6,7 @@
 #include "common/code_page_437.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "editors/gamedata-ls/compile_findings.h"
+#include "tests/editors/stop_agreement.h"
 
 namespace {
 
@@ -340,6 +341,40 @@ TEST(TextReading, AnEmptyShopNumberLineShiftsTheRoles) {
   EXPECT_EQ(roleHover(analysis, text, 8, {}),
             "Empty: the first number of item 1 is read on from line 10, and every later line "
             "shifts into the role of the one before it");
+}
+
+}  // namespace
+
+namespace {
+
+// The reading stops where the compile and the update stop: every value of each count on both
+// sides of its limit, in each count of a block, and shop numbers that are and are not numbers.
+TEST(TextReading, TheReadingStopsWhereTheRunStops) {
+  std::vector<std::pair<DocumentKind, std::string>> texts;
+  for (int which = 0; which < 3; ++which) {
+    for (const char* value : {"-1", "0", "1", "3", "4", "5", "6", "x", "2 ", "#@B"}) {
+      std::string counts[3] = {"1", "1", "1"};
+      counts[which] = value;
+      texts.emplace_back(DocumentKind::npc, "#@A\r\n" + counts[0] + "\r\nhuh\r\n" + counts[1] +
+                                                "\r\njob\r\n" + counts[2] + "\r\nI work.\r\n" +
+                                                "#@B\r\n0\r\n0\r\nEOF\r\n");
+    }
+  }
+  const std::string headings = "h\nh\nh\nh\nh\nh\nh\n";
+  for (const char* number : {"12", "x", "$1F", "", "99999999999", "-5"}) {
+    for (const DocumentKind kind : {DocumentKind::wep, DocumentKind::arm}) {
+      texts.emplace_back(kind, headings + "Sword\n" + number + "\n3\n4\n---\nAxe\n1\n2\n3\n---\n");
+    }
+  }
+  int stops = 0;
+  for (const auto& [kind, text] : texts) {
+    const Analysis analysis = analyzeWithFindings(kind, text, {});
+    EXPECT_EQ(stopDisagreement(analysis), "") << text;
+    for (const Diagnostic& finding : analysis.findings) {
+      stops += finding.severity == DiagnosticSeverity::error ? 1 : 0;
+    }
+  }
+  EXPECT_GE(stops, 15);
 }
 
 }  // namespace
