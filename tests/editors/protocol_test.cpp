@@ -197,6 +197,47 @@ TEST(Protocol, DocumentsOfOtherNamesThroughTheSetting) {
   EXPECT_EQ(client.finish(), 0);
 }
 
+// The kind of a text: the editor's language id first, then the name, then the files setting;
+// an untitled text of a language id is read too. An empty text gets the tool's findings.
+TEST(Protocol, TheKindOfATextFromItsLanguageIdFirst) {
+  struct Case {
+    const char* uri;
+    const char* languageId;
+    std::vector<std::string> codes;  // of the findings on an empty text; "none": not read
+  };
+  const std::vector<std::string> npc = {"missing-eof", "no-npc-block"};
+  const std::vector<std::string> shop = {"items-emptied"};
+  const std::vector<Case> cases = {
+      {"untitled:Untitled-1", "gamedata-npc", npc},
+      {"untitled:Untitled-2", "gamedata-wep", shop},
+      {"untitled:Untitled-3", "gamedata-arm", shop},
+      {"untitled:Untitled-4", "plaintext", {"none"}},
+      {"file:///g/village.txt", "gamedata-npc", npc},
+      {"file:///g/npc.txt", "gamedata-wep", shop},
+      {"file:///g/2/wep.txt", "gamedata-npc", npc},
+      {"file:///g/3/npc.txt", "plaintext", npc},
+      {"file:///g/4/npc.txt", "gamedata-shop", npc},
+      {"file:///g/town.npc", "plaintext", npc},
+      {"file:///g/town.txt", "gamedata-npcs", {"none"}},
+  };
+  Client client;
+  client.initialize(json{{"gamedata", json{{"files", json{{"*.npc", "npc"}}}}}});
+  for (const Case& c : cases) {
+    client.open(c.uri, "", c.languageId);
+    std::vector<std::string> codes;
+    const int id = client.request(
+        "textDocument/hover", json{{"textDocument", json{{"uri", c.uri}}}, {"position", at(0, 0)}});
+    const json hover = client.answer(id);
+    if (c.codes == std::vector<std::string>{"none"}) {
+      EXPECT_TRUE(hover["result"].is_null()) << c.uri << " " << c.languageId;
+      continue;
+    }
+    for (const json& d : client.diagnostics(c.uri)) codes.push_back(d["code"]);
+    EXPECT_EQ(codes, c.codes) << c.uri << " " << c.languageId;
+  }
+  EXPECT_EQ(client.finish(), 0);
+}
+
 // The editor's characters are the file's code page 437 bytes (é is byte 82h), or its UTF-8 with
 // the utf8 setting; the findings are the tool's on those bytes.
 TEST(Protocol, TheBytesOfTheFileInEitherSetting) {
