@@ -58,6 +58,12 @@ bool writeOutgoing(Server& server) {
   return written;
 }
 
+// A change of a document: its diagnostics wait for it.
+bool isChange(const Frame& frame) {
+  return frame.kind == FrameKind::message &&
+         frame.body.find("\"textDocument/didChange\"") != std::string::npos;
+}
+
 const char usage[] =
     "usage: gamedata-ls [--stdio]\n"
     "The language server of npc.txt, wep.txt and arm.txt over standard input and output.\n"
@@ -102,22 +108,27 @@ int main(int argc, char** argv) {
       ended = inbox.ended;
     }
     const bool hadFrames = !frames.empty();
-    // Each frame is let go once handled, so that a big text is not held twice.
+    // Each frame is let go once handled, so that a big text is not held twice. The diagnostics
+    // that are due are made when no further change follows.
     while (!frames.empty()) {
       const Frame frame = std::move(frames.front());
       frames.pop_front();
       handleFrame(server, frame, Clock::now());
       if (server.exitStatus) break;
+      bool changeNext = !frames.empty() && isChange(frames.front());
+      if (frames.empty()) {
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        changeNext = !inbox.frames.empty() && isChange(inbox.frames.front());
+      }
+      if (!changeNext) publishDueDiagnostics(server, Clock::now());
     }
-    // The answers go out at once; diagnostics are made when no further message waits.
+    if (!server.exitStatus && !hadFrames) publishDueDiagnostics(server, Clock::now());
     writeOutgoing(server);
     bool waiting = false;
     {
       std::lock_guard<std::mutex> hold(inbox.lock);
       waiting = !inbox.frames.empty();
     }
-    if (!server.exitStatus && !waiting) publishDueDiagnostics(server, Clock::now());
-    writeOutgoing(server);
     // A turn of the long answers, short enough that a message that comes meanwhile is answered
     // soon after.
     if (!server.exitStatus && !waiting && !server.replies.empty()) {
