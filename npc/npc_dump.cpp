@@ -56,7 +56,7 @@ void report(NpcDump& dump, const FieldName& field, const std::string& what) {
   tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": record " +
                         std::to_string(dump.recordNumber) + ": " + about);
   writeTextLine(dump, ("problem: " + about).c_str(), false);
-  (void)checkIo(dump);
+  (void)checkIo(dump, StopSite::npcDumpRecordProblem);
 }
 
 // Something the text cannot hold about the file as a whole, told as a comment line where it
@@ -66,7 +66,7 @@ void reportFile(NpcDump& dump, const std::string& what) {
   ++dump.problems;
   tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": " + what);
   writeTextLine(dump, ("problem: " + what).c_str(), false);
-  (void)checkIo(dump);
+  (void)checkIo(dump, StopSite::npcDumpFileProblem);
 }
 
 std::uint8_t shownLength(const unsigned char* field, std::uint8_t maximum) {
@@ -218,19 +218,19 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   dump.openMode = readSharedMode;
   openRecords(dump, dump.data, fileName, npcRecordSize);
   dump.openMode = earlierMode;
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpOpen)) return;
   // Beside another spelling of its name (npc.dat and NPC.DAT) the one read is named; the open
   // has decided, so a failed look at the directory only leaves the warning out.
   (void)warnOtherSpellings(dump, fileName, 0, "read");
   // The text and the messages name the file read ("NPC.DAT" for npc.dat).
   dump.fileName = dump.data.name;
   const std::int64_t size = byteCount(dump, dump.data);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpSize)) return;
   const std::int64_t count = recordCount(dump, dump.data);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpCount)) return;
   if (!dump.outputName.empty()) {
     sendTextToFile(dump, dump.outputName, dump.data);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::npcDumpOutputFile)) return;
   }
 
   writeTextLine(dump,
@@ -239,24 +239,24 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
                  (count == 1 ? " record" : " records"))
                     .c_str(),
                 false);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpHeading)) return;
   // A file of other records (a shop's) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, npcRecordSize);
   if (!mismatch.empty()) reportFile(dump, mismatch);
   if (dump.ended) return;
   seekTo(dump, dump.data, 0);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpSeek)) return;
   for (dump.recordNumber = 0; dump.recordNumber < count; ++dump.recordNumber) {
     readNext(dump, dump.data, &dump.record);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::npcDumpRead)) return;
     char heading[24];
     std::snprintf(heading, sizeof heading, "record %lld",
                   static_cast<long long>(dump.recordNumber));
     writeTextLine(dump, heading, false);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::npcDumpRecordHeading)) return;
     checkRecord(dump);
     writeBlock(dump);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::npcDumpBlock)) return;
   }
   const std::int64_t partial = size - count * npcRecordSize;
   if (partial > 0) {
@@ -268,12 +268,12 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   }
   writeTextLine(dump, "EOF", false);
   flushTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpEnd)) return;
   closeRecords(dump, dump.data);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpClose)) return;
   // The last step that can fail: from here on the text is in place.
   finishTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpFinish)) return;
   if (dump.strayBytes) {
     warnUser(dump, "nonzero-padding", dump.fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   NpcDump dump(host);
   if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::npcdumpDivideFault);
   dumpNpcData(dump, arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);
   host.exit(dump.status);

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   run.source.utf8 = arguments.given[utf8Row];
   run.host.setTextEncoding(run.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   run.allowEmpty = arguments.given[allowEmptyRow];
-  answerHostEvents(run, true);
+  answerHostEvents(run, true, StopSite::npcmakeDivideFault);
   run.host.consoleOpen();
   EnvironmentProbe probe{};
   runStartupProbe(run, probe);

@@ -218,23 +218,23 @@ void lockDataFile(Run& run, DataFile& data, const std::string& shownName) {
   if (std::uint16_t error = host.lockExclusive(data.file.handle, waiting.c_str())) {
     failStep(run, error, data.file.name, 0, "cannot lock the data file: " + host.failureText());
   }
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataLock);
 }
 
 bool seekRecord(Run& run, DataFile& data, std::uint16_t recordNumber) {
   const std::int64_t count = recordCount(run, data.file);
   explainClosedDataFile(run, data);
-  if (!checkIo(run)) return false;
+  if (!checkIo(run, StopSite::shopDataCount)) return false;
   if (count <= recordNumber) return false;
   seekTo(run, data.file, recordNumber);
-  if (!checkIo(run)) return false;
+  if (!checkIo(run, StopSite::shopDataSeek)) return false;
   return true;
 }
 
 void readRecord(Run& run, DataFile& data, ShopRecord& buffer) {
   readNext(run, data.file, &buffer);
   explainClosedDataFile(run, data);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataRead);
 }
 
 bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t recordNumber) {
@@ -246,6 +246,6 @@ bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t re
 void closeDataFile(Run& run, DataFile& data) {
   closeRecords(run, data.file);
   explainClosedDataFile(run, data);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataClose);
   run.openMode = data.savedOpenMode;
 }

@@ -71,7 +71,7 @@ void writeHeading(ShopDump& dump) {
     writeTextLine(dump, k < shown ? dump.comments[k].c_str() : captions[k - shown], false);
   }
   writeTextLine(dump, "====================================", false);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpHeadings)) return;
 }
 
 void writeNumber(ShopDump& dump, long value) {
@@ -92,7 +92,7 @@ void writeItem(ShopDump& dump, const ShopItem& item) {
   writeNumber(dump, item.number2);
   writeNumber(dump, item.number3);
   writeTextLine(dump, "------------------------------------", false);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpItem)) return;
 }
 
 }  // namespace
@@ -123,27 +123,27 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     dump.openMode = readSharedMode;
     openRecords(dump, dump.data.file, fileName, dump.shop.recordSize);
     dump.openMode = earlierMode;
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpOpen)) return;
   }
   // The text and the messages name the file read, as the letter-case rule found it.
   if (dump.data.file.open) dump.shownName = dumpedFileName(dump.data.file.name);
   if (!seekRecord(dump, dump.data, recordNumber)) {
     if (dump.ended) return;
     const std::int64_t count = recordCount(dump, dump.data.file);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpCount)) return;
     failStep(dump, errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
                  " of " + std::to_string(dump.shop.recordSize) + " bytes, so no record " +
                  std::to_string(recordNumber));
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpNoRecord)) return;
   }
   readRecord(dump, dump.data, dump.record);
   if (dump.ended) return;
   const std::int64_t size = byteCount(dump, dump.data.file);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpSize)) return;
   if (!dump.outputName.empty()) {
     sendTextToFile(dump, dump.outputName, dump.data.file);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpOutputFile)) return;
   }
 
   // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
@@ -167,12 +167,12 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     if (dump.ended) return;
   }
   flushTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpEnd)) return;
   closeDataFile(dump, dump.data);
   if (dump.ended) return;
   // The last step that can fail: from here on the text is in place.
   finishTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpFinish)) return;
   reportHiddenProblems(dump);
   programEnd(dump, dump.problems == 0 ? 0 : 1);
 }

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   run.dataPath = dataPath;
   run.source.utf8 = arguments.given[utf8Row];
   run.allowEmpty = arguments.given[allowEmptyRow];
-  answerHostEvents(run, false);
+  answerHostEvents(run, false, StopSite::shopDivideFault);
   updateShopStock(run);
   host.exit(run.status);
 }

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       break;
   }
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::shopdumpDivideFault);
   dumpShopData(dump, arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);
   host.exit(dump.status);
