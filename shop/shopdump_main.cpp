@@ -17,7 +17,7 @@ constexpr const ShopSettings& shop = GAMEDATA_SHOP;
 
 namespace {
 
-const OptionRow shopdumpOptions[] = {
+constexpr OptionRow shopdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -27,10 +27,10 @@ const OptionRow shopdumpOptions[] = {
      "read FILE as the data file, under the rules of the data file beside the program"},
     {"-o", "--output", OptionMeaning::value, "FILE",
      "write the text into FILE, replacing it only when the dump is complete"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t recordRow = 3;
-constexpr std::size_t dataRow = 4;
-constexpr std::size_t outputRow = 5;
+constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
+constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
+constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
+constexpr std::size_t outputRow = optionRow(shopdumpOptions, "--output");
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
