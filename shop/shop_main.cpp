@@ -8,14 +8,9 @@
 #include "common/printable_text.h"
 #include "host/host.h"
 #include "shop/data_file.h"
+#include "shop/program_shop.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
-
-// The shop this program is for, named by the build.
-#ifndef GAMEDATA_SHOP
-#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
-#endif
-constexpr const ShopSettings& shop = GAMEDATA_SHOP;
 
 namespace {
 

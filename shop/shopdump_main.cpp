@@ -6,14 +6,9 @@
 #include "common/arguments.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "shop/program_shop.h"
 #include "shop/shop_dump.h"
 #include "shop/shop_settings.h"
-
-// The shop this program is for, named by the build.
-#ifndef GAMEDATA_SHOP
-#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
-#endif
-constexpr const ShopSettings& shop = GAMEDATA_SHOP;
 
 namespace {
 
