@@ -175,11 +175,7 @@ void checkRecord(const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
-    entered = true;
-  }
+  enterWorkDirectory();
   if (size < 2) return 0;
   std::size_t oldLength = data[0] | static_cast<std::size_t>(data[1]) << 8;
   if (oldLength > size - 2) oldLength = size - 2;
