@@ -35,6 +35,14 @@ bool checkIo(Run& run, StopSite site) {
   return false;
 }
 
+bool checkIo(Run& run, Step, StopSite site) {
+  return checkIo(run, site);
+}
+
+Step stepOf(const Run& run) {
+  return Step{run.pendingError};
+}
+
 std::uint16_t takeError(Run& run) {
   std::uint16_t number = run.pendingError;
   run.pendingError = 0;

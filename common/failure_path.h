@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/findings.h"
+#include "common/step.h"
 #include "common/stop_sites.h"
 
 struct Run;
@@ -33,6 +34,8 @@ void failStep(Run& run, std::uint16_t number, const std::string& file, std::uint
 // in common/stop_sites.h). True when the run goes on; false when it has ended (the caller returns
 // at once).
 [[nodiscard]] bool checkIo(Run& run, StopSite site);
+// The same right behind step, the step it tests: checkIo(run, readLine(...), StopSite::...).
+[[nodiscard]] bool checkIo(Run& run, Step step, StopSite site);
 
 // Hands over the pending error number and clears it.
 std::uint16_t takeError(Run& run);

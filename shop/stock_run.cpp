@@ -174,24 +174,20 @@ void refuseEmptyUpdate(ShopRun& run) {
 
 void readItem(ShopRun& run, ShopItem& item) {
   SourceText& source = run.source;
-  readLine(source, 255, item.itemName);
-  if (!checkIo(run, StopSite::itemNameRead)) return;
+  if (!checkIo(run, readLine(source, 255, item.itemName), StopSite::itemNameRead)) return;
   run.itemNameLine = source.itemLine;
   checkName(run, item);
   if (!run.lineShift.seen && nameIsNumber(item)) {
     run.lineShift = LineShift{true, run.item, &item, source.itemLine, nullptr, 0, 0};
   }
   storeNumber1(item, readItemNumber(run, item, "first"));
-  skipLine(source);
-  if (!checkIo(run, StopSite::itemFirstNumber)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemFirstNumber)) return;
   item.number2 = smallNumber(run, item, "second");
-  skipLine(source);
-  if (!checkIo(run, StopSite::itemSecondNumber)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemSecondNumber)) return;
   item.number3 = smallNumber(run, item, "third");
-  skipLine(source);
-  if (!checkIo(run, StopSite::itemThirdNumber)) return;
-  skipLine(source);  // the separator line
-  if (!checkIo(run, StopSite::itemSeparator)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemThirdNumber)) return;
+  // The separator line.
+  if (!checkIo(run, skipLine(source), StopSite::itemSeparator)) return;
 }
 
 }  // namespace
@@ -235,9 +231,11 @@ void updateShopStock(ShopRun& run) {
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
 
-  openText(run, run.source,
-           run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName);
-  if (!checkIo(run, StopSite::shopSourceOpen)) return;
+  if (!checkIo(run,
+               openText(run, run.source,
+                        run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName),
+               StopSite::shopSourceOpen))
+    return;
   if (isFileOfText(run.source, run.data.file.name)) {
     failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0,
              std::string("the data file is the source text ") + run.shop.sourceName +
@@ -245,8 +243,7 @@ void updateShopStock(ShopRun& run) {
   }
   if (!checkIo(run, StopSite::shopDataIsSource)) return;
   for (int i = 0; i < shopHeadingLines; ++i) {
-    skipLine(run.source);
-    if (!checkIo(run, StopSite::shopHeadingSkip)) return;
+    if (!checkIo(run, skipLine(run.source), StopSite::shopHeadingSkip)) return;
   }
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
@@ -267,14 +264,13 @@ void updateShopStock(ShopRun& run) {
   }
 
   // The data file is written only now that the whole source has been read.
-  seekTo(run, run.data.file, 0);
-  if (!checkIo(run, StopSite::shopRecordSeek)) return;
+  if (!checkIo(run, seekTo(run, run.data.file, 0), StopSite::shopRecordSeek)) return;
   // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
   // of a failed one) takes effect behind them.
   run.host.holdSignals();
   run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
-    writeNext(run, run.data.file, &run.record);
+    testedBelow(writeNext(run, run.data.file, &run.record));
     if (run.pendingError != 0 && copy > 0) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
@@ -285,8 +281,7 @@ void updateShopStock(ShopRun& run) {
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
   run.signalsHeld = false;
-  closeText(run.source);
-  if (!checkIo(run, StopSite::shopSourceClose)) return;
+  if (!checkIo(run, closeText(run.source), StopSite::shopSourceClose)) return;
   closeDataFile(run, run.data);
   if (run.ended) return;
   programEnd(run);
