@@ -19,18 +19,22 @@ void closeIfOpen(Run& run, RecordFile& file) {
   }
 }
 
-}  // namespace
-
-Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+// Opens name as file: an existing file with the run's openMode, or, with create, a new or emptied
+// one.
+Step openOrCreate(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize,
+                  bool create) {
+  const char* const doing = create ? "cannot create the file" : "cannot open the file";
   closeIfOpen(run, file);
   file.recordSize = recordSize;
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    failOnRecords(run, file, error, "cannot open the file");
+    failOnRecords(run, file, error, doing);
     return stepOf(run);
   }
   HostHandle handle = noHostHandle;
-  if (std::uint16_t error = run.host.openFile(name, run.openMode, handle)) {
-    failOnRecords(run, file, error, "cannot open the file");
+  const std::uint16_t error =
+      create ? run.host.createFile(name, handle) : run.host.openFile(name, run.openMode, handle);
+  if (error != 0) {
+    failOnRecords(run, file, error, doing);
     return stepOf(run);
   }
   file.handle = handle;
@@ -38,6 +42,12 @@ Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint1
   file.sizeKnown = false;
   file.open = true;
   return stepOf(run);
+}
+
+}  // namespace
+
+Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+  return openOrCreate(run, file, name, recordSize, false);
 }
 
 std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize) {
@@ -50,22 +60,7 @@ std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t rec
 }
 
 Step createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
-  closeIfOpen(run, file);
-  file.recordSize = recordSize;
-  if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    failOnRecords(run, file, error, "cannot create the file");
-    return stepOf(run);
-  }
-  HostHandle handle = noHostHandle;
-  if (std::uint16_t error = run.host.createFile(name, handle)) {
-    failOnRecords(run, file, error, "cannot create the file");
-    return stepOf(run);
-  }
-  file.handle = handle;
-  file.position = 0;
-  file.sizeKnown = false;
-  file.open = true;
-  return stepOf(run);
+  return openOrCreate(run, file, name, recordSize, true);
 }
 
 std::int64_t recordCount(Run& run, RecordFile& file) {
