@@ -31,12 +31,17 @@ struct HostReplacement {
   // The host's hold on the new file while it exists (another run leaves it alone), kept until
   // the process ends or the structure is used for the next replacement.
   HostHandle keeper = noHostHandle;
-  // target itself, held open from the choice of a copy in place, so that the records go into
-  // the very file that was chosen, whatever its name comes to stand for meanwhile.
+  // target itself when it exists, held open from createReplacement on: the records of a copy
+  // in place go into the very file that was chosen, and the rebuild lock (lockExclusive) is
+  // taken on it, whatever name or link reaches the file. noHostHandle where the host keeps no
+  // such handle.
   HostHandle original = noHostHandle;
   // After a failed copy in place: true when target holds its old bytes again; otherwise they
   // are kept in backup.
   bool restored = false;
+  // After a failed replace: true when target holds the new records all the same (what failed
+  // came after them, such as the flush of the directory).
+  bool placed = false;
   std::string backup;
 };
 
@@ -131,7 +136,11 @@ class Host {
   // Puts the records of the closed new file in target: by renaming it in one step (target names
   // the whole old file or the whole new one, never anything between), or, in place, by copying
   // them over target after a copy of target's own bytes was made; a failure of that copy puts
-  // the old bytes back (restored tells whether that worked).
+  // the old bytes back (restored tells whether that worked). A rename the file system refuses
+  // (a sticky directory, a file mounted on its own, another file system) becomes the copy in
+  // place. Where another run replaced target while this one waited for its lock, the copy in
+  // place goes to the file that stands there now, under its lock. The directory is flushed to
+  // stable storage after either; a failure from then on sets placed.
   virtual std::uint16_t replace(HostReplacement& replacement);
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
   virtual std::uint16_t remove(const char* path);

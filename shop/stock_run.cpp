@@ -224,13 +224,17 @@ void updateShopStock(ShopRun& run) {
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile(run, run.data, shownName);
   if (run.ended) return;
-  // A file of other records (the other shop's, npc.dat) is never rewritten with these.
+  // A file of other records (the other shop's, npc.dat) is never rewritten with these, nor a
+  // file named with --data that holds less than one record and is not empty (told once the
+  // source text is known, which the file may be).
+  std::string notData;
   if (run.data.file.open) {
     const std::int64_t size = byteCount(run, run.data.file);
     if (!checkIo(run)) return;
     const std::string mismatch = recordSizeMismatch(size, run.shop.recordSize);
     if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
     if (!checkIo(run)) return;
+    if (!run.dataPath.empty()) notData = namedFileSizeMismatch(size, run.shop.recordSize);
   }
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
@@ -243,6 +247,8 @@ void updateShopStock(ShopRun& run) {
              std::string("the data file is the source text ") + run.shop.sourceName +
                  " itself (a link to it), and writing it would destroy the source");
   }
+  if (!checkIo(run)) return;
+  if (!notData.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, notData);
   if (!checkIo(run)) return;
   for (int i = 0; i < shopHeadingLines; ++i) {
     skipLine(run.source);

@@ -338,6 +338,64 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   return 0;
 }
 
+// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
+// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
+// nothing to flush.
+int syncDirectory(const std::string& directory, HostStep& step) {
+  step = HostStep::open;
+  int fd;
+  do {
+    fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  step = HostStep::write;
+  int result;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int error = result != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+  close(fd);
+  return error;
+}
+
+// Whether path names the file open as fd; a missing path is no error and not that file.
+std::uint16_t stillNamed(int fd, const std::string& path, bool& same) {
+  same = false;
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(fd, &opened) != 0) return failedCall(errno, HostStep::query);
+  if (stat(path.c_str(), &named) != 0) {
+    return errno == ENOENT ? 0 : failedCall(errno, HostStep::query);
+  }
+  same = opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return 0;
+}
+
+// Before a copy in place: the file that target names now, open and locked. Another run may have
+// renamed its records over target while this one waited for the lock of the old file, which then
+// has no name: the records go to the file that took its place, under that file's lock.
+std::uint16_t followReplacedTarget(Host& host, HostReplacement& replacement) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int held = static_cast<int>(replacement.original);
+    if (held >= 0) {
+      bool same = false;
+      if (std::uint16_t error = stillNamed(held, replacement.target, same)) return error;
+      if (same) return 0;
+    }
+    int fresh = -1;
+    if (std::uint16_t error = openOriginal(replacement.target, fresh)) return error;
+    if (held >= 0) {
+      ::close(held);
+      replacement.original = noHostHandle;
+    }
+    replacement.original = fresh;
+    // Only a handle that was locked before is locked again: a host without the lock has none.
+    if (held < 0) return 0;
+    if (std::uint16_t error = host.lockExclusive(fresh, nullptr)) return error;
+  }
+  return refuse(errorNumber::accessDenied, "other runs keep replacing the file");
+}
+
 }  // namespace
 
 void Host::releaseReplacement(HostReplacement& replacement) {
@@ -396,7 +454,8 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     ::close(fd);
     return failedCall(error, HostStep::create);
   }
-  if (inPlace) {
+  if (!missing) {
+    // Held for the copy in place and for the rebuild lock, renamed over or not.
     int original = -1;
     std::uint16_t failed = openOriginal(target, original);
     struct stat opened {};
@@ -420,14 +479,34 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
 }
 
 std::uint16_t Host::replace(HostReplacement& replacement) {
+  replacement.placed = false;
   if (!replacement.inPlace) {
-    if (rename(replacement.created.c_str(), replacement.target.c_str()) == 0) return 0;
-    // A sticky directory, or a rule of the file system, keeps the new file from the old one's
-    // place: its records are copied over the old file instead.
-    if (errno != EPERM && errno != EACCES) return failedCall(errno, HostStep::create);
+    int result;
+    do {
+      result = rename(replacement.created.c_str(), replacement.target.c_str());
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      replacement.placed = true;
+      HostStep step = HostStep::open;
+      const int error = syncDirectory(directoryPart(replacement.target), step);
+      if (error != 0) return failedCall(error, step);
+      return 0;
+    }
+    // A sticky directory or a rule of the file system (EPERM, EACCES), a file mounted on its
+    // own (EBUSY) or a new file on another file system (EXDEV) keeps the new file from the old
+    // one's place: its records are copied over the old file instead.
+    if (errno != EPERM && errno != EACCES && errno != EBUSY && errno != EXDEV) {
+      return failedCall(errno, HostStep::create);
+    }
     replacement.inPlace = true;
   }
-  return copyInPlace(replacement);
+  if (std::uint16_t error = followReplacedTarget(*this, replacement)) return error;
+  if (std::uint16_t error = copyInPlace(replacement)) return error;
+  replacement.placed = true;
+  HostStep step = HostStep::open;
+  const int error = syncDirectory(directoryPart(replacement.target), step);
+  if (error != 0) return failedCall(error, step);
+  return 0;
 }
 
 std::uint16_t Host::remove(const char* path) {

@@ -224,6 +224,31 @@ std::string check(const NpcSweepScenario& scenario, const NpcSweepClean& clean,
     return failure;
   }
 
+  // The directory is opened as "." and flushed as the directory of the run; every other flush is
+  // of a file of the run. Its close, once it is flushed, loses nothing.
+  const bool ofDirectory =
+      call.target == "." || (!isNewFile(scenario, call.target) && !ownFile &&
+                             baseName(call.target).rfind("gamedata-test-", 0) == 0);
+  if (ofDirectory && call.kind == "close") {
+    expect(run.exitStatus == 0, "exit status " + std::to_string(run.exitStatus) + ", not 0");
+    expect(data == clean.data, "npc.dat differs from the clean run's");
+    return failure;
+  }
+  if (ofDirectory && (call.kind == "open" || call.kind == "fsync")) {
+    // The flush of the directory behind the records put in place: the run fails, and says that
+    // npc.dat holds the new records.
+    const int number = hostErrorNumber(call.kind, fault);
+    expect(run.exitStatus == number,
+           "exit status " + std::to_string(run.exitStatus) + ", not " + std::to_string(number));
+    expect(run.err.find("npcmake: " + std::string(scenario.dataName) +
+                        ": holds the new contents, but its directory cannot be flushed to the "
+                        "disk: ") == 0,
+           "diagnostic " + shown(run.err));
+    expect(data == clean.data, "npc.dat differs from the clean run's");
+    std::string entries = checkEntries(scenario, dir, removalFails);
+    expect(entries.empty(), entries);
+    return failure;
+  }
   int number = hostErrorNumber(call.kind, fault);
   if (removalFails && fault == Fault::shortCount) number = 101;
   expect(run.exitStatus == number,
