@@ -128,6 +128,11 @@ class Host {
   // replacement is filled anew; when it was used for a replacement before, the host first lets
   // go of what it held for that one.
   virtual std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement);
+  // Makes the checks of createReplacement for name without creating, changing or locking
+  // anything (a check run): the file rebuilt must be a regular file the tool may write, and a
+  // new file must be possible beside it or, for a copy in place, in the temporary directory.
+  // 0, or the number and failureText() createReplacement would give.
+  virtual std::uint16_t checkReplacement(const std::string& name);
   // Lets go of what the host holds for replacement (its hold on the new file, target held open),
   // as the next createReplacement with it would: the run that made it is over.
   virtual void releaseReplacement(HostReplacement& replacement);
@@ -287,6 +292,9 @@ class HostWrapper : public Host {
   HostHandle standardInput() override { return inner_.standardInput(); }
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     return inner_.createReplacement(name, replacement);
+  }
+  std::uint16_t checkReplacement(const std::string& name) override {
+    return inner_.checkReplacement(name);
   }
   void releaseReplacement(HostReplacement& replacement) override {
     inner_.releaseReplacement(replacement);

@@ -240,6 +240,36 @@ std::string temporaryDirectory() {
   return directory;
 }
 
+// A failure in the temporary directory, named as such: "the temporary directory named by TMPDIR
+// (/scratch/): Permission denied".
+std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory) {
+  const char* named = std::getenv("TMPDIR");
+  const std::string where = named != nullptr && named[0] != '\0'
+                                ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
+                                : "the temporary directory " + directory;
+  noteHostFailure(where + ": " + std::strerror(error));
+  if (error == ENOENT || error == ENOTDIR) return errorNumber::pathNotFound;
+  return dosErrorOf(error, HostStep::create);
+}
+
+// The file a replacement of name rebuilds, as createReplacement finds it (target, with its
+// information, or missing), and the checks it must pass: a regular file the user may write.
+std::uint16_t examineTarget(const std::string& name, std::string& target, struct stat& info,
+                            bool& missing) {
+  if (std::uint16_t error = resolveLetterCase(name, target)) return error;
+  missing = false;
+  if (std::uint16_t error = followLinks(target, info, missing)) return error;
+  if (missing) return 0;
+  if (!S_ISREG(info.st_mode))
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+  if ((info.st_mode & S_IWUSR) == 0)
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return failedCall(errno, HostStep::create);
+  }
+  return 0;
+}
+
 // Copies everything of from, from its start, over to from its start; 0 or the errno, with step
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
@@ -405,24 +435,46 @@ void Host::releaseReplacement(HostReplacement& replacement) {
   replacement.original = noHostHandle;
 }
 
+std::uint16_t Host::checkReplacement(const std::string& name) {
+  std::string target;
+  struct stat info {};
+  bool missing = false;
+  if (std::uint16_t error = examineTarget(name, target, info, missing)) return error;
+  const std::string directory = directoryPart(target);
+  if (faccessat(AT_FDCWD, directory.empty() ? "." : directory.c_str(), W_OK | X_OK, AT_EACCESS) ==
+      0) {
+    return 0;
+  }
+  const int error = errno;
+  if (error == ENOENT) {
+    noteHostFailure(std::strerror(error));
+    return missingPathError(target);
+  }
+  if ((error != EACCES && error != EPERM) || missing) return failedCall(error, HostStep::create);
+  // The records would wait in the temporary directory, which must be a directory the user may
+  // write.
+  const std::string temporary = temporaryDirectory();
+  struct stat kind {};
+  int temporaryError = 0;
+  if (stat(temporary.c_str(), &kind) != 0) {
+    temporaryError = errno;
+  } else if (!S_ISDIR(kind.st_mode)) {
+    temporaryError = ENOTDIR;
+  } else if (faccessat(AT_FDCWD, temporary.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    temporaryError = errno;
+  }
+  if (temporaryError == 0) return 0;
+  return temporaryDirectoryFailed(temporaryError, temporary);
+}
+
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
   // What was held for the replacement made before is let go: that one is over.
   releaseReplacement(replacement);
   replacement = HostReplacement{};
   std::string& target = replacement.target;
-  if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};
   bool missing = false;
-  if (std::uint16_t error = followLinks(target, info, missing)) return error;
-  if (!missing) {
-    if (!S_ISREG(info.st_mode))
-      return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
-    if ((info.st_mode & S_IWUSR) == 0)
-      return refuse(errorNumber::accessDenied, "the file is read-only");
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return failedCall(errno, HostStep::create);
-    }
-  }
+  if (std::uint16_t error = examineTarget(name, target, info, missing)) return error;
   const std::string base = basePart(target);
   // A file with other links stays the file that all of them name.
   bool inPlace = !missing && info.st_nlink > 1;
@@ -437,6 +489,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     inPlace = true;
     directory = temporaryDirectory();
     error = createNewFile(directory, base, 0600, replacement.created, fd, refused);
+    if (error != 0) return temporaryDirectoryFailed(error, directory);
   }
   if (error == ENOENT) {
     noteHostFailure(std::strerror(error));
