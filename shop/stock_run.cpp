@@ -153,6 +153,8 @@ std::string heldRecords(int written) {
       return "record 0 holds the new items; records 1 and 2 were not written";
     case 2:
       return "records 0 and 1 hold the new items; record 2 was not written";
+    case 3:
+      return "records 0, 1 and 2 hold the new items";
     default:
       return std::string();
   }
@@ -281,7 +283,7 @@ void updateShopStock(ShopRun& run) {
   run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
     writeNext(run, run.data.file, &run.record);
-    if (run.pendingError != 0 && copy > 0) {
+    if (run.pendingError != 0 && copy > 0 && copy < 3) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
     // A stop of the run keeps every stop held off to the end of the run (of the process, when it
@@ -291,9 +293,11 @@ void updateShopStock(ShopRun& run) {
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
   run.signalsHeld = false;
+  // A failure from here on comes after the last record write: its line says so.
   closeText(run.source);
+  if (run.pendingError != 0) run.failureReport.detail += "; " + heldRecords(3);
   if (!checkIo(run)) return;
-  closeDataFile(run, run.data);
+  closeDataFile(run, run.data, heldRecords(3));
   if (run.ended) return;
   programEnd(run);
 }

@@ -29,7 +29,7 @@ int writeAll(int fd, const void* bytes, std::uint32_t count) {
 }  // namespace
 
 void Host::consoleOpen() {
-  int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  int fd = retryingInterrupted([] { return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   consoleDescriptor = fd >= 0 ? fd : STDERR_FILENO;
 }
 

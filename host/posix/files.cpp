@@ -168,7 +168,8 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
   if (fd < 0) return failedCall(errno, HostStep::create, path);
   if (std::uint16_t error = checkOpened(fd, true)) return error;
   struct stat info;
-  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+  if (fstat(fd, &info) != 0 ||
+      (S_ISREG(info.st_mode) && retryingInterrupted([&] { return ftruncate(fd, 0); }) != 0)) {
     int error = errno;
     closeQuietly(fd);
     return failedCall(error, HostStep::create);
@@ -203,7 +204,9 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
 
 std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
-  if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (retryingInterrupted([&] {
+        return lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET);
+      }) < 0) {
     return failedCall(errno, HostStep::seek);
   }
   return 0;

@@ -2,6 +2,7 @@
 
 // Pieces shared by the POSIX host files; nothing outside the POSIX host includes this.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -40,3 +41,11 @@ extern volatile int consoleDescriptor;
 
 // Why a file of this mode is not a regular file ("it is a FIFO, not a regular file").
 const char* kindNotRegular(unsigned mode);
+
+// Makes call again for as long as a signal interrupts it (-1 with EINTR); gives its result.
+template <typename Call>
+auto retryingInterrupted(Call call) {
+  auto result = call();
+  while (result == -1 && errno == EINTR) result = call();
+  return result;
+}

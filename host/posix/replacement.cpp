@@ -102,7 +102,10 @@ int flockRetrying(int fd, int operation) {
 // running tool holds. Nothing here stops the run: what cannot be looked at stays.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
                        const std::string& ours) {
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  DIR* listing;
+  do {
+    listing = opendir(directory.empty() ? "." : directory.c_str());
+  } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) return;
   for (;;) {
     struct dirent* entry = readdir(listing);
@@ -110,7 +113,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     if (!isNewFileOf(entry->d_name, base)) continue;
     const std::string path = directory + entry->d_name;
     if (path == ours) continue;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = retryingInterrupted(
+        [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
@@ -244,9 +248,10 @@ std::string temporaryDirectory() {
 // (/scratch/): Permission denied".
 std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory) {
   const char* named = std::getenv("TMPDIR");
-  const std::string where = named != nullptr && named[0] != '\0'
-                                ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
-                                : "the temporary directory " + directory;
+  const std::string where =
+      named != nullptr && named[0] != '\0'
+          ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
+          : "the temporary directory " + directory;
   noteHostFailure(where + ": " + std::strerror(error));
   if (error == ENOENT || error == ENOTDIR) return errorNumber::pathNotFound;
   return dosErrorOf(error, HostStep::create);
@@ -274,7 +279,10 @@ std::uint16_t examineTarget(const std::string& name, std::string& target, struct
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
   step = HostStep::seek;
-  if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return errno;
+  if (retryingInterrupted([&] { return lseek(from, 0, SEEK_SET); }) < 0 ||
+      retryingInterrupted([&] { return lseek(to, 0, SEEK_SET); }) < 0) {
+    return errno;
+  }
   // One piece of the copy at a time: nothing is allocated for it.
   char copyBuffer[65536];
   for (;;) {
@@ -298,8 +306,8 @@ int copyBytes(int from, int to, HostStep& step) {
 int copyWhole(int from, int to, off_t size, HostStep& step) {
   if (int error = copyBytes(from, to, step)) return error;
   step = HostStep::write;
-  if (ftruncate(to, size) != 0) return errno;
-  if (fsync(to) != 0) return errno;
+  if (retryingInterrupted([&] { return ftruncate(to, size); }) != 0) return errno;
+  if (retryingInterrupted([&] { return fsync(to); }) != 0) return errno;
   return 0;
 }
 
