@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -234,6 +236,43 @@ bool takeIdentity(int fd, const std::string& target, const struct stat& info) {
   if (fchown(fd, info.st_uid, info.st_gid) != 0 && !alreadyHas(fd, info, true)) return false;
   if (fchmod(fd, info.st_mode & 07777) != 0 && !alreadyHas(fd, info, false)) return false;
   return copyAttributes(fd, target);
+}
+
+// True when target may carry extended attributes this run cannot see: a user without the
+// privilege of the trusted.* namespace cannot list those attributes, so a new file could never
+// be given them, and only the copy in place keeps them. A file system without extended
+// attributes carries none.
+bool mayHoldHiddenAttributes(const std::string& target) {
+  if (geteuid() == 0) return false;
+  return !(listxattr(target.c_str(), nullptr, 0) < 0 && noAttributes(errno));
+}
+
+// The inode flags that a user may set on a file of their own and that a rename would lose
+// (chattr's d, A, c, s, u, S, C, m): the new file must carry the same.
+constexpr unsigned long keptInodeFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL |
+                                         FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOW_FL | FS_NOCOMP_FL;
+
+// The inode flags of the file open as fd; false where the file system keeps none.
+bool inodeFlagsOf(int fd, unsigned long& flags) {
+  int value = 0;
+  if (retryingInterrupted([&] { return ioctl(fd, FS_IOC_GETFLAGS, &value); }) != 0) return false;
+  flags = static_cast<unsigned int>(value);
+  return true;
+}
+
+// Gives the new file the inode flags of keptInodeFlags that the file open as original has;
+// false when it cannot take them.
+bool takeInodeFlags(int fd, int original) {
+  unsigned long wanted = 0;
+  // A file system without inode flags gives no file any.
+  if (!inodeFlagsOf(original, wanted)) return true;
+  wanted &= keptInodeFlags;
+  unsigned long has = 0;
+  if (!inodeFlagsOf(fd, has)) return wanted == 0;
+  if ((has & keptInodeFlags) == wanted) return true;
+  int value = static_cast<int>((has & ~keptInodeFlags) | wanted);
+  if (retryingInterrupted([&] { return ioctl(fd, FS_IOC_SETFLAGS, &value); }) != 0) return false;
+  return inodeFlagsOf(fd, has) && (has & keptInodeFlags) == wanted;
 }
 
 // Where the records wait when target's directory may not be written.
@@ -506,6 +545,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   if (error != 0) return failedCall(error, HostStep::create);
   clearLeftNewFiles(directory, base, replacement.created);
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
+  if (!missing && !inPlace && mayHoldHiddenAttributes(target)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
   // before the replacement; it goes with the process, or with the next replacement made.
   int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -532,6 +572,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
       return failed;
     }
     replacement.original = original;
+    if (!inPlace && !takeInodeFlags(fd, original)) inPlace = true;
   }
   replacement.handle = fd;
   replacement.keeper = keeper;

@@ -262,7 +262,11 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
       EXPECT_EQ(run.err, "");
       EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
       const Identity after = identityOf(dir / "npc.dat");
-      const Way expectedWay = row.renameKept && !secondLink ? Way::rename : Way::inPlace;
+      // A user who is not root cannot see the trusted.* attributes root may have given the
+      // file, which only the copy in place keeps.
+      const bool hiddenAttributes = row.runner == Runner::otherUser || !isRoot();
+      const Way expectedWay =
+          row.renameKept && !secondLink && !hiddenAttributes ? Way::rename : Way::inPlace;
       const Way way = after.inode == before.inode ? Way::inPlace : Way::rename;
       EXPECT_EQ(wayName(way), wayName(expectedWay));
       EXPECT_EQ(after.links, before.links);
