@@ -199,11 +199,17 @@ class Host {
   virtual bool consoleIsStandardError();
 
   // What the bytes of the table (consoleWrite) and of a tool's text (outputWrite) are, for a
-  // console that shows characters rather than bytes (a Windows console window, whatever its code
-  // page): code page 437 until told otherwise, or UTF-8. Messages (standardOutput,
-  // standardError) are UTF-8 there, a byte that is no part of UTF-8 a character of code page
-  // 437. A file, a pipe or a terminal gets the bytes as they are.
+  // console that shows characters rather than bytes: code page 437 until told otherwise, or
+  // UTF-8. Messages (standardOutput, standardError) are UTF-8 there, a byte that is no part of
+  // UTF-8 a character of code page 437. A Windows console window gets those characters whatever
+  // its code page; a POSIX terminal gets them in UTF-8 (the table and the messages), so that no
+  // byte 80h-9Fh reaches it raw. A file or a pipe gets the bytes as they are.
   virtual void setTextEncoding(TextEncoding encoding);
+  // True when standard output is a terminal that is given bytes, not characters (POSIX): the
+  // tool's text (outputWrite) goes there as it is, so the tool makes a copy for the terminal
+  // (control characters escaped, code page 437 as UTF-8). False for a file or a pipe, and for a
+  // Windows console window, which the host gives the text's characters.
+  virtual bool outputIsTerminal();
 
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
@@ -332,6 +338,7 @@ class HostWrapper : public Host {
   }
   bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
   void setTextEncoding(TextEncoding encoding) override { inner_.setTextEncoding(encoding); }
+  bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     inner_.standardOutput(bytes, count);
   }
