@@ -107,7 +107,7 @@ std::uint16_t Host::flush(HostHandle handle) {
   do {
     result = fsync(static_cast<int>(handle));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return failedCall(errno, HostStep::write);
+  if (result != 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   return 0;
 }
 
@@ -196,9 +196,16 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   do {
     n = ::write(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return failedCall(errno, HostStep::write);
+  if (n < 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   written = static_cast<std::uint32_t>(n);
-  if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
+  if (written < count) {
+    if (static_cast<int>(handle) == temporaryFileDescriptor) {
+      noteHostFailure(temporaryDirectoryName(temporaryFileDirectory) +
+                      ": the disk is full (short write)");
+      return errorNumber::diskWriteError;
+    }
+    return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
+  }
   return 0;
 }
 
@@ -217,7 +224,7 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return failedCall(errno, HostStep::write);
+  if (result != 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   return 0;
 }
 
@@ -229,9 +236,14 @@ std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
 }
 
 std::uint16_t Host::close(HostHandle handle) {
+  const int fd = static_cast<int>(handle);
+  const bool temporary = fd == temporaryFileDescriptor;
+  if (temporary) temporaryFileDescriptor = -1;
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
-  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR)
+  if (::close(fd) != 0 && errno != EINTR) {
+    if (temporary) return temporaryDirectoryFailed(errno, temporaryFileDirectory, HostStep::close);
     return failedCall(errno, HostStep::close);
+  }
   return 0;
 }
 

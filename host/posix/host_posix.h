@@ -49,3 +49,24 @@ auto retryingInterrupted(Call call) {
   while (result == -1 && errno == EINTR) result = call();
   return result;
 }
+
+// "the temporary directory named by TMPDIR (/scratch)", or "the temporary directory /tmp/"
+// without TMPDIR: how a failure in directory, the temporary directory, names it.
+std::string temporaryDirectoryName(const std::string& directory);
+
+// A failed step in the temporary directory: notes the failure text naming the directory and
+// gives the DOS error number (3 for a directory that is missing or no directory).
+std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory, HostStep step);
+
+// The new file of a replacement made in the temporary directory, and that directory: a failed
+// write, flush, cut or close of it names the directory. -1 when there is none.
+extern int temporaryFileDescriptor;
+extern std::string temporaryFileDirectory;
+
+// failedCall for a step on the open file fd.
+inline std::uint16_t failedOn(int fd, int error, HostStep step) {
+  if (fd >= 0 && fd == temporaryFileDescriptor) {
+    return temporaryDirectoryFailed(error, temporaryFileDirectory, step);
+  }
+  return failedCall(error, step);
+}

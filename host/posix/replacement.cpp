@@ -283,18 +283,25 @@ std::string temporaryDirectory() {
   return directory;
 }
 
-// A failure in the temporary directory, named as such: "the temporary directory named by TMPDIR
-// (/scratch/): Permission denied".
-std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory) {
+}  // namespace
+
+std::string temporaryDirectoryName(const std::string& directory) {
   const char* named = std::getenv("TMPDIR");
-  const std::string where =
-      named != nullptr && named[0] != '\0'
-          ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
-          : "the temporary directory " + directory;
-  noteHostFailure(where + ": " + std::strerror(error));
-  if (error == ENOENT || error == ENOTDIR) return errorNumber::pathNotFound;
-  return dosErrorOf(error, HostStep::create);
+  return named != nullptr && named[0] != '\0'
+             ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
+             : "the temporary directory " + directory;
 }
+
+int temporaryFileDescriptor = -1;
+std::string temporaryFileDirectory;
+
+std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory, HostStep step) {
+  noteHostFailure(temporaryDirectoryName(directory) + ": " + std::strerror(error));
+  if (error == ENOENT || error == ENOTDIR) return errorNumber::pathNotFound;
+  return dosErrorOf(error, step);
+}
+
+namespace {
 
 // The file a replacement of name rebuilds, as createReplacement finds it (target, with its
 // information, or missing), and the checks it must pass: a regular file the user may write.
@@ -396,6 +403,12 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
       unlink(backupName.c_str());
     }
     close(target);
+    // The copy of the old bytes waits in the temporary directory when the new file does.
+    const std::string directory = directoryPart(replacement.created);
+    if (directory != directoryPart(replacement.target) &&
+        (step == HostStep::create || step == HostStep::write)) {
+      return temporaryDirectoryFailed(error, directory, step);
+    }
     return failedCall(error, step);
   }
   error = copyWhole(records, target, fresh.st_size, step);
@@ -476,6 +489,7 @@ std::uint16_t followReplacedTarget(Host& host, HostReplacement& replacement) {
 }  // namespace
 
 void Host::releaseReplacement(HostReplacement& replacement) {
+  if (replacement.handle == temporaryFileDescriptor) temporaryFileDescriptor = -1;
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
   replacement.keeper = noHostHandle;
@@ -511,7 +525,7 @@ std::uint16_t Host::checkReplacement(const std::string& name) {
     temporaryError = errno;
   }
   if (temporaryError == 0) return 0;
-  return temporaryDirectoryFailed(temporaryError, temporary);
+  return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
@@ -536,7 +550,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     inPlace = true;
     directory = temporaryDirectory();
     error = createNewFile(directory, base, 0600, replacement.created, fd, refused);
-    if (error != 0) return temporaryDirectoryFailed(error, directory);
+    if (error != 0) return temporaryDirectoryFailed(error, directory, HostStep::create);
   }
   if (error == ENOENT) {
     noteHostFailure(std::strerror(error));
@@ -577,6 +591,11 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   replacement.handle = fd;
   replacement.keeper = keeper;
   replacement.inPlace = inPlace;
+  // A failure of the records' writes there names the temporary directory.
+  if (directory != directoryPart(target)) {
+    temporaryFileDescriptor = fd;
+    temporaryFileDirectory = directory;
+  }
   return 0;
 }
 

@@ -256,4 +256,80 @@ TEST_F(NpcmakeCheckHost, AHugeNpcDatIsCheckedInBoundedMemory) {
   EXPECT_LT(info.st_blocks, 64) << "npc.dat is still sparse: nothing was written";
 }
 
+// The records wait in the temporary directory when the game directory may not be written: a
+// failure of their new file there names that directory, with its own reason.
+TEST_F(NpcmakeCheckHost, AFailureInTheTemporaryDirectoryNamesIt) {
+  if (isRoot() && access("/usr/bin/setpriv", X_OK) != 0) {
+    GTEST_SKIP() << "no /usr/bin/setpriv to run as user " << otherUser;
+  }
+  struct Row {
+    const char* kind;
+    Fault fault;
+    int status;
+    const char* told;  // behind "npcmake: npc.dat: "
+  };
+  const Row rows[] = {
+      {"write", Fault::noSpace, 101,
+       "cannot write a record: TEMP: No space left on device (disk write error)"},
+      {"write", Fault::shortCount, 101,
+       "cannot write a record: TEMP: the disk is full (short write) (disk write error)"},
+      {"fsync", Fault::inputOutput, 160,
+       "cannot flush the file to the disk: TEMP: Input/output error (write fault)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.kind) + " " + faultName(row.fault));
+    TempDir counts;
+    // The ordinary user's run appends its calls to the count file.
+    writeFile(counts / "calls", "");
+    chmod((counts / "calls").c_str(), 0666);
+    std::vector<HostCall> calls;
+    std::string temporaryPath;
+    for (int pass = 0; pass < 2; ++pass) {
+      TempDir game;
+      TempDir temporary;
+      chmod(temporary.path().c_str(), 0755);
+      chmod(game.path().c_str(), 0755);
+      layClosedDirectory(game.path());
+      makeDirectory(temporary / "open");
+      chmod((temporary / "open").c_str(), 01777);
+      chmod(game.path().c_str(), 0555);
+      RunOptions options;
+      options.directory = game.path();
+      if (pass == 0) {
+        options.environment = countEnvironment(counts / "calls");
+      } else {
+        // The first call of the kind on the new file in the temporary directory fails.
+        const HostCall* chosen = nullptr;
+        for (const HostCall& call : calls) {
+          if (chosen == nullptr && call.kind == row.kind &&
+              call.target.find("/open/.npc.dat.") != std::string::npos) {
+            chosen = &call;
+          }
+        }
+        ASSERT_NE(chosen, nullptr);
+        options.environment = faultEnvironment(*chosen, row.fault);
+      }
+      options.environment.push_back("TMPDIR=" + temporary.path() + "/open");
+      if (isRoot()) {
+        options.arguments = {"--reuid=" + std::to_string(otherUser),
+                             "--regid=" + std::to_string(otherGroup), "--clear-groups", tool()};
+      }
+      const ToolRun made = runTool(isRoot() ? "/usr/bin/setpriv" : tool(), options);
+      chmod(game.path().c_str(), 0755);
+      if (pass == 0) {
+        ASSERT_EQ(made.exitStatus, 0) << made.err;
+        calls = readHostCalls(counts / "calls");
+        continue;
+      }
+      std::string told = std::string("npcmake: npc.dat: ") + row.told + "\n";
+      told.replace(told.find("TEMP"), 4,
+                   "the temporary directory named by TMPDIR (" + temporary.path() + "/open)");
+      EXPECT_EQ(made.exitStatus, row.status) << made.err;
+      EXPECT_EQ(made.err, told);
+      EXPECT_EQ(readFile(game / "npc.dat"), std::string(2186, 'o'));
+      EXPECT_EQ(directoryEntries(temporary / "open"), std::vector<std::string>{});
+    }
+  }
+}
+
 }  // namespace
