@@ -50,8 +50,8 @@ auto retryingInterrupted(Call call) {
   return result;
 }
 
-// "the temporary directory named by TMPDIR (/scratch)", or "the temporary directory /tmp/"
-// without TMPDIR: how a failure in directory, the temporary directory, names it.
+// How a failure in directory, the temporary directory, names it: "the temporary directory named
+// by TMPDIR (/scratch)", or without TMPDIR "the temporary directory" and the directory.
 std::string temporaryDirectoryName(const std::string& directory);
 
 // A failed step in the temporary directory: notes the failure text naming the directory and

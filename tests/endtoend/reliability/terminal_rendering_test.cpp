@@ -68,8 +68,8 @@ TerminalRun runOnTerminal(const std::string& program, const std::vector<std::str
   return result;
 }
 
-// Empty when bytes are well-formed UTF-8 without a C1 control, ESC, BEL, DEL or NUL; else what
-// is wrong at which byte.
+// Empty when bytes are well-formed UTF-8 without a C1 control, a control of the text direction,
+// ESC, BEL, DEL or NUL; else what is wrong at which byte.
 std::string terminalFault(const std::string& bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
@@ -89,6 +89,12 @@ std::string terminalFault(const std::string& bytes) {
     }
     if (c == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F) {
       return "a C1 control at " + std::to_string(i);
+    }
+    const unsigned char second = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned char third = length == 3 ? static_cast<unsigned char>(bytes[i + 2]) : 0;
+    if (c == 0xE2 && ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+                      (second == 0x81 && third >= 0xA6 && third <= 0xA9))) {
+      return "a control of the text direction at " + std::to_string(i);
     }
     i += length;
   }
@@ -186,6 +192,14 @@ const RenderRow renderRows[] = {
      0,
      {"#@a\\x1B[2J" + cent, "#@c\\x1B"},
      1},
+    {"the bytes of a direction control in a dump are code page characters",
+     NPCDUMP_PATH,
+     {"npc.dat"},
+     "",
+     npcRecords({"r\xE2\x80\xAEl\xE2\x81\xA6"}),
+     0,
+     {"#@r\xCE\x93\xC3\x87\xC2\xABl\xCE\x93\xC3\xBC\xC2\xAA"},
+     0},
     {"a dump without controls says nothing of them",
      NPCDUMP_PATH,
      {"npc.dat"},
