@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -43,17 +44,31 @@ std::string raceText(char run) {
   return text + "EOF\r\n";
 }
 
-pid_t startNpcmake(const std::string& directory, const std::string& log) {
+// The ordinary user that a mixed race runs every other npcmake as.
+constexpr uid_t otherUser = 65534;
+constexpr gid_t otherGroup = 65534;
+
+pid_t startNpcmake(const std::string& directory, const std::string& log, bool asOther = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::string program = NPCMAKE_PATH;
-  char* argv[] = {program.data(), nullptr};
+  std::string tool = NPCMAKE_PATH;
+  std::string program = asOther ? std::string("/usr/bin/setpriv") : tool;
+  std::vector<std::string> arguments{program};
+  if (asOther) {
+    arguments.push_back("--reuid=" + std::to_string(otherUser));
+    arguments.push_back("--regid=" + std::to_string(otherGroup));
+    arguments.push_back("--clear-groups");
+    arguments.push_back(tool);
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   return error == 0 ? pid : -1;
 }
@@ -79,6 +94,9 @@ struct RaceCase {
   const char* label;
   int runs;
   bool linked;  // a second link makes every run copy in place
+  // Every other run is the ordinary user's, the owner of npc.dat, who copies in place (trusted
+  // attributes it cannot see), while root's runs rename over the file meanwhile.
+  bool mixed = false;
 };
 
 void PrintTo(const RaceCase& race, std::ostream* out) {
@@ -89,8 +107,15 @@ class RebuildRace : public testing::TestWithParam<RaceCase> {};
 
 TEST_P(RebuildRace, OneRunsRecordsWhole) {
   const RaceCase& race = GetParam();
+  if (race.mixed && (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)) {
+    GTEST_SKIP() << "needs root and setpriv to run every other npcmake as user " << otherUser;
+  }
   TempDir dir;
   makeDirectory(dir / "data");
+  if (race.mixed) {
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_EQ(chown((dir / "data").c_str(), otherUser, otherGroup), 0);
+  }
   std::vector<std::string> texts;
   for (int r = 0; r < race.runs; ++r) {
     const std::string game = dir / ("game" + std::to_string(r));
@@ -102,6 +127,9 @@ TEST_P(RebuildRace, OneRunsRecordsWhole) {
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     writeFile(dir / "data/npc.dat", std::string(npcDatRecordSize, 'x'));
+    if (race.mixed) {
+      ASSERT_EQ(chown((dir / "data/npc.dat").c_str(), otherUser, otherGroup), 0);
+    }
     unlink((dir / "data/npc.link").c_str());
     if (race.linked) {
       ASSERT_EQ(link((dir / "data/npc.dat").c_str(), (dir / "data/npc.link").c_str()), 0);
@@ -109,7 +137,7 @@ TEST_P(RebuildRace, OneRunsRecordsWhole) {
     std::vector<pid_t> started;
     for (int r = 0; r < race.runs; ++r) {
       const std::string game = dir / ("game" + std::to_string(r));
-      started.push_back(startNpcmake(game, game + "/log"));
+      started.push_back(startNpcmake(game, game + "/log", race.mixed && r % 2 == 1));
       ASSERT_GT(started.back(), 0);
     }
     for (int r = 0; r < race.runs; ++r) {
@@ -139,6 +167,7 @@ const RaceCase raceCases[] = {
     {"EightInPlace", 8, true},
     {"TwoRenamed", 2, false},
     {"EightRenamed", 8, false},
+    {"EightInPlaceAndRenamed", 8, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, RebuildRace, testing::ValuesIn(raceCases),
