@@ -19,7 +19,7 @@ void makeRoom(Run& run, std::size_t count) {
   if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
 }
 
-constexpr char hexDigits[] = "0123456789ABCDEF";
+constexpr char escapeDigits[] = "0123456789ABCDEF";
 
 bool onTerminal(Run& run) {
   TextOutput& output = run.output;
@@ -38,8 +38,8 @@ void appendForTerminal(Run& run, const unsigned char* chars, std::size_t count) 
     if ((c < 32 && c != '\t' && c != '\r' && c != '\n') || c == 127) {
       held[heldCount++] = '\\';
       held[heldCount++] = 'x';
-      held[heldCount++] = static_cast<unsigned char>(hexDigits[c >> 4]);
-      held[heldCount++] = static_cast<unsigned char>(hexDigits[c & 15]);
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c >> 4]);
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c & 15]);
       escaped = true;
     } else {
       heldCount += encodeUtf8(unicodeOfByte(c), held + heldCount);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/endtoend/reliability/other_user.h"
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
 #include "tests/support/temp_dir.h"
@@ -22,14 +23,7 @@
 
 namespace {
 
-constexpr uid_t otherUser = 65534;
-constexpr gid_t otherGroup = 65534;
-
-bool isRoot() {
-  return geteuid() == 0;
-}
-
-const std::string text = "#@Ann\r\n0\r\n0\r\nEOF\r\n";
+const std::string annText = "#@Ann\r\n0\r\n0\r\nEOF\r\n";
 
 struct CheckRow {
   const char* name;
@@ -43,7 +37,7 @@ struct CheckRow {
 };
 
 void layText(const std::string& game) {
-  writeFile(game + "/npc.txt", text);
+  writeFile(game + "/npc.txt", annText);
 }
 
 // The game directory the ordinary user may not write, with an npc.dat of the user's own: the

@@ -19,22 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/endtoend/reliability/other_user.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
 namespace {
 
-constexpr uid_t otherUser = 65534;
-constexpr gid_t otherGroup = 65534;
+const std::string annSource = "#@Ann\r\n0\r\n0\r\nEOF\r\n";
 
-bool isRoot() {
-  return geteuid() == 0;
-}
-
-const std::string text = "#@Ann\r\n0\r\n0\r\nEOF\r\n";
-
-std::string attribute(const std::string& path, const char* name) {
+std::string attributeOf(const std::string& path, const char* name) {
   char value[64];
   const ssize_t length = getxattr(path.c_str(), name, value, sizeof value);
   return length < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(length));
@@ -103,7 +97,7 @@ TEST_F(NpcmakeHiddenIdentity, ATrustedAttributeOfRootStaysWhenItsOwnerRebuilds) 
   TempDir game;
   chmod(game.path().c_str(), 0755);
   ASSERT_EQ(chown(game.path().c_str(), otherUser, otherGroup), 0);
-  writeFile(game / "npc.txt", text);
+  writeFile(game / "npc.txt", annSource);
   writeFile(game / "npc.dat", "old records");
   ASSERT_EQ(chown((game / "npc.dat").c_str(), otherUser, otherGroup), 0);
   if (setxattr((game / "npc.dat").c_str(), "trusted.note", "root's", 6, 0) != 0) {
@@ -114,7 +108,7 @@ TEST_F(NpcmakeHiddenIdentity, ATrustedAttributeOfRootStaysWhenItsOwnerRebuilds) 
   EXPECT_EQ(made.exitStatus, 0) << made.err;
   EXPECT_EQ(made.err, "");
   EXPECT_TRUE(readFile(game / "npc.dat") == annRecords());
-  EXPECT_EQ(attribute(game / "npc.dat", "trusted.note"), "root's");
+  EXPECT_EQ(attributeOf(game / "npc.dat", "trusted.note"), "root's");
   EXPECT_EQ(inodeOf(game / "npc.dat"), before) << "the records were copied in place";
   EXPECT_EQ(directoryEntries(game.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
 }
@@ -122,7 +116,7 @@ TEST_F(NpcmakeHiddenIdentity, ATrustedAttributeOfRootStaysWhenItsOwnerRebuilds) 
 TEST_F(NpcmakeHiddenIdentity, InodeFlagsStayWithTheFile) {
   TempDir game;
   chmod(game.path().c_str(), 0755);
-  writeFile(game / "npc.txt", text);
+  writeFile(game / "npc.txt", annSource);
   writeFile(game / "npc.dat", "old records");
   const long plain = flagsOf(game / "npc.dat");
   const long wanted = FS_NODUMP_FL | FS_NOATIME_FL;
@@ -161,7 +155,7 @@ TEST_F(NpcmakeHiddenIdentity, AFileMountedOnItsOwnIsRebuiltInPlace) {
   TempDir game;
   TempDir elsewhere;
   chmod(game.path().c_str(), 0755);
-  writeFile(game / "npc.txt", text);
+  writeFile(game / "npc.txt", annSource);
   writeFile(game / "npc.dat", "the file mounted over");
   writeFile(elsewhere / "real.dat", "old records");
   if (mount((elsewhere / "real.dat").c_str(), (game / "npc.dat").c_str(), nullptr, MS_BIND,

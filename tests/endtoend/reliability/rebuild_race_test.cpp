@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/endtoend/reliability/other_user.h"
 #include "tests/support/built_path.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/temp_dir.h"
@@ -43,10 +44,6 @@ std::string raceText(char run) {
   for (int i = 0; i < npcCount; ++i) text += "#@" + npcName(run, i) + "\r\n0\r\n0\r\n";
   return text + "EOF\r\n";
 }
-
-// The ordinary user that a mixed race runs every other npcmake as.
-constexpr uid_t otherUser = 65534;
-constexpr gid_t otherGroup = 65534;
 
 pid_t startNpcmake(const std::string& directory, const std::string& log, bool asOther = false) {
   posix_spawn_file_actions_t actions;
