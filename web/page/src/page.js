@@ -45,7 +45,7 @@ function status(text) {
 // The text's bytes as they would be saved.
 function textBytes(doc) {
   const state = doc === docs[current] && view ? view.state : doc.state;
-  return bytesOf(state.doc.toString(), doc.encoding).bytes;
+  return bytesOf(state.sliceDoc(), doc.encoding).bytes;
 }
 
 function blankShop(kind) {
@@ -153,7 +153,7 @@ function diagnosticsOf(doc, findings, state, context) {
 function refresh(startedAt) {
   const doc = docs[current];
   const state = view.state;
-  const bytes = bytesOf(state.doc.toString(), doc.encoding).bytes;
+  const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
   const run = runTool(doc, bytes);
   doc.run = run;
   const roles = core.lineRoles(doc.kind, bytes);
@@ -386,7 +386,7 @@ function keep() {
   for (const doc of Object.values(docs)) {
     const state = doc === docs[current] ? view.state : doc.state;
     kept.docs[doc.kind] = {
-      text: state.doc.toString(),
+      text: state.sliceDoc(),
       textName: doc.textName,
       dataName: doc.dataName,
       encoding: doc.encoding,
@@ -533,7 +533,7 @@ function download(name, bytes) {
 
 function downloadText() {
   const doc = docs[current];
-  const { bytes, unmapped } = bytesOf(view.state.doc.toString(), doc.encoding);
+  const { bytes, unmapped } = bytesOf(view.state.sliceDoc(), doc.encoding);
   download(doc.textName, bytes);
   doc.dirty = false;
   $(`doc-${doc.kind}`).textContent = doc.textName;
@@ -555,7 +555,7 @@ function downloadData() {
 function setEncoding(encoding) {
   const doc = docs[current];
   if (doc.encoding === encoding) return;
-  const bytes = bytesOf(view.state.doc.toString(), doc.encoding).bytes;
+  const bytes = bytesOf(view.state.sliceDoc(), doc.encoding).bytes;
   const dirty = doc.dirty;
   const text = charactersOf(bytes, encoding);
   if (text === null) {
@@ -644,8 +644,20 @@ async function start() {
   showDoc(current);
   document.body.classList.add('ready');
   figures.loadedAt = performance.now();
-  window.gamedataPage.openFiles = openFiles;
+  // What the page shows, for the tests and the benchmark.
   window.gamedataPage.view = view;
+  window.gamedataPage.shown = () => {
+    const doc = docs[current];
+    return {
+      kind: doc.kind,
+      textName: doc.textName,
+      dataName: doc.dataName,
+      status: doc.run?.status,
+      findings: doc.run?.findings ?? [],
+      roles: view.state.field(rolesField),
+      lines: view.state.doc.lines,
+    };
+  };
   status(docs[current].state.doc.length ? 'Texts restored from the browser.' : 'Open or drop npc.txt, wep.txt, arm.txt or a data file.');
 }
 
