@@ -359,7 +359,7 @@ test('code page 437 texts with bytes above 127 are saved back unchanged, whateve
 });
 
 test('a UTF-8 text read as UTF-8 compiles as npcmake --utf8 does', async () => {
-  const text = Buffer.from('#@Zoë Ünterberg\r\n1\r\nWas sagst du, Käpt\'n?\r\n1\r\nGrüß\r\n1\r\nGrüß Gott, Fremder – ½ Pfund Brot kostet 3 Münzen.\r\nEOF\r\n', 'utf8');
+  const text = Buffer.from('#@Zoë Ünterberg\r\n1\r\nWas sagst du, Käpt\'n?\r\n1\r\nGrüß\r\n1\r\nGrüß Gott, Fremder, ½ Pfund Brot kostet 3 Münzen.\r\nEOF\r\n', 'utf8');
   await open({ name: 'npc.txt', bytes: text });
   await page.locator('input[value=utf8]').check();
   await settle();

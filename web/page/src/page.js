@@ -496,7 +496,7 @@ async function openFiles(files) {
     const name = file.name.split(/[\\/]/).pop();
     if (role === 'data') {
       const utf8 = doc.encoding === 'utf8';
-      const dump = kind === 'npc' ? core.dumpNpc(bytes, { utf8 }) : core.dumpShop(kind, bytes, 1, { utf8 });
+      const dump = kind === 'npc' ? core.dumpNpc(bytes, { utf8 }) : core.dumpShop(kind, bytes, 0, { utf8 });
       doc.data = bytes;
       doc.dataName = name;
       doc.textName = spelledLike(name, kinds[kind].text);
