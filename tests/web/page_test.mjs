@@ -78,15 +78,19 @@ async function freshPage({ width = 1400, height = 900 } = {}) {
   await page.waitForSelector('body.ready');
 }
 
-// Opens files { name, bytes } through the page's file input, as the Open button does.
+// Opens files { name, bytes } through the page's file input, as the Open button does, and
+// waits for all that the page shows of them (with quick, for the findings alone).
 async function open(...files) {
+  const quick = files.at(-1) === 'quick' && files.pop();
+  const before = await page.evaluate(() => window.gamedataPage.figures.opened ?? 0);
   await page.locator('#open').setInputFiles(files.map(({ name, bytes }) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
-  await page.waitForFunction((names) => names.every((n) => document.getElementById('status').textContent.includes(n)), files.map((f) => f.name));
-  await settle();
+  await page.waitForFunction((before) => (window.gamedataPage.figures.opened ?? 0) > before, before, { polling: 'raf' });
+  await settle({ all: !quick });
 }
-// Waits for the page's runs behind the last change to be shown.
-async function settle() {
-  await page.evaluate(() => new Promise((done) => setTimeout(done, 300)));
+// Waits for the run behind the last change to be shown; all: for the outline, the table, the
+// cards and the texts kept in the browser as well.
+async function settle({ all = false } = {}) {
+  await page.waitForFunction((all) => !window.gamedataPage.busy({ all }), all, { polling: 'raf' });
 }
 const shown = () => page.evaluate(() => window.gamedataPage.shown());
 
@@ -235,7 +239,7 @@ test('npc.dat built in the page is npcmake\'s, byte for byte, over 100 texts', a
   let refused = 0;
   for (let seed = 0; seed < 100; ++seed) {
     const text = npcText(seed);
-    await open({ name: 'npc.txt', bytes: text });
+    await open({ name: 'npc.txt', bytes: text }, 'quick');
     const tool = npcmake(text);
     const state = await shown();
     assert.deepEqual(state.findings, tool.findings, `findings of text ${seed}`);

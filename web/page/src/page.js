@@ -149,20 +149,24 @@ function diagnosticsOf(doc, findings, state, context) {
   return marks;
 }
 
-// Runs the tool on the current text and shows its findings; then the roles.
+// Runs the tool on the current text and shows its findings; then, in a task of their own, the
+// roles of its lines (at once when a fix needs them).
 function refresh(startedAt) {
   const doc = docs[current];
   const state = view.state;
   const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
   const run = runTool(doc, bytes);
   doc.run = run;
-  const roles = core.lineRoles(doc.kind, bytes);
+  const needsRoles = run.findings.some((f) => (f.related ?? []).some((place) => /probably too (high|low)/.test(place.message)));
+  const roles = needsRoles ? core.lineRoles(doc.kind, bytes) : null;
   const context = { roles, lines: null, fixes: new Map() };
   for (const f of run.findings) {
     const fixes = fixesOf(doc, f, state, context);
     if (fixes.length) context.fixes.set(f, fixes);
   }
-  view.dispatch(setDiagnostics(state, diagnosticsOf(doc, run.findings, state, context)), { effects: setRoles.of(roles) });
+  const marks = setDiagnostics(state, diagnosticsOf(doc, run.findings, state, context));
+  if (roles) view.dispatch(marks, { effects: setRoles.of(roles) });
+  else view.dispatch(marks);
   if (startedAt !== undefined) {
     // Shown: the editor's marks are in the document; painted: the frame that shows them.
     const shown = performance.now() - startedAt;
@@ -175,7 +179,25 @@ function refresh(startedAt) {
   document.body.dataset.findings = String(run.findings.length);
   showFindings(doc, run, context);
   showRun(doc, run);
+  // The roles wait for the frame that shows the findings.
+  cancelAnimationFrame(rolesTimer?.frame);
+  clearTimeout(rolesTimer?.task);
+  if (roles) {
+    rolesTimer = null;
+  } else {
+    const timer = {};
+    timer.frame = requestAnimationFrame(() => (timer.task = setTimeout(() => showRoles(doc, bytes), 0)));
+    rolesTimer = timer;
+  }
   later();
+}
+
+// The roles of the lines of the text as it was run, unless it has changed since.
+let rolesTimer = null; // { frame, task } while they are to come
+function showRoles(doc, bytes) {
+  rolesTimer = null;
+  if (doc !== docs[current] || refreshPending) return;
+  view.dispatch({ effects: setRoles.of(core.lineRoles(doc.kind, bytes)) });
 }
 
 // The time of the last key pressed, where a keystroke's measure starts.
@@ -201,6 +223,7 @@ let laterTimer = null;
 function later() {
   clearTimeout(laterTimer);
   laterTimer = setTimeout(() => {
+    laterTimer = null;
     showOutline();
     showTableAndCards();
     keep();
@@ -518,6 +541,7 @@ async function openFiles(files) {
   if (unknown.length) words.push(`Not a file of the game's texts or data: ${unknown.join(', ')}.`);
   status(words.join(' '));
   keep();
+  figures.opened = (figures.opened ?? 0) + 1;
 }
 
 function download(name, bytes) {
@@ -646,6 +670,8 @@ async function start() {
   figures.loadedAt = performance.now();
   // What the page shows, for the tests and the benchmark.
   window.gamedataPage.view = view;
+  // Whether a run or the slower parts behind the last change are still to come.
+  window.gamedataPage.busy = ({ all = false } = {}) => refreshPending || rolesTimer !== null || (all && laterTimer !== null);
   window.gamedataPage.shown = () => {
     const doc = docs[current];
     return {
