@@ -82,6 +82,31 @@ for (let i = 0; i < keystrokes; ++i) {
 }
 const timings = await page.evaluate(() => window.gamedataPage.figures.keystrokes);
 const findings = await page.evaluate(() => window.gamedataPage.shown().findings.length);
+
+// The same with an error whose message names its likely cause, which the page offers to fix:
+// the line count of the first keyword of the NPC behind the keystrokes one too high.
+const middle = Math.floor(lines / 2);
+await page.evaluate((from) => {
+  const view = window.gamedataPage.view;
+  let n = from;
+  while (!view.state.doc.line(n).text.startsWith('#@')) ++n;
+  const count = view.state.doc.line(n + 7);
+  view.dispatch({ changes: { from: count.from, to: count.to, insert: '5' } });
+}, middle);
+await page.waitForFunction(() => !window.gamedataPage.busy({ all: true }));
+const broken = await page.evaluate(() => window.gamedataPage.shown().findings.length);
+await page.evaluate((line) => {
+  const view = window.gamedataPage.view;
+  view.focus();
+  view.dispatch({ selection: { anchor: view.state.doc.line(line).to } });
+  window.gamedataPage.figures.keystrokes.length = 0;
+}, middle - 3);
+for (let i = 0; i < keystrokes; ++i) {
+  await page.keyboard.press(i % 2 ? 'Backspace' : 'x');
+  await page.waitForFunction((n) => window.gamedataPage.figures.keystrokes.length > n, i, { polling: 'raf' });
+}
+const withCause = await page.evaluate(() => window.gamedataPage.figures.keystrokes);
+const fixes = await page.locator('button.fix').count();
 await browser.close();
 
 const size = (file) => statSync(join(site, file)).size;
@@ -91,6 +116,7 @@ const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB (${bytes} bytes)`;
 console.log(`text: ${npcs} NPCs, ${lines} lines, ${text.length} bytes, ${findings} findings`);
 console.log(`keystroke to findings shown, median of ${timings.length}: ${ms(median(timings.map((t) => t.shown)))} (max ${ms(Math.max(...timings.map((t) => t.shown)))})`);
 console.log(`keystroke to the frame that shows them, median: ${ms(median(timings.map((t) => t.painted)))} (max ${ms(Math.max(...timings.map((t) => t.painted)))})`);
+console.log(`with ${broken} finding(s) naming a cause (${fixes} fix offered), keystroke to findings shown, median: ${ms(median(withCause.map((t) => t.shown)))}; to the frame: ${ms(median(withCause.map((t) => t.painted)))}`);
 console.log(`first load to a usable editor, median of ${loads.length}: ${ms(median(loads))}`);
 console.log(`opening the text of ${npcs} NPCs, to all shown: ${openTime} ms`);
 console.log(`gamedata.wasm: ${kib(size('gamedata.wasm'))}; gamedata.js (the .wasm inside): ${kib(size('gamedata.js'))}`);
