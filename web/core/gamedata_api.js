@@ -8,8 +8,10 @@ function makeGamedata(core) {
   const utf8Decoder = new TextDecoder('utf-8');
 
   function bytesOf(value, what) {
-    if (value instanceof Uint8Array) return value;
-    if (value instanceof ArrayBuffer) return new Uint8Array(value);
+    // By their tags, so that arrays of another realm (a frame, a worker's message) are taken too.
+    const tag = Object.prototype.toString.call(value);
+    if (tag === '[object Uint8Array]') return value;
+    if (tag === '[object ArrayBuffer]') return new Uint8Array(value);
     throw new TypeError(`${what} must be a Uint8Array of the file's bytes`);
   }
 
