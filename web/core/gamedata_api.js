@@ -58,15 +58,8 @@ function makeGamedata(core) {
 
   // Texts ended by a zero byte each.
   function zeroEnded(number) {
-    const bytes = partBytes(number);
-    const texts = [];
-    let start = 0;
-    for (let at = 0; at < bytes.length; ++at) {
-      if (bytes[at] === 0) {
-        texts.push(utf8Decoder.decode(bytes.subarray(start, at)));
-        start = at + 1;
-      }
-    }
+    const texts = partText(number).split('\0');
+    texts.pop();
     return texts;
   }
 
@@ -131,7 +124,7 @@ function makeGamedata(core) {
     const number = textKind(kind);
     const source = bytesOf(text, 'text');
     withBytes([source], ([at, length]) =>
-      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0));
+      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0, 0));
     return zeroEnded(part.labels);
   }
 
@@ -139,7 +132,7 @@ function makeGamedata(core) {
     const number = textKind(kind);
     const source = bytesOf(text, 'text');
     withBytes([source], ([at, length]) =>
-      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0));
+      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0, 1));
     return zeroEnded(part.hovers);
   }
 

@@ -180,7 +180,7 @@ int gamedata_dump_shop(std::uint32_t kind, const unsigned char* data, std::uint3
 }
 
 int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
-                        int utf8) {
+                        int utf8, int hovers) {
   clearResult();
   const DocumentKind document = kind == webNpc      ? DocumentKind::npc
                                 : kind == webArmour ? DocumentKind::arm
@@ -191,10 +191,13 @@ int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint
   const Analysis analysis = analyze(document, view, settings);
   const std::uint32_t lines = static_cast<std::uint32_t>(analysis.lineStarts.size());
   for (std::uint32_t line = 0; line < lines; ++line) {
-    const std::string label = roleLabel(analysis, view, line);
-    keep(webRoleLabels, label.c_str(), static_cast<std::uint32_t>(label.size() + 1));
-    const std::string hover = roleHover(analysis, view, line, settings);
-    keep(webRoleHovers, hover.c_str(), static_cast<std::uint32_t>(hover.size() + 1));
+    if (hovers) {
+      const std::string hover = roleHover(analysis, view, line, settings);
+      keep(webRoleHovers, hover.c_str(), static_cast<std::uint32_t>(hover.size() + 1));
+    } else {
+      const std::string label = roleLabel(analysis, view, line);
+      keep(webRoleLabels, label.c_str(), static_cast<std::uint32_t>(label.size() + 1));
+    }
   }
   return static_cast<int>(lines);
 }
