@@ -41,8 +41,8 @@ void keep(WebPart part, const void* bytes, std::uint32_t count) {
 // console stands for a terminal, as when the tool runs in one.
 class KeptStreams final : public HostWrapper {
  public:
-  // As a Host: a MemoryHost given as itself would pick HostWrapper's copy constructor, and the
-  // copy would forward to the host behind the memory host.
+  // Given as a Host: as itself, a MemoryHost would select HostWrapper's copy constructor, which
+  // is deleted (a copy would forward to the host behind the memory host).
   explicit KeptStreams(MemoryHost& memory) : HostWrapper(static_cast<Host&>(memory)) {}
   void standardOutput(const void* bytes, std::uint32_t count) override {
     keep(webStandardOutput, bytes, count);
@@ -66,8 +66,8 @@ std::string bytesOf(const unsigned char* bytes, std::uint32_t count) {
   return count == 0 ? std::string() : std::string(reinterpret_cast<const char*>(bytes), count);
 }
 
-// The file name left behind by a run that ended with status: given when the run ended well and
-// the file is there, or when its bytes are no longer those it had (before: null for none).
+// The file of that name left behind by a run that ended with status: given when the run ended well
+// and the file is there, or when its bytes are no longer those it had (before: null for none).
 void keepFile(const MemoryHost& memory, const char* name, const std::string* before, int status) {
   const std::string* after = memory.file(name);
   if (after == nullptr) return;
