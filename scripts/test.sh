@@ -4,7 +4,8 @@
 # lint of the manual pages), the packages made from the release build's statically linked copies
 # of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
 # sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension, and
-# the Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
+# the Windows build (MinGW-w64) with its tests under Wine and its .zip package, and the web module
+# (emscripten) with its tests against the programs under node. Each kind of build
 # compiles the code once; the end-to-end test programs, which only run the programs, are compiled
 # by the release build alone and run on the sanitizer build's programs as well. Installs the build tools with apt-get where they are missing (git among
 # them, for the test of the dumpers' version-control recipe).
@@ -113,6 +114,8 @@ command -v dpkg-deb >/dev/null || need+=(dpkg)
 command -v git >/dev/null || need+=(git)
 command -v nvim >/dev/null || need+=(neovim)
 command -v npm >/dev/null || need+=(npm)
+command -v em++ >/dev/null || need+=(emscripten)
+command -v node >/dev/null || need+=(nodejs)
 need_clang=()
 command -v clang++ >/dev/null || need_clang+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
@@ -185,6 +188,18 @@ vsix_stage() {
 }
 bg "VS Code extension" vsix_stage
 
+# The web module (emscripten): its folder build/web/site goes into the packages, so it is built
+# before the builds that make them are configured. emscripten's linker finds acorn through
+# NODE_PATH (the web preset sets it).
+web_build() {
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs"
+  echo "web: gamedata.wasm $(wc -c <build/web/site/gamedata.wasm) bytes," \
+    "gamedata.mjs $(wc -c <build/web/site/gamedata.mjs), gamedata.js $(wc -c <build/web/site/gamedata.js)," \
+    "the folder $(du -sb build/web/site | cut -f1)"
+}
+timed "web build" web_build
+
 # The release build also links the static copies of the programs for the packages.
 release_build() {
   cmake --preset release -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON "${unity[@]}" >/dev/null
@@ -255,6 +270,14 @@ release_checks() {
   valgrind_stage
 }
 bg "release tests, packages, valgrind" release_checks
+
+# The web module against the release build's programs (node's test runner).
+web_tests() {
+  GAMEDATA_WEB_SITE=build/web/site GAMEDATA_PROGRAMS=build/release node --test tests/web/ |
+    tee "$logs/web-tests.tap"
+  echo "web tests: $(grep -E '^# (tests|pass|fail) ' "$logs/web-tests.tap" | tr '\n' ' ')" >>"$summary"
+}
+bg "web module tests" web_tests
 
 # The sanitizer build also links the fuzz targets, which run in a stage of their own.
 sanitize_build() {
@@ -327,6 +350,7 @@ timed "windows package" windows_package
 
 join "sanitize tests"
 join "VS Code extension"
+join "web module tests"
 end_wine
 
 echo "== stage times (seconds since the start; background stages ran beside the others)"

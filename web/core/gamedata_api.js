@@ -8,8 +8,10 @@ function makeGamedata(core) {
   const utf8Decoder = new TextDecoder('utf-8');
 
   function bytesOf(value, what) {
-    if (value instanceof Uint8Array) return value;
-    if (value instanceof ArrayBuffer) return new Uint8Array(value);
+    // By their tags, so that arrays of another realm (a frame, a worker's message) are taken too.
+    const tag = Object.prototype.toString.call(value);
+    if (tag === '[object Uint8Array]') return value;
+    if (tag === '[object ArrayBuffer]') return new Uint8Array(value);
     throw new TypeError(`${what} must be a Uint8Array of the file's bytes`);
   }
 
@@ -56,15 +58,8 @@ function makeGamedata(core) {
 
   // Texts ended by a zero byte each.
   function zeroEnded(number) {
-    const bytes = partBytes(number);
-    const texts = [];
-    let start = 0;
-    for (let at = 0; at < bytes.length; ++at) {
-      if (bytes[at] === 0) {
-        texts.push(utf8Decoder.decode(bytes.subarray(start, at)));
-        start = at + 1;
-      }
-    }
+    const texts = partText(number).split('\0');
+    texts.pop();
     return texts;
   }
 
@@ -129,7 +124,7 @@ function makeGamedata(core) {
     const number = textKind(kind);
     const source = bytesOf(text, 'text');
     withBytes([source], ([at, length]) =>
-      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0));
+      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0, 0));
     return zeroEnded(part.labels);
   }
 
@@ -137,7 +132,7 @@ function makeGamedata(core) {
     const number = textKind(kind);
     const source = bytesOf(text, 'text');
     withBytes([source], ([at, length]) =>
-      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0));
+      core._gamedata_line_roles(number, at, length, options.utf8 ? 1 : 0, 1));
     return zeroEnded(part.hovers);
   }
 

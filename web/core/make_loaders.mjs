@@ -10,7 +10,10 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const [gluePath, wasmPath, apiPath, folder] = process.argv.slice(2);
-const glue = readFileSync(gluePath, 'utf8');
+// The glue's own export to CommonJS or AMD is cut off: the loaders export in their own way.
+const glueText = readFileSync(gluePath, 'utf8');
+const glueExport = glueText.indexOf("if (typeof exports === 'object' && typeof module === 'object')");
+const glue = glueExport < 0 ? glueText : glueText.slice(0, glueExport);
 const wasm = readFileSync(wasmPath);
 const api = readFileSync(apiPath, 'utf8');
 mkdirSync(folder, { recursive: true });

@@ -41,8 +41,8 @@ void keep(WebPart part, const void* bytes, std::uint32_t count) {
 // console stands for a terminal, as when the tool runs in one.
 class KeptStreams final : public HostWrapper {
  public:
-  // As a Host: a MemoryHost given as itself would pick HostWrapper's copy constructor, and the
-  // copy would forward to the host behind the memory host.
+  // Given as a Host: as itself, a MemoryHost would select HostWrapper's copy constructor, which
+  // is deleted (a copy would forward to the host behind the memory host).
   explicit KeptStreams(MemoryHost& memory) : HostWrapper(static_cast<Host&>(memory)) {}
   void standardOutput(const void* bytes, std::uint32_t count) override {
     keep(webStandardOutput, bytes, count);
@@ -66,8 +66,8 @@ std::string bytesOf(const unsigned char* bytes, std::uint32_t count) {
   return count == 0 ? std::string() : std::string(reinterpret_cast<const char*>(bytes), count);
 }
 
-// The file name left behind by a run that ended with status: given when the run ended well and
-// the file is there, or when its bytes are no longer those it had (before: null for none).
+// The file of that name left behind by a run that ended with status: given when the run ended well
+// and the file is there, or when its bytes are no longer those it had (before: null for none).
 void keepFile(const MemoryHost& memory, const char* name, const std::string* before, int status) {
   const std::string* after = memory.file(name);
   if (after == nullptr) return;
@@ -180,7 +180,7 @@ int gamedata_dump_shop(std::uint32_t kind, const unsigned char* data, std::uint3
 }
 
 int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
-                        int utf8) {
+                        int utf8, int hovers) {
   clearResult();
   const DocumentKind document = kind == webNpc      ? DocumentKind::npc
                                 : kind == webArmour ? DocumentKind::arm
@@ -191,10 +191,13 @@ int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint
   const Analysis analysis = analyze(document, view, settings);
   const std::uint32_t lines = static_cast<std::uint32_t>(analysis.lineStarts.size());
   for (std::uint32_t line = 0; line < lines; ++line) {
-    const std::string label = roleLabel(analysis, view, line);
-    keep(webRoleLabels, label.c_str(), static_cast<std::uint32_t>(label.size() + 1));
-    const std::string hover = roleHover(analysis, view, line, settings);
-    keep(webRoleHovers, hover.c_str(), static_cast<std::uint32_t>(hover.size() + 1));
+    if (hovers) {
+      const std::string hover = roleHover(analysis, view, line, settings);
+      keep(webRoleHovers, hover.c_str(), static_cast<std::uint32_t>(hover.size() + 1));
+    } else {
+      const std::string label = roleLabel(analysis, view, line);
+      keep(webRoleLabels, label.c_str(), static_cast<std::uint32_t>(label.size() + 1));
+    }
   }
   return static_cast<int>(lines);
 }

@@ -39,10 +39,10 @@ int gamedata_dump_npc(const unsigned char* data, std::uint32_t dataLength, int u
 int gamedata_dump_shop(std::uint32_t kind, const unsigned char* data, std::uint32_t dataLength,
                        std::uint32_t record, int utf8);
 // The roles of the lines of text (kind webNpc, webWeapons or webArmour) as the language server
-// shows them: webRoleLabels and webRoleHovers, one for each line of the tools' reader. Gives the
-// number of lines.
+// shows them, one for each line of the tools' reader: their labels (webRoleLabels), or with
+// hovers set their roles in words (webRoleHovers). Gives the number of lines.
 int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
-                        int utf8);
+                        int utf8, int hovers);
 
 // The bytes of part, their count, and whether the last call gave it at all (webFile: whether a
 // file was left behind that differs from what was there, or was not there).
