@@ -2,7 +2,7 @@
 // opened from its folder as a file, as a user opens it by double-click. What it builds is
 // compared with the programs' own output, run in fresh temporary directories.
 //
-//   node page_test.mjs SITE TOOLS NODE_MODULES SHOTS
+//   node page.browser.mjs SITE TOOLS NODE_MODULES SHOTS
 //
 // SITE: the built page's folder; TOOLS: the release build (npc/npcmake, shop/wepmake, ...);
 // NODE_MODULES: where playwright-core is installed; SHOTS: the folder for the screenshots of
@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { npcText } from './npc_texts.mjs';
+import { npcText } from './generated_texts.mjs';
 
 const [site, tools, modules, shots] = process.argv.slice(2).map((p) => resolve(p));
 const { chromium } = createRequire(join(modules, 'package.json'))('playwright-core');
@@ -237,25 +237,33 @@ test('a count too low: the keyword count fixed by the quick fix', async () => {
 test('npc.dat built in the page is npcmake\'s, byte for byte, over 100 texts', async () => {
   let built = 0;
   let refused = 0;
-  for (let seed = 0; seed < 100; ++seed) {
-    const text = npcText(seed);
+  for (let index = 0; index < 100; ++index) {
+    const { text, utf8 } = npcText(index);
+    // A text opens as code page 437; a UTF-8 one is then read as UTF-8, as a user picks it.
     await open({ name: 'npc.txt', bytes: text }, 'quick');
-    const tool = npcmake(text);
+    if (utf8) {
+      await page.locator('input[value=utf8]').check();
+      await settle();
+    } else if (await page.locator('input[value=utf8]').isChecked()) {
+      assert.fail('the page reads a text as UTF-8 unasked');
+    }
+    const tool = npcmake(text, { utf8 });
     const state = await shown();
-    assert.deepEqual(state.findings, tool.findings, `findings of text ${seed}`);
-    assert.equal(state.status, tool.checkStatus, `exit status of text ${seed}`);
+    assert.deepEqual(state.findings, tool.findings, `findings of text ${index}`);
+    assert.equal(state.status, tool.checkStatus, `exit status of text ${index}`);
     const enabled = !(await page.locator('#download-data').isDisabled());
     // npcmake leaves no npc.dat where the page refuses to build one.
     if (enabled) {
-      assert.equal(tool.status, 0, `text ${seed}: the page builds what npcmake refuses`);
+      assert.equal(tool.status, 0, `text ${index}: the page builds what npcmake refuses`);
       const download = await downloadOf('#download-data');
       assert.equal(download.name, 'npc.dat');
-      assert.ok(tool.npcDat && Buffer.compare(download.bytes, tool.npcDat) === 0, `npc.dat of text ${seed}`);
+      assert.ok(tool.npcDat && Buffer.compare(download.bytes, tool.npcDat) === 0, `npc.dat of text ${index}`);
       ++built;
     } else {
-      assert.ok(tool.status !== 0 || tool.npcDat === null, `text ${seed}: npcmake builds what the page refuses`);
+      assert.ok(tool.status !== 0 || tool.npcDat === null, `text ${index}: npcmake builds what the page refuses`);
       ++refused;
     }
+    if (utf8) await page.locator('input[value=cp437]').check();
   }
   assert.ok(built >= 30 && refused >= 10, `built ${built}, refused ${refused}`);
 });
