@@ -318,6 +318,51 @@ test('a shop text with no data file: its findings, and no download of the data f
   assert.equal(await page.locator('#run-status').textContent(), 'armmake: open armshop.dat to update it');
 });
 
+// The findings of a real run as JSON rows (the table, on standard error too, left out).
+const jsonRows = (stderr) => stderr.toString('utf8').split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+
+test('the programs\' refusals: no NPC over an npc.dat with NPCs, a shop file of another size', async () => {
+  const made = npcmake(example('npc.txt'));
+  const empty = Buffer.from('just a comment\r\nEOF\r\n', 'latin1');
+  const cases = [
+    { kind: 'npc', data: ['npc.dat', made.npcDat], text: ['npc.txt', empty], program: 'npcmake', args: ['--diagnostics=json'] },
+    { kind: 'wep', data: ['wepshop.dat', made.npcDat.subarray(0, 2186)], text: ['wep.txt', example('wep.txt')], program: 'wepmake', args: ['--data', 'wepshop.dat', '--diagnostics=json'] },
+  ];
+  for (const { kind, data, text, program, args } of cases) {
+    const dir = freshDir();
+    writeFileSync(join(dir, data[0]), data[1]);
+    writeFileSync(join(dir, text[0]), text[1]);
+    const real = run(dir, program, args);
+    assert.notEqual(real.status, 0, `${program} refuses`);
+    assert.equal(Buffer.compare(readFileSync(join(dir, data[0])), data[1]), 0, `${program} leaves ${data[0]} as it was`);
+    await open({ name: data[0], bytes: data[1] }, { name: text[0], bytes: text[1] });
+    const state = await shown();
+    assert.equal(state.kind, kind);
+    assert.equal(state.status, real.status, `${program}'s status in the page, ${data[1].length} bytes of ${data[0]}`);
+    assert.deepEqual(state.findings, jsonRows(real.stderr));
+    assert.equal(await page.locator('#download-data').isDisabled(), true);
+    assert.match(await page.locator('#run-status').textContent(), new RegExp(`^${program}: exit status ${real.status}`));
+  }
+  await screenshot('refused');
+});
+
+test('files dropped on the page open as the Open button opens them', async () => {
+  await freshPage();
+  await page.evaluate(async ({ name, bytes }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], name));
+    const target = document.querySelector('main');
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }
+  }, { name: 'Npc.Txt', bytes: [...example('npc.txt')] });
+  await page.waitForFunction(() => window.gamedataPage.figures.opened === 1);
+  await settle({ all: true });
+  const state = await shown();
+  assert.deepEqual([state.kind, state.textName, state.lines], ['npc', 'Npc.Txt', example('npc.txt').toString('latin1').split('\r\n').length]);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
+});
+
 test('a DOS copy: NPC.TXT and NPC.DAT keep their upper-case names', async () => {
   const made = npcmake(example('npc.txt'));
   await open({ name: 'NPC.DAT', bytes: made.npcDat }, { name: 'NPC.TXT', bytes: example('npc.txt') });
