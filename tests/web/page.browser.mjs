@@ -165,6 +165,24 @@ test('the example npc.txt: its roles on their lines and no findings, like npcmak
     assert.equal(lines[n - 1].text, text, `line ${n}`);
     assert.equal(lines[n - 1].role.replace(/^← /, ''), role, `role of line ${n}`);
   }
+  // The role in words when the pointer rests on a line.
+  const hovered = [];
+  for (const n of [7, 12]) {
+    const box = await page.evaluate((n) => {
+      const view = window.gamedataPage.view;
+      const rect = view.coordsAtPos(view.state.doc.line(n).from);
+      return { x: rect.left + 3, y: (rect.top + rect.bottom) / 2 };
+    }, n);
+    await page.mouse.move(box.x, box.y);
+    await page.locator('#editor .cm-role-hover').waitFor();
+    hovered.push(await page.locator('#editor .cm-role-hover').textContent());
+    await page.mouse.move(0, 0);
+    await page.locator('#editor .cm-role-hover').waitFor({ state: 'detached' });
+  }
+  assert.deepEqual(hovered, [
+    "Huh count of 'Old Marta': 2, so the next 2 lines are Huh lines",
+    "Line count of 'name': 1, so the next line is its answer",
+  ]);
   // The outline: each NPC with its keywords, jumping to its line.
   const outline = await page.locator('#outline-list > li > button').allTextContents();
   assert.deepEqual(outline, ['Old Marta', 'Rowan Hale', 'Silent Guard', 'Pell the Fisher']);

@@ -29,7 +29,7 @@ export function countFix(lines, roles, line, core, toBytes, utf8) {
     if (String(value) === lines[line]) continue;
     block[at] = String(value);
     const bytes = toBytes(block.join('\n') + '\nEOF\n');
-    const tried = core.lineRoles('npc', bytes);
+    const tried = core.lineRoles('npc', bytes, { utf8 });
     if (tried[block.length] !== '' || tried.slice(0, block.length).some((role) => role === '' || role === 'not read')) {
       continue;
     }

@@ -6,6 +6,7 @@ import {
   Decoration,
   ViewPlugin,
   WidgetType,
+  hoverTooltip,
   keymap,
   lineNumbers,
   highlightSpecialChars,
@@ -80,6 +81,30 @@ const roleLabels = ViewPlugin.fromClass(
   { decorations: (plugin) => plugin.decorations },
 );
 
+// The role of a line in words when the pointer rests on it; hoverOf(state, line) gives it (line
+// from 1), "" for none.
+export function roleHovers(hoverOf) {
+  return hoverTooltip(
+    (view, pos) => {
+      const line = view.state.doc.lineAt(pos);
+      const text = hoverOf(view.state, line.number);
+      if (!text) return null;
+      return {
+        pos: line.from,
+        end: line.to,
+        above: true,
+        create: () => {
+          const dom = document.createElement('div');
+          dom.className = 'cm-role-hover';
+          dom.textContent = text;
+          return { dom };
+        },
+      };
+    },
+    { hoverTime: 400 },
+  );
+}
+
 // An NPC block folds from its "#@" line to the line before the next block's.
 const blockFolds = foldService.of((state, lineStart) => {
   const roles = state.field(rolesField);
@@ -110,6 +135,7 @@ const look = EditorView.theme({
   '.cm-role::before': { content: '"← "' },
   '.cm-lintRange-info.cm-cause': { backgroundColor: '#e2ebfb' },
   '.cm-tooltip-lint': { maxWidth: '40em' },
+  '.cm-role-hover': { padding: '0.3em 0.6em', maxWidth: '40em', whiteSpace: 'pre-wrap', fontFamily: 'system-ui, sans-serif' },
   '&.cm-focused': { outline: '3px solid #1a5fd0' },
 });
 

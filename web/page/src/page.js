@@ -4,7 +4,7 @@
 import { EditorView } from '@codemirror/view';
 import { setDiagnostics } from '@codemirror/lint';
 import { EditorSelection } from '@codemirror/state';
-import { editorState, rolesField, setRoles } from './editor.js';
+import { editorState, rolesField, setRoles, roleHovers } from './editor.js';
 import { kinds, fileOf, spelledLike } from './files.js';
 import { lineEndOf, charactersOf, bytesOf } from './text_bytes.js';
 import { npcRecordAt, npcRecordSize } from './npc_record.js';
@@ -158,7 +158,7 @@ function refresh(startedAt) {
   const run = runTool(doc, bytes);
   doc.run = run;
   const needsRoles = run.findings.some((f) => (f.related ?? []).some((place) => /probably too (high|low)/.test(place.message)));
-  const roles = needsRoles ? core.lineRoles(doc.kind, bytes) : null;
+  const roles = needsRoles ? core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' }) : null;
   const context = { roles, lines: null, fixes: new Map() };
   for (const f of run.findings) {
     const fixes = fixesOf(doc, f, state, context);
@@ -197,7 +197,7 @@ let rolesTimer = null; // { frame, task } while they are to come
 function showRoles(doc, bytes) {
   rolesTimer = null;
   if (doc !== docs[current] || refreshPending) return;
-  view.dispatch({ effects: setRoles.of(core.lineRoles(doc.kind, bytes)) });
+  view.dispatch({ effects: setRoles.of(core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })) });
 }
 
 // The time of the last key pressed, where a keystroke's measure starts.
@@ -449,8 +449,21 @@ function restore() {
   if (kept && kinds[kept.current]) current = kept.current;
 }
 
+// The roles of the lines in words, as the language server's hover shows them: made when a line
+// is hovered, once for each version of the text.
+let hovers = { text: null, lines: [] };
+function hoverOf(state, line) {
+  const doc = docs[current];
+  if (hovers.text !== state.doc || hovers.doc !== doc) {
+    const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
+    hovers = { text: state.doc, doc, lines: core.lineHovers(doc.kind, bytes, { utf8: doc.encoding === 'utf8' }) };
+  }
+  return hovers.lines[line - 1] ?? '';
+}
+
 function makeState(doc, text) {
   return editorState(text, doc.lineEnd, `Text of ${doc.textName}`, [
+    roleHovers(hoverOf),
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
       docs[current].dirty = true;
