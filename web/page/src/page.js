@@ -172,7 +172,10 @@ function refresh(startedAt) {
     const shown = performance.now() - startedAt;
     requestAnimationFrame(() => {
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => figures.keystrokes.push({ shown, painted: performance.now() - startedAt });
+      channel.port1.onmessage = () => {
+        if (figures.keystrokes.length === 1000) figures.keystrokes.shift();
+        figures.keystrokes.push({ shown, painted: performance.now() - startedAt });
+      };
       channel.port2.postMessage(null);
     });
   }
@@ -294,7 +297,8 @@ function showRun(doc, run) {
   else if (run.status !== 0) words = `${maker}: exit status ${run.status}${run.stdout ? ': ' + run.stdout.trim() : ''}`;
   else if (built === null) words = `${maker}: ${doc.dataName} would be left as it was`;
   else words = `${maker}: exit status 0`;
-  $('run-status').textContent = words;
+  // Told only when it changes, so that a screen reader is not told it at every keystroke.
+  if ($('run-status').textContent !== words) $('run-status').textContent = words;
   $('run-status').className = ok ? 'ok' : 'refused';
 }
 
@@ -466,7 +470,10 @@ function makeState(doc, text) {
     roleHovers(hoverOf),
     EditorView.updateListener.of((update) => {
       if (!update.docChanged) return;
-      docs[current].dirty = true;
+      if (!docs[current].dirty) {
+        docs[current].dirty = true;
+        $(`doc-${current}`).textContent = `${docs[current].textName} •`;
+      }
       const typed = update.transactions.some((tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'));
       const now = performance.now();
       scheduleRefresh(typed ? (now - lastKeyAt < 1000 ? lastKeyAt : now) : undefined);
