@@ -17,10 +17,22 @@ const { chromium } = createRequire(join(modules, 'package.json'))('playwright-co
 // An npc.txt of count NPCs, each with three Huh lines and five keywords of four lines, with
 // CR LF line ends and "EOF" last.
 function npcText(count) {
-  const words = ['iron', 'north', 'river', 'bread', 'lantern', 'harvest', 'stone', 'old', 'road', 'coin'];
+  const words = [
+    'iron',
+    'north',
+    'river',
+    'bread',
+    'lantern',
+    'harvest',
+    'stone',
+    'old',
+    'road',
+    'coin',
+  ];
   const lineOf = (length, seed) => {
     let line = '';
-    for (let i = 0; line.length < length; ++i) line += (line ? ' ' : '') + words[(seed * 7 + i * 3) % words.length];
+    for (let i = 0; line.length < length; ++i)
+      line += (line ? ' ' : '') + words[(seed * 7 + i * 3) % words.length];
     return line.slice(0, length);
   };
   const lines = [];
@@ -51,7 +63,11 @@ for (let i = 0; i < 5; ++i) {
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
   await page.goto(pathToFileURL(join(site, 'index.html')).href);
-  await page.waitForFunction(() => window.gamedataPage?.figures.loadedAt !== null && window.gamedataPage?.figures.loadedAt !== undefined);
+  await page.waitForFunction(
+    () =>
+      window.gamedataPage?.figures.loadedAt !== null &&
+      window.gamedataPage?.figures.loadedAt !== undefined,
+  );
   loads.push(await page.evaluate(() => window.gamedataPage.figures.loadedAt));
   await context.close();
 }
@@ -62,23 +78,32 @@ await page.goto(pathToFileURL(join(site, 'index.html')).href);
 await page.waitForSelector('body.ready');
 const text = npcText(npcs);
 const openStart = Date.now();
-await page.locator('#open').setInputFiles({ name: 'npc.txt', mimeType: 'text/plain', buffer: text });
-await page.waitForFunction(() => window.gamedataPage.figures.opened === 1 && !window.gamedataPage.busy({ all: true }));
+await page
+  .locator('#open')
+  .setInputFiles({ name: 'npc.txt', mimeType: 'text/plain', buffer: text });
+await page.waitForFunction(
+  () => window.gamedataPage.figures.opened === 1 && !window.gamedataPage.busy({ all: true }),
+);
 const openTime = Date.now() - openStart;
 const lines = await page.evaluate(() => window.gamedataPage.shown().lines);
 
 // Keystrokes in the middle of the text: a letter typed at the end of an answer line and taken
 // away again, each one a change that the page runs the compile and the roles on.
-await page.evaluate((line) => {
-  const view = window.gamedataPage.view;
-  const at = view.state.doc.line(line).to;
-  view.focus();
-  view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
-}, Math.floor(lines / 2) - (Math.floor(lines / 2) % 29) + 10);
+await page.evaluate(
+  (line) => {
+    const view = window.gamedataPage.view;
+    const at = view.state.doc.line(line).to;
+    view.focus();
+    view.dispatch({ selection: { anchor: at }, scrollIntoView: true });
+  },
+  Math.floor(lines / 2) - (Math.floor(lines / 2) % 29) + 10,
+);
 await page.evaluate(() => (window.gamedataPage.figures.keystrokes.length = 0));
 for (let i = 0; i < keystrokes; ++i) {
   await page.keyboard.press(i % 2 ? 'Backspace' : 'x');
-  await page.waitForFunction((n) => window.gamedataPage.figures.keystrokes.length > n, i, { polling: 'raf' });
+  await page.waitForFunction((n) => window.gamedataPage.figures.keystrokes.length > n, i, {
+    polling: 'raf',
+  });
 }
 const timings = await page.evaluate(() => window.gamedataPage.figures.keystrokes);
 const findings = await page.evaluate(() => window.gamedataPage.shown().findings.length);
@@ -103,7 +128,9 @@ await page.evaluate((line) => {
 }, middle - 3);
 for (let i = 0; i < keystrokes; ++i) {
   await page.keyboard.press(i % 2 ? 'Backspace' : 'x');
-  await page.waitForFunction((n) => window.gamedataPage.figures.keystrokes.length > n, i, { polling: 'raf' });
+  await page.waitForFunction((n) => window.gamedataPage.figures.keystrokes.length > n, i, {
+    polling: 'raf',
+  });
 }
 const withCause = await page.evaluate(() => window.gamedataPage.figures.keystrokes);
 const fixes = await page.locator('button.fix').count();
@@ -114,10 +141,18 @@ const files = readdirSync(site);
 const folder = files.reduce((sum, file) => sum + size(file), 0);
 const kib = (bytes) => `${(bytes / 1024).toFixed(1)} KiB (${bytes} bytes)`;
 console.log(`text: ${npcs} NPCs, ${lines} lines, ${text.length} bytes, ${findings} findings`);
-console.log(`keystroke to findings shown, median of ${timings.length}: ${ms(median(timings.map((t) => t.shown)))} (max ${ms(Math.max(...timings.map((t) => t.shown)))})`);
-console.log(`keystroke to the frame that shows them, median: ${ms(median(timings.map((t) => t.painted)))} (max ${ms(Math.max(...timings.map((t) => t.painted)))})`);
-console.log(`with ${broken} finding(s) naming a cause (${fixes} fix offered), keystroke to findings shown, median: ${ms(median(withCause.map((t) => t.shown)))}; to the frame: ${ms(median(withCause.map((t) => t.painted)))}`);
+console.log(
+  `keystroke to findings shown, median of ${timings.length}: ${ms(median(timings.map((t) => t.shown)))} (max ${ms(Math.max(...timings.map((t) => t.shown)))})`,
+);
+console.log(
+  `keystroke to the frame that shows them, median: ${ms(median(timings.map((t) => t.painted)))} (max ${ms(Math.max(...timings.map((t) => t.painted)))})`,
+);
+console.log(
+  `with ${broken} finding(s) naming a cause (${fixes} fix offered), keystroke to findings shown, median: ${ms(median(withCause.map((t) => t.shown)))}; to the frame: ${ms(median(withCause.map((t) => t.painted)))}`,
+);
 console.log(`first load to a usable editor, median of ${loads.length}: ${ms(median(loads))}`);
 console.log(`opening the text of ${npcs} NPCs, to all shown: ${openTime} ms`);
-console.log(`gamedata.wasm: ${kib(size('gamedata.wasm'))}; gamedata.js (the .wasm inside): ${kib(size('gamedata.js'))}`);
+console.log(
+  `gamedata.wasm: ${kib(size('gamedata.wasm'))}; gamedata.js (the .wasm inside): ${kib(size('gamedata.js'))}`,
+);
 console.log(`the folder (${files.join(', ')}): ${kib(folder)}`);

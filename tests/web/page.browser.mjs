@@ -10,7 +10,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { copyFileSync, mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import {
+  copyFileSync,
+  mkdtempSync,
+  mkdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+  existsSync,
+} from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -45,10 +53,19 @@ function npcmake(text, { utf8 = false } = {}) {
   writeFileSync(join(dir, 'npc.txt'), text);
   const flags = utf8 ? ['--utf8'] : [];
   const check = run(dir, 'npcmake', ['--check', '--diagnostics=json', ...flags]);
-  const findings = check.stderr.toString('utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  const findings = check.stderr
+    .toString('utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line));
   const real = run(dir, 'npcmake', flags);
   const file = join(dir, 'npc.dat');
-  return { status: real.status, checkStatus: check.status, findings, npcDat: existsSync(file) ? readFileSync(file) : null };
+  return {
+    status: real.status,
+    checkStatus: check.status,
+    findings,
+    npcDat: existsSync(file) ? readFileSync(file) : null,
+  };
 }
 
 let browser;
@@ -66,7 +83,9 @@ async function freshPage({ width = 1400, height = 900 } = {}) {
   if (context) await context.close();
   context = await browser.newContext({ acceptDownloads: true, viewport: { width, height } });
   await context.addInitScript(() => {
-    document.addEventListener('securitypolicyviolation', (e) => console.error(`blocked: ${e.violatedDirective} ${e.blockedURI}`));
+    document.addEventListener('securitypolicyviolation', (e) =>
+      console.error(`blocked: ${e.violatedDirective} ${e.blockedURI}`),
+    );
   });
   page = await context.newPage();
   page.on('request', (request) => requests.push(request.url()));
@@ -83,8 +102,20 @@ async function freshPage({ width = 1400, height = 900 } = {}) {
 async function open(...files) {
   const quick = files.at(-1) === 'quick' && files.pop();
   const before = await page.evaluate(() => window.gamedataPage.figures.opened ?? 0);
-  await page.locator('#open').setInputFiles(files.map(({ name, bytes }) => ({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(bytes) })));
-  await page.waitForFunction((before) => (window.gamedataPage.figures.opened ?? 0) > before, before, { polling: 'raf' });
+  await page
+    .locator('#open')
+    .setInputFiles(
+      files.map(({ name, bytes }) => ({
+        name,
+        mimeType: 'application/octet-stream',
+        buffer: Buffer.from(bytes),
+      })),
+    );
+  await page.waitForFunction(
+    (before) => (window.gamedataPage.figures.opened ?? 0) > before,
+    before,
+    { polling: 'raf' },
+  );
   await settle({ all: !quick });
 }
 // Waits for the run behind the last change to be shown; all: for the outline, the table, the
@@ -95,7 +126,10 @@ async function settle({ all = false } = {}) {
 const shown = () => page.evaluate(() => window.gamedataPage.shown());
 
 async function downloadOf(button) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.locator(button).click()]);
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.locator(button).click(),
+  ]);
   return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
 }
 
@@ -104,7 +138,10 @@ async function roleLabelsShown() {
   return page.evaluate(() => {
     const root = document.getElementById('editor').shadowRoot;
     return [...root.querySelectorAll('.cm-line')].map((line) => ({
-      text: [...line.childNodes].filter((n) => !(n.classList?.contains('cm-role'))).map((n) => n.textContent).join(''),
+      text: [...line.childNodes]
+        .filter((n) => !n.classList?.contains('cm-role'))
+        .map((n) => n.textContent)
+        .join(''),
       role: line.querySelector('.cm-role')?.textContent ?? '',
     }));
   });
@@ -137,7 +174,11 @@ const annaText = Buffer.from('#@Anna\r\n2\r\nHm?\r\n1\r\njob\r\n1\r\nI bake.\r\n
 test('the page loads from a file with its editor and the tools', async () => {
   await screenshot('loaded');
   assert.equal(await page.title(), 'gamedata: NPC and shop texts');
-  assert.ok(await page.locator('#editor').evaluate((e) => e.shadowRoot.querySelector('.cm-content') !== null));
+  assert.ok(
+    await page
+      .locator('#editor')
+      .evaluate((e) => e.shadowRoot.querySelector('.cm-content') !== null),
+  );
 });
 
 test('the example npc.txt: its roles on their lines and no findings, like npcmake', async () => {
@@ -187,7 +228,15 @@ test('the example npc.txt: its roles on their lines and no findings, like npcmak
   const outline = await page.locator('#outline-list > li > button').allTextContents();
   assert.deepEqual(outline, ['Old Marta', 'Rowan Hale', 'Silent Guard', 'Pell the Fisher']);
   await page.locator('#outline-list > li > button', { hasText: 'Rowan Hale' }).click();
-  assert.equal(await page.evaluate(() => window.gamedataPage.view.state.doc.lineAt(window.gamedataPage.view.state.selection.main.head).number), 25);
+  assert.equal(
+    await page.evaluate(
+      () =>
+        window.gamedataPage.view.state.doc.lineAt(
+          window.gamedataPage.view.state.selection.main.head,
+        ).number,
+    ),
+    25,
+  );
   // The table as npcmake prints it.
   await page.locator('#table-tab').click();
   const dir = freshDir();
@@ -197,7 +246,12 @@ test('the example npc.txt: its roles on their lines and no findings, like npcmak
   await screenshot('example-table');
   await page.locator('#cards-tab').click();
   await screenshot('example-cards');
-  assert.deepEqual(await page.locator('.card h3').allTextContents(), ['1. Old Marta', '2. Rowan Hale', '3. Silent Guard', '4. Pell the Fisher']);
+  assert.deepEqual(await page.locator('.card h3').allTextContents(), [
+    '1. Old Marta',
+    '2. Rowan Hale',
+    '3. Silent Guard',
+    '4. Pell the Fisher',
+  ]);
   await page.locator('#findings-tab').click();
 });
 
@@ -209,18 +263,25 @@ test('a count too high: the error on its line, the cause on the count, fixed by 
   assert.equal(state.status, 201);
   assert.equal(state.findings[0].line, 5);
   assert.equal(await page.locator('#download-data').isDisabled(), true);
-  assert.match(await page.locator('#run-status').textContent(), /exit status 201: Runtime error 201 at/);
+  assert.match(
+    await page.locator('#run-status').textContent(),
+    /exit status 201: Runtime error 201 at/,
+  );
   // The error underlined on line 5, its cause marked on line 2.
   const marked = await page.evaluate(() => {
     const root = document.getElementById('editor').shadowRoot;
-    const lineOf = (el) => [...root.querySelectorAll('.cm-line')].indexOf(el.closest('.cm-line')) + 1;
+    const lineOf = (el) =>
+      [...root.querySelectorAll('.cm-line')].indexOf(el.closest('.cm-line')) + 1;
     return {
       errors: [...root.querySelectorAll('.cm-lintRange-error')].map(lineOf),
       causes: [...root.querySelectorAll('.cm-lintRange-info')].map(lineOf),
     };
   });
   assert.deepEqual(marked, { errors: [5], causes: [2] });
-  assert.match(await page.locator('#findings-list li').first().textContent(), /npcmake: npc\.txt:5: keyword count 11 is outside 0\.\.5/);
+  assert.match(
+    await page.locator('#findings-list li').first().textContent(),
+    /npcmake: npc\.txt:5: keyword count 11 is outside 0\.\.5/,
+  );
   await screenshot('count-too-high');
   await retypeLine(2, '1');
   state = await shown();
@@ -232,18 +293,28 @@ test('a count too high: the error on its line, the cause on the count, fixed by 
   await page.keyboard.press('Control+z');
   await settle();
   assert.equal((await shown()).findings.length, 1);
-  await page.locator('button.fix', { hasText: 'Set the Huh count to 1, so the block ends right before line 8' }).click();
+  await page
+    .locator('button.fix', {
+      hasText: 'Set the Huh count to 1, so the block ends right before line 8',
+    })
+    .click();
   await settle();
   assert.deepEqual((await shown()).findings, []);
   assert.equal(await page.evaluate(() => window.gamedataPage.view.state.doc.line(2).text), '1');
 });
 
 test('a count too low: the keyword count fixed by the quick fix', async () => {
-  const text = Buffer.from('#@Bo\r\n0\r\n1\r\njob\r\n1\r\nI fish.\r\nnet\r\n1\r\nIt is torn.\r\nEOF\r\n', 'latin1');
+  const text = Buffer.from(
+    '#@Bo\r\n0\r\n1\r\njob\r\n1\r\nI fish.\r\nnet\r\n1\r\nIt is torn.\r\nEOF\r\n',
+    'latin1',
+  );
   await open({ name: 'npc.txt', bytes: text });
   const tool = npcmake(text);
   assert.deepEqual((await shown()).findings, tool.findings);
-  assert.ok(tool.findings.some((f) => (f.related ?? []).some((r) => r.line === 3)), 'npcmake names the keyword count');
+  assert.ok(
+    tool.findings.some((f) => (f.related ?? []).some((r) => r.line === 3)),
+    'npcmake names the keyword count',
+  );
   await screenshot('count-too-low');
   await page.locator('button.fix', { hasText: 'Set the keyword count to 2' }).click();
   await settle();
@@ -252,7 +323,7 @@ test('a count too low: the keyword count fixed by the quick fix', async () => {
   assert.equal(fixed.split('\r\n')[2], '2');
 });
 
-test('npc.dat built in the page is npcmake\'s, byte for byte, over 100 texts', async () => {
+test("npc.dat built in the page is npcmake's, byte for byte, over 100 texts", async () => {
   let built = 0;
   let refused = 0;
   for (let index = 0; index < 100; ++index) {
@@ -275,10 +346,16 @@ test('npc.dat built in the page is npcmake\'s, byte for byte, over 100 texts', a
       assert.equal(tool.status, 0, `text ${index}: the page builds what npcmake refuses`);
       const download = await downloadOf('#download-data');
       assert.equal(download.name, 'npc.dat');
-      assert.ok(tool.npcDat && Buffer.compare(download.bytes, tool.npcDat) === 0, `npc.dat of text ${index}`);
+      assert.ok(
+        tool.npcDat && Buffer.compare(download.bytes, tool.npcDat) === 0,
+        `npc.dat of text ${index}`,
+      );
       ++built;
     } else {
-      assert.ok(tool.status !== 0 || tool.npcDat === null, `text ${index}: npcmake builds what the page refuses`);
+      assert.ok(
+        tool.status !== 0 || tool.npcDat === null,
+        `text ${index}: npcmake builds what the page refuses`,
+      );
       ++refused;
     }
     if (utf8) await page.locator('input[value=cp437]').check();
@@ -305,7 +382,7 @@ test('a data file opens as its dump: npc.dat as npcdump writes it', async () => 
   assert.equal(Buffer.compare(rebuilt.bytes, made.npcDat), 0);
 });
 
-test('a shop update is wepmake\'s, byte for byte, and the shop file opens as wepdump writes it', async () => {
+test("a shop update is wepmake's, byte for byte, and the shop file opens as wepdump writes it", async () => {
   const dir = freshDir();
   copyFileSync(join(tools, 'shop', 'wepshop.dat'), join(dir, 'wepshop.dat'));
   const blank = readFileSync(join(dir, 'wepshop.dat'));
@@ -333,18 +410,38 @@ test('a shop text with no data file: its findings, and no download of the data f
   await open({ name: 'arm.txt', bytes: example('arm.txt') });
   assert.equal((await shown()).kind, 'arm');
   assert.equal(await page.locator('#download-data').isDisabled(), true);
-  assert.equal(await page.locator('#run-status').textContent(), 'armmake: open armshop.dat to update it');
+  assert.equal(
+    await page.locator('#run-status').textContent(),
+    'armmake: open armshop.dat to update it',
+  );
 });
 
 // The findings of a real run as JSON rows (the table, on standard error too, left out).
-const jsonRows = (stderr) => stderr.toString('utf8').split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+const jsonRows = (stderr) =>
+  stderr
+    .toString('utf8')
+    .split('\n')
+    .filter((line) => line.startsWith('{'))
+    .map((line) => JSON.parse(line));
 
-test('the programs\' refusals: no NPC over an npc.dat with NPCs, a shop file of another size', async () => {
+test("the programs' refusals: no NPC over an npc.dat with NPCs, a shop file of another size", async () => {
   const made = npcmake(example('npc.txt'));
   const empty = Buffer.from('just a comment\r\nEOF\r\n', 'latin1');
   const cases = [
-    { kind: 'npc', data: ['npc.dat', made.npcDat], text: ['npc.txt', empty], program: 'npcmake', args: ['--diagnostics=json'] },
-    { kind: 'wep', data: ['wepshop.dat', made.npcDat.subarray(0, 2186)], text: ['wep.txt', example('wep.txt')], program: 'wepmake', args: ['--data', 'wepshop.dat', '--diagnostics=json'] },
+    {
+      kind: 'npc',
+      data: ['npc.dat', made.npcDat],
+      text: ['npc.txt', empty],
+      program: 'npcmake',
+      args: ['--diagnostics=json'],
+    },
+    {
+      kind: 'wep',
+      data: ['wepshop.dat', made.npcDat.subarray(0, 2186)],
+      text: ['wep.txt', example('wep.txt')],
+      program: 'wepmake',
+      args: ['--data', 'wepshop.dat', '--diagnostics=json'],
+    },
   ];
   for (const { kind, data, text, program, args } of cases) {
     const dir = freshDir();
@@ -352,38 +449,60 @@ test('the programs\' refusals: no NPC over an npc.dat with NPCs, a shop file of 
     writeFileSync(join(dir, text[0]), text[1]);
     const real = run(dir, program, args);
     assert.notEqual(real.status, 0, `${program} refuses`);
-    assert.equal(Buffer.compare(readFileSync(join(dir, data[0])), data[1]), 0, `${program} leaves ${data[0]} as it was`);
+    assert.equal(
+      Buffer.compare(readFileSync(join(dir, data[0])), data[1]),
+      0,
+      `${program} leaves ${data[0]} as it was`,
+    );
     await open({ name: data[0], bytes: data[1] }, { name: text[0], bytes: text[1] });
     const state = await shown();
     assert.equal(state.kind, kind);
-    assert.equal(state.status, real.status, `${program}'s status in the page, ${data[1].length} bytes of ${data[0]}`);
+    assert.equal(
+      state.status,
+      real.status,
+      `${program}'s status in the page, ${data[1].length} bytes of ${data[0]}`,
+    );
     assert.deepEqual(state.findings, jsonRows(real.stderr));
     assert.equal(await page.locator('#download-data').isDisabled(), true);
-    assert.match(await page.locator('#run-status').textContent(), new RegExp(`^${program}: exit status ${real.status}`));
+    assert.match(
+      await page.locator('#run-status').textContent(),
+      new RegExp(`^${program}: exit status ${real.status}`),
+    );
   }
   await screenshot('refused');
 });
 
 test('files dropped on the page open as the Open button opens them', async () => {
   await freshPage();
-  await page.evaluate(async ({ name, bytes }) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(bytes)], name));
-    const target = document.querySelector('main');
-    for (const type of ['dragenter', 'dragover', 'drop']) {
-      target.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }
-  }, { name: 'Npc.Txt', bytes: [...example('npc.txt')] });
+  await page.evaluate(
+    async ({ name, bytes }) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], name));
+      const target = document.querySelector('main');
+      for (const type of ['dragenter', 'dragover', 'drop']) {
+        target.dispatchEvent(
+          new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }),
+        );
+      }
+    },
+    { name: 'Npc.Txt', bytes: [...example('npc.txt')] },
+  );
   await page.waitForFunction(() => window.gamedataPage.figures.opened === 1);
   await settle({ all: true });
   const state = await shown();
-  assert.deepEqual([state.kind, state.textName, state.lines], ['npc', 'Npc.Txt', example('npc.txt').toString('latin1').split('\r\n').length]);
+  assert.deepEqual(
+    [state.kind, state.textName, state.lines],
+    ['npc', 'Npc.Txt', example('npc.txt').toString('latin1').split('\r\n').length],
+  );
   assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
 });
 
 test('a DOS copy: NPC.TXT and NPC.DAT keep their upper-case names', async () => {
   const made = npcmake(example('npc.txt'));
-  await open({ name: 'NPC.DAT', bytes: made.npcDat }, { name: 'NPC.TXT', bytes: example('npc.txt') });
+  await open(
+    { name: 'NPC.DAT', bytes: made.npcDat },
+    { name: 'NPC.TXT', bytes: example('npc.txt') },
+  );
   const state = await shown();
   assert.deepEqual([state.kind, state.textName, state.dataName], ['npc', 'NPC.TXT', 'NPC.DAT']);
   assert.equal(await page.locator('#doc-npc').textContent(), 'NPC.TXT');
@@ -397,20 +516,79 @@ test('a DOS copy: NPC.TXT and NPC.DAT keep their upper-case names', async () => 
   // Only the upper-case text beside it: the data file in the same spelling.
   await freshPage();
   await open({ name: 'WEP.TXT', bytes: example('wep.txt') });
-  assert.deepEqual(await page.evaluate(() => [window.gamedataPage.shown().textName, window.gamedataPage.shown().dataName]), ['WEP.TXT', 'WEPSHOP.DAT']);
+  assert.deepEqual(
+    await page.evaluate(() => [
+      window.gamedataPage.shown().textName,
+      window.gamedataPage.shown().dataName,
+    ]),
+    ['WEP.TXT', 'WEPSHOP.DAT'],
+  );
 });
 
 test('code page 437 texts with bytes above 127 are saved back unchanged, whatever their line ends', async () => {
   const texts = [
-    ['CR LF', Buffer.from([...Buffer.from('#@'), 0x8e, 0x94, 0x81, 13, 10, 0x31, 13, 10, 0xe1, 0xfe, 0xff, 0xb0, 13, 10, ...Buffer.from('0\r\nEOF\r\n')])],
-    ['CR', Buffer.from([...Buffer.from('#@'), 0x99, 0x9a, 13, ...Buffer.from('0\r0\r'), ...Buffer.from('EOF\r')])],
+    [
+      'CR LF',
+      Buffer.from([
+        ...Buffer.from('#@'),
+        0x8e,
+        0x94,
+        0x81,
+        13,
+        10,
+        0x31,
+        13,
+        10,
+        0xe1,
+        0xfe,
+        0xff,
+        0xb0,
+        13,
+        10,
+        ...Buffer.from('0\r\nEOF\r\n'),
+      ]),
+    ],
+    [
+      'CR',
+      Buffer.from([
+        ...Buffer.from('#@'),
+        0x99,
+        0x9a,
+        13,
+        ...Buffer.from('0\r0\r'),
+        ...Buffer.from('EOF\r'),
+      ]),
+    ],
     ['LF', Buffer.from([...Buffer.from('#@'), 0xa4, 0xa5, 10, ...Buffer.from('0\n0\nEOF\n')])],
-    ['mixed, a tab, a Ctrl-Z and bytes behind it', Buffer.from([...Buffer.from('#@'), 0x80, 9, 13, 10, 0x30, 10, 0x30, 13, 0x31, 13, 10, 0x1a, 0xc4, 0xdb])],
+    [
+      'mixed, a tab, a Ctrl-Z and bytes behind it',
+      Buffer.from([
+        ...Buffer.from('#@'),
+        0x80,
+        9,
+        13,
+        10,
+        0x30,
+        10,
+        0x30,
+        13,
+        0x31,
+        13,
+        10,
+        0x1a,
+        0xc4,
+        0xdb,
+      ]),
+    ],
     ['no line end', Buffer.from([0x23, 0x40, 0xe0, 0xe1])],
   ];
   for (const [what, bytes] of texts) {
     await open({ name: 'npc.txt', bytes });
-    assert.deepEqual((await shown()).findings, npcmake(bytes).findings, `findings of the ${what} text`);
+    assert.deepEqual(
+      (await shown()).findings,
+      npcmake(bytes).findings,
+      `findings of the ${what} text`,
+    );
     // A line typed and taken away again changes nothing.
     await page.evaluate(() => window.gamedataPage.view.focus());
     await page.keyboard.press('Control+End');
@@ -434,7 +612,10 @@ test('code page 437 texts with bytes above 127 are saved back unchanged, whateve
 });
 
 test('a UTF-8 text read as UTF-8 compiles as npcmake --utf8 does', async () => {
-  const text = Buffer.from('#@Zoë Ünterberg\r\n1\r\nWas sagst du, Käpt\'n?\r\n1\r\nGrüß\r\n1\r\nGrüß Gott, Fremder, ½ Pfund Brot kostet 3 Münzen.\r\nEOF\r\n', 'utf8');
+  const text = Buffer.from(
+    "#@Zoë Ünterberg\r\n1\r\nWas sagst du, Käpt'n?\r\n1\r\nGrüß\r\n1\r\nGrüß Gott, Fremder, ½ Pfund Brot kostet 3 Münzen.\r\nEOF\r\n",
+    'utf8',
+  );
   await open({ name: 'npc.txt', bytes: text });
   await page.locator('input[value=utf8]').check();
   await settle();
@@ -498,7 +679,10 @@ test('the keyboard alone: open, the outline, the findings and their fix', async 
   await page.keyboard.press('Enter');
   const at = await page.evaluate(() => {
     const view = window.gamedataPage.view;
-    return { line: view.state.doc.lineAt(view.state.selection.main.head).text, focused: view.hasFocus };
+    return {
+      line: view.state.doc.lineAt(view.state.selection.main.head).text,
+      focused: view.hasFocus,
+    };
   });
   assert.deepEqual(at, { line: '#@Pell the Fisher', focused: true });
   await screenshot('keyboard');
@@ -512,9 +696,11 @@ test('at 200 % zoom the page fits its window', async () => {
   assert.equal(fits, true);
 });
 
-test('no request beyond the page\'s own files, and nothing blocked', () => {
+test("no request beyond the page's own files, and nothing blocked", () => {
   const own = new Set(['index.html', 'page.css', 'page.js', 'gamedata.js'].map((f) => siteUrl + f));
-  const others = requests.filter((url) => !own.has(url) && !url.startsWith('blob:') && !url.startsWith('data:'));
+  const others = requests.filter(
+    (url) => !own.has(url) && !url.startsWith('blob:') && !url.startsWith('data:'),
+  );
   assert.deepEqual(others, []);
   assert.ok(requests.includes(siteUrl + 'gamedata.js'));
   assert.deepEqual(problems, []);

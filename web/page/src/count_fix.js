@@ -5,7 +5,11 @@
 const countLimits = { 'Huh count': 3, keywords: 5 };
 const limitOf = (role) => countLimits[role] ?? (role.startsWith('lines of ') ? 5 : undefined);
 const countWords = (role) =>
-  role === 'Huh count' ? 'the Huh count' : role === 'keywords' ? 'the keyword count' : 'the line count';
+  role === 'Huh count'
+    ? 'the Huh count'
+    : role === 'keywords'
+      ? 'the keyword count'
+      : 'the line count';
 
 const startsBlock = (line) => line.startsWith('#@');
 const isEndLine = (line) => line.toUpperCase() === 'EOF';
@@ -19,7 +23,8 @@ export function countFix(lines, roles, line, core, toBytes, utf8) {
   while (start > 0 && roles[start] !== 'NPC') --start;
   if (roles[start] !== 'NPC') return null;
   let boundary = start + 1;
-  while (boundary < lines.length && !startsBlock(lines[boundary]) && !isEndLine(lines[boundary])) ++boundary;
+  while (boundary < lines.length && !startsBlock(lines[boundary]) && !isEndLine(lines[boundary]))
+    ++boundary;
   let end = boundary;
   while (end > line + 1 && lines[end - 1].trim() === '') --end;
   const block = lines.slice(start, end);
@@ -30,14 +35,18 @@ export function countFix(lines, roles, line, core, toBytes, utf8) {
     block[at] = String(value);
     const bytes = toBytes(block.join('\n') + '\nEOF\n');
     const tried = core.lineRoles('npc', bytes, { utf8 });
-    if (tried[block.length] !== '' || tried.slice(0, block.length).some((role) => role === '' || role === 'not read')) {
+    if (
+      tried[block.length] !== '' ||
+      tried.slice(0, block.length).some((role) => role === '' || role === 'not read')
+    ) {
       continue;
     }
     const run = core.compileNpc(bytes, { utf8 });
     if (run.status === 0 && !run.findings.some((f) => f.severity === 'error')) fitting.push(value);
   }
   if (fitting.length !== 1) return null;
-  const where = boundary < lines.length ? `right before line ${boundary + 1}` : 'at the end of the text';
+  const where =
+    boundary < lines.length ? `right before line ${boundary + 1}` : 'at the end of the text';
   return {
     line,
     value: fitting[0],

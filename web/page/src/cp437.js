@@ -47,8 +47,7 @@ export function encodeCp437(text) {
 
 // The characters of a short string's bytes for the cards: code page 437, with the control
 // bytes shown as the code page's pictures of them.
-const lowPictures =
-  ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
+const lowPictures = ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼';
 export function showCp437(bytes) {
   let text = '';
   for (const b of bytes) {

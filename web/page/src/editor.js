@@ -1,6 +1,12 @@
 // The editor: CodeMirror with the findings as lint marks, each line's role at its end, folds of
 // the NPC blocks, and the text's own line end kept for every line typed or pasted.
-import { EditorState, StateEffect, StateField, RangeSetBuilder, Transaction } from '@codemirror/state';
+import {
+  EditorState,
+  StateEffect,
+  StateField,
+  RangeSetBuilder,
+  Transaction,
+} from '@codemirror/state';
 import {
   EditorView,
   Decoration,
@@ -55,7 +61,8 @@ function roleMarks(view) {
     let line = view.state.doc.lineAt(from);
     for (;;) {
       const role = roles[line.number - 1];
-      if (role) builder.add(line.to, line.to, Decoration.widget({ widget: new RoleWidget(role), side: 1 }));
+      if (role)
+        builder.add(line.to, line.to, Decoration.widget({ widget: new RoleWidget(role), side: 1 }));
       if (line.to >= to || line.number >= view.state.doc.lines) break;
       line = view.state.doc.line(line.number + 1);
     }
@@ -111,7 +118,12 @@ const blockFolds = foldService.of((state, lineStart) => {
   const line = state.doc.lineAt(lineStart);
   if (roles[line.number - 1] !== 'NPC') return null;
   let last = line.number;
-  while (last < state.doc.lines && roles[last] !== 'NPC' && roles[last] !== undefined && roles[last] !== '') {
+  while (
+    last < state.doc.lines &&
+    roles[last] !== 'NPC' &&
+    roles[last] !== undefined &&
+    roles[last] !== ''
+  ) {
     ++last;
   }
   if (last === line.number) return null;
@@ -135,14 +147,20 @@ const look = EditorView.theme({
   '.cm-role::before': { content: '"← "' },
   '.cm-lintRange-info.cm-cause': { backgroundColor: '#e2ebfb' },
   '.cm-tooltip-lint': { maxWidth: '40em' },
-  '.cm-role-hover': { padding: '0.3em 0.6em', maxWidth: '40em', whiteSpace: 'pre-wrap', fontFamily: 'system-ui, sans-serif' },
+  '.cm-role-hover': {
+    padding: '0.3em 0.6em',
+    maxWidth: '40em',
+    whiteSpace: 'pre-wrap',
+    fontFamily: 'system-ui, sans-serif',
+  },
   '&.cm-focused': { outline: '3px solid #1a5fd0' },
 });
 
 // Typed and pasted line breaks become the text's own line end.
 function keptLineEnd(lineEnd) {
   return EditorState.transactionFilter.of((tr) => {
-    if (!tr.docChanged || !(tr.isUserEvent('input.paste') || tr.isUserEvent('input.drop'))) return tr;
+    if (!tr.docChanged || !(tr.isUserEvent('input.paste') || tr.isUserEvent('input.drop')))
+      return tr;
     const changes = [];
     let differs = false;
     tr.changes.iterChanges((fromA, toA, fromB, toB, inserted) => {
@@ -185,7 +203,13 @@ export function editorState(text, lineEnd, label, extensions) {
       roleLabels,
       look,
       EditorView.contentAttributes.of({ 'aria-label': label }),
-      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap, ...lintKeymap]),
+      keymap.of([
+        ...defaultKeymap,
+        ...historyKeymap,
+        ...searchKeymap,
+        ...foldKeymap,
+        ...lintKeymap,
+      ]),
       ...extensions,
     ],
   });

@@ -56,7 +56,8 @@ function blankShop(kind) {
 // one of three records when none is open, for the findings alone).
 function runTool(doc, bytes) {
   const utf8 = doc.encoding === 'utf8';
-  if (doc.kind === 'npc') return core.compileNpc(bytes, doc.data ? { utf8, oldNpcDat: doc.data } : { utf8 });
+  if (doc.kind === 'npc')
+    return core.compileNpc(bytes, doc.data ? { utf8, oldNpcDat: doc.data } : { utf8 });
   return core.updateShop(doc.kind, bytes, doc.data ?? blankShop(doc.kind), { utf8 });
 }
 
@@ -87,23 +88,51 @@ function fixesOf(doc, finding, state, context) {
     for (const place of finding.related ?? []) {
       if (!/probably too (high|low)/.test(place.message)) continue;
       context.lines ??= lineTexts(state);
-      const fix = countFix(context.lines, context.roles, place.line - 1, core, (text) => bytesOf(text, doc.encoding).bytes, doc.encoding === 'utf8');
+      const fix = countFix(
+        context.lines,
+        context.roles,
+        place.line - 1,
+        core,
+        (text) => bytesOf(text, doc.encoding).bytes,
+        doc.encoding === 'utf8',
+      );
       if (fix && !fixes.some((f) => f.line === fix.line)) {
         const line = state.doc.line(fix.line + 1);
-        fixes.push({ line: fix.line, title: fix.title, from: line.from, to: line.to, insert: String(fix.value) });
+        fixes.push({
+          line: fix.line,
+          title: fix.title,
+          from: line.from,
+          to: line.to,
+          insert: String(fix.value),
+        });
       }
     }
   }
-  if ((finding.code === 'cut-text' || finding.code === 'cut-name') && finding.line >= 1 && finding.line <= state.doc.lines) {
+  if (
+    (finding.code === 'cut-text' || finding.code === 'cut-name') &&
+    finding.line >= 1 &&
+    finding.line <= state.doc.lines
+  ) {
     const from = positionOf(state, finding.line, finding.column);
     const to = state.doc.line(finding.line).to;
-    if (to > from) fixes.push({ line: finding.line - 1, title: `Cut the ${to - from} characters that are not stored`, from, to, insert: '' });
+    if (to > from)
+      fixes.push({
+        line: finding.line - 1,
+        title: `Cut the ${to - from} characters that are not stored`,
+        from,
+        to,
+        insert: '',
+      });
   }
   return fixes;
 }
 
 function applyFix(fix) {
-  view.dispatch({ changes: { from: fix.from, to: fix.to, insert: fix.insert }, userEvent: 'input.fix', scrollIntoView: true });
+  view.dispatch({
+    changes: { from: fix.from, to: fix.to, insert: fix.insert },
+    userEvent: 'input.fix',
+    scrollIntoView: true,
+  });
   view.focus();
 }
 
@@ -141,7 +170,9 @@ function diagnosticsOf(doc, findings, state, context) {
         markClass: 'cm-cause',
         source: `cause of line ${f.line}`,
         message: place.message,
-        actions: fixes.filter((fix) => fix.line === place.line - 1).map((fix) => ({ name: fix.title, apply: () => applyFix(fix) })),
+        actions: fixes
+          .filter((fix) => fix.line === place.line - 1)
+          .map((fix) => ({ name: fix.title, apply: () => applyFix(fix) })),
       });
     }
   }
@@ -157,8 +188,12 @@ function refresh(startedAt) {
   const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
   const run = runTool(doc, bytes);
   doc.run = run;
-  const needsRoles = run.findings.some((f) => (f.related ?? []).some((place) => /probably too (high|low)/.test(place.message)));
-  const roles = needsRoles ? core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' }) : null;
+  const needsRoles = run.findings.some((f) =>
+    (f.related ?? []).some((place) => /probably too (high|low)/.test(place.message)),
+  );
+  const roles = needsRoles
+    ? core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })
+    : null;
   const context = { roles, lines: null, fixes: new Map() };
   for (const f of run.findings) {
     const fixes = fixesOf(doc, f, state, context);
@@ -189,7 +224,9 @@ function refresh(startedAt) {
     rolesTimer = null;
   } else {
     const timer = {};
-    timer.frame = requestAnimationFrame(() => (timer.task = setTimeout(() => showRoles(doc, bytes), 0)));
+    timer.frame = requestAnimationFrame(
+      () => (timer.task = setTimeout(() => showRoles(doc, bytes), 0)),
+    );
     rolesTimer = timer;
   }
   later();
@@ -200,7 +237,9 @@ let rolesTimer = null; // { frame, task } while they are to come
 function showRoles(doc, bytes) {
   rolesTimer = null;
   if (doc !== docs[current] || refreshPending) return;
-  view.dispatch({ effects: setRoles.of(core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })) });
+  view.dispatch({
+    effects: setRoles.of(core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })),
+  });
 }
 
 // The time of the last key pressed, where a keystroke's measure starts.
@@ -235,7 +274,10 @@ function later() {
 
 function jumpTo(line) {
   const l = view.state.doc.line(Math.min(Math.max(line, 1), view.state.doc.lines));
-  view.dispatch({ selection: EditorSelection.cursor(l.from), effects: EditorView.scrollIntoView(l.from, { y: 'center' }) });
+  view.dispatch({
+    selection: EditorSelection.cursor(l.from),
+    effects: EditorView.scrollIntoView(l.from, { y: 'center' }),
+  });
   view.focus();
 }
 
@@ -279,7 +321,8 @@ function showFindings(doc, run, context) {
     list.append(item);
   }
   const count = run.findings.length;
-  $('findings-count').textContent = count === 0 ? 'no findings' : count === 1 ? '1 finding' : `${count} findings`;
+  $('findings-count').textContent =
+    count === 0 ? 'no findings' : count === 1 ? '1 finding' : `${count} findings`;
 }
 
 // The run's end and what may be downloaded.
@@ -294,7 +337,8 @@ function showRun(doc, run) {
   button.disabled = !ok;
   let words;
   if (needsData) words = `${maker}: open ${doc.dataName} to update it`;
-  else if (run.status !== 0) words = `${maker}: exit status ${run.status}${run.stdout ? ': ' + run.stdout.trim() : ''}`;
+  else if (run.status !== 0)
+    words = `${maker}: exit status ${run.status}${run.stdout ? ': ' + run.stdout.trim() : ''}`;
   else if (built === null) words = `${maker}: ${doc.dataName} would be left as it was`;
   else words = `${maker}: exit status 0`;
   // Told only when it changes, so that a screen reader is not told it at every keystroke.
@@ -310,12 +354,23 @@ function showOutline() {
   let npc = null;
   roles.forEach((role, i) => {
     if (role === 'NPC') {
-      npc = { text: view.state.doc.line(i + 1).text.slice(2) || '(no name)', line: i + 1, children: [] };
+      npc = {
+        text: view.state.doc.line(i + 1).text.slice(2) || '(no name)',
+        line: i + 1,
+        children: [],
+      };
       entries.push(npc);
     } else if (npc && /^keyword \d$/.test(role)) {
-      npc.children.push({ text: view.state.doc.line(i + 1).text || '(empty keyword)', line: i + 1 });
+      npc.children.push({
+        text: view.state.doc.line(i + 1).text || '(empty keyword)',
+        line: i + 1,
+      });
     } else if (doc.kind !== 'npc' && /^item \d+ name$/.test(role)) {
-      entries.push({ text: view.state.doc.line(i + 1).text || `(item ${role.split(' ')[1]})`, line: i + 1, children: [] });
+      entries.push({
+        text: view.state.doc.line(i + 1).text || `(item ${role.split(' ')[1]})`,
+        line: i + 1,
+        children: [],
+      });
     }
   });
   const signature = JSON.stringify(entries);
@@ -362,7 +417,11 @@ function showTableAndCards() {
   $('table-tab').hidden = !isNpc;
   $('cards-tab').hidden = !isNpc;
   if (!isNpc || !run) {
-    if ($('table-tab').getAttribute('aria-selected') === 'true' || $('cards-tab').getAttribute('aria-selected') === 'true') selectPanel('findings');
+    if (
+      $('table-tab').getAttribute('aria-selected') === 'true' ||
+      $('cards-tab').getAttribute('aria-selected') === 'true'
+    )
+      selectPanel('findings');
     return;
   }
   $('npc-table').textContent = (run.table ?? []).join('\n');
@@ -374,7 +433,12 @@ function showTableAndCards() {
   }
   cards.dataset.stale = '';
   if (!data) {
-    cards.replaceChildren(Object.assign(document.createElement('p'), { textContent: 'No npc.dat from this text: ' + (run.stdout.trim() || `exit status ${run.status}`) }));
+    cards.replaceChildren(
+      Object.assign(document.createElement('p'), {
+        textContent:
+          'No npc.dat from this text: ' + (run.stdout.trim() || `exit status ${run.status}`),
+      }),
+    );
     return;
   }
   const count = Math.floor(data.length / npcRecordSize);
@@ -393,7 +457,12 @@ function showTableAndCards() {
     });
     made.push(card);
   }
-  if (made.length === 0) made.push(Object.assign(document.createElement('p'), { textContent: 'npc.dat holds no NPC (0 bytes).' }));
+  if (made.length === 0)
+    made.push(
+      Object.assign(document.createElement('p'), {
+        textContent: 'npc.dat holds no NPC (0 bytes).',
+      }),
+    );
   cards.replaceChildren(...made);
 }
 
@@ -424,7 +493,7 @@ function keep() {
   try {
     localStorage.setItem(storageKey, JSON.stringify(kept));
   } catch {
-    status('The texts could not be kept in the browser\'s storage.');
+    status("The texts could not be kept in the browser's storage.");
   }
 }
 
@@ -460,7 +529,11 @@ function hoverOf(state, line) {
   const doc = docs[current];
   if (hovers.text !== state.doc || hovers.doc !== doc) {
     const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
-    hovers = { text: state.doc, doc, lines: core.lineHovers(doc.kind, bytes, { utf8: doc.encoding === 'utf8' }) };
+    hovers = {
+      text: state.doc,
+      doc,
+      lines: core.lineHovers(doc.kind, bytes, { utf8: doc.encoding === 'utf8' }),
+    };
   }
   return hovers.lines[line - 1] ?? '';
 }
@@ -474,7 +547,9 @@ function makeState(doc, text) {
         docs[current].dirty = true;
         $(`doc-${current}`).textContent = `${docs[current].textName} •`;
       }
-      const typed = update.transactions.some((tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'));
+      const typed = update.transactions.some(
+        (tr) => tr.isUserEvent('input') || tr.isUserEvent('delete'),
+      );
       const now = performance.now();
       scheduleRefresh(typed ? (now - lastKeyAt < 1000 ? lastKeyAt : now) : undefined);
     }),
@@ -493,7 +568,8 @@ function showDoc(kind) {
     tab.tabIndex = k === kind ? 0 : -1;
     tab.textContent = docs[k].textName + (docs[k].dirty ? ' •' : '');
   }
-  for (const input of document.querySelectorAll('input[name=encoding]')) input.checked = input.value === doc.encoding;
+  for (const input of document.querySelectorAll('input[name=encoding]'))
+    input.checked = input.value === doc.encoding;
   $('outline-list').dataset.signature = '';
   refresh();
   showOutline();
@@ -539,13 +615,15 @@ async function openFiles(files) {
     const name = file.name.split(/[\\/]/).pop();
     if (role === 'data') {
       const utf8 = doc.encoding === 'utf8';
-      const dump = kind === 'npc' ? core.dumpNpc(bytes, { utf8 }) : core.dumpShop(kind, bytes, 0, { utf8 });
+      const dump =
+        kind === 'npc' ? core.dumpNpc(bytes, { utf8 }) : core.dumpShop(kind, bytes, 0, { utf8 });
       doc.data = bytes;
       doc.dataName = name;
       doc.textName = spelledLike(name, kinds[kind].text);
       doc.problems = dump.problems.map((p) => p.replace(/\n$/, ''));
       if (dump.status === 0 || dump.text.length > 0) setText(doc, dump.text, doc.encoding);
-      if (dump.status !== 0) doc.problems.unshift(`${kinds[kind].dumper}: exit status ${dump.status}`);
+      if (dump.status !== 0)
+        doc.problems.unshift(`${kinds[kind].dumper}: exit status ${dump.status}`);
     } else {
       doc.textName = name;
       if (!doc.data) doc.dataName = spelledLike(name, kinds[kind].data);
@@ -581,7 +659,11 @@ function downloadText() {
   download(doc.textName, bytes);
   doc.dirty = false;
   $(`doc-${doc.kind}`).textContent = doc.textName;
-  status(unmapped ? `${doc.textName}: ${unmapped} characters that code page 437 lacks are saved as "?".` : `Saved ${doc.textName}.`);
+  status(
+    unmapped
+      ? `${doc.textName}: ${unmapped} characters that code page 437 lacks are saved as "?".`
+      : `Saved ${doc.textName}.`,
+  );
   keep();
 }
 
@@ -604,7 +686,8 @@ function setEncoding(encoding) {
   const text = charactersOf(bytes, encoding);
   if (text === null) {
     status(`${doc.textName} is not UTF-8; it stays read as code page 437.`);
-    for (const input of document.querySelectorAll('input[name=encoding]')) input.checked = input.value === doc.encoding;
+    for (const input of document.querySelectorAll('input[name=encoding]'))
+      input.checked = input.value === doc.encoding;
     return;
   }
   doc.encoding = encoding;
@@ -691,7 +774,8 @@ async function start() {
   // What the page shows, for the tests and the benchmark.
   window.gamedataPage.view = view;
   // Whether a run or the slower parts behind the last change are still to come.
-  window.gamedataPage.busy = ({ all = false } = {}) => refreshPending || rolesTimer !== null || (all && laterTimer !== null);
+  window.gamedataPage.busy = ({ all = false } = {}) =>
+    refreshPending || rolesTimer !== null || (all && laterTimer !== null);
   window.gamedataPage.shown = () => {
     const doc = docs[current];
     return {
@@ -704,7 +788,11 @@ async function start() {
       lines: view.state.doc.lines,
     };
   };
-  status(docs[current].state.doc.length ? 'Texts restored from the browser.' : 'Open or drop npc.txt, wep.txt, arm.txt or a data file.');
+  status(
+    docs[current].state.doc.length
+      ? 'Texts restored from the browser.'
+      : 'Open or drop npc.txt, wep.txt, arm.txt or a data file.',
+  );
 }
 
 start();
