@@ -323,6 +323,31 @@ test('a count too low: the keyword count fixed by the quick fix', async () => {
   assert.equal(fixed.split('\r\n')[2], '2');
 });
 
+test('the fix of a cut name, keyword or line keeps what the record stores', async () => {
+  const long = (n) => 'abcdefghijklmnopqrstuvwxyz0123456789'.repeat(3).slice(0, n);
+  const cases = [
+    ['name', 1, `#@${long(15)}`, `#@${long(17)}`],
+    ['Huh line', 3, long(60), long(61)],
+    ['keyword', 5, long(15), long(20)],
+    ['answer line', 7, long(75), long(80)],
+  ];
+  for (const [what, line, kept, written] of cases) {
+    const lines = ['#@Cora', '1', 'Eh?', '1', 'job', '1', 'I mend nets.', 'EOF', ''];
+    lines[line - 1] = written;
+    const text = Buffer.from(lines.join('\r\n'), 'latin1');
+    await open({ name: 'npc.txt', bytes: text });
+    const tool = npcmake(text);
+    assert.deepEqual((await shown()).findings, tool.findings, what);
+    assert.ok(tool.findings.some((f) => f.line === line && f.code.startsWith('cut-')), what);
+    await page.locator('button.fix', { hasText: 'characters that are not stored' }).click();
+    await settle();
+    const after = await page.evaluate((n) => window.gamedataPage.view.state.doc.line(n).text, line);
+    assert.equal(after, kept, what);
+    const cuts = (await shown()).findings.filter((f) => f.code.startsWith('cut-'));
+    assert.deepEqual(cuts, [], what);
+  }
+});
+
 test("npc.dat built in the page is npcmake's, byte for byte, over 100 texts", async () => {
   let built = 0;
   let refused = 0;
