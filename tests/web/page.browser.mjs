@@ -79,9 +79,13 @@ async function screenshot(state) {
   await page.screenshot({ path: join(shots, `${String(shot).padStart(2, '0')}-${state}.png`) });
 }
 
-async function freshPage({ width = 1400, height = 900 } = {}) {
+async function freshPage({ width = 1400, height = 900, zoom = 1 } = {}) {
   if (context) await context.close();
-  context = await browser.newContext({ acceptDownloads: true, viewport: { width, height } });
+  context = await browser.newContext({
+    acceptDownloads: true,
+    viewport: { width, height },
+    deviceScaleFactor: zoom,
+  });
   await context.addInitScript(() => {
     document.addEventListener('securitypolicyviolation', (e) =>
       console.error(`blocked: ${e.violatedDirective} ${e.blockedURI}`),
@@ -700,7 +704,14 @@ test('the keyboard alone: open, the outline, the findings and their fix', async 
   await settle();
   assert.deepEqual((await shown()).findings, []);
   await open({ name: 'npc.txt', bytes: example('npc.txt') });
-  await page.locator('#outline-list button', { hasText: 'Pell the Fisher' }).focus();
+  // The outline is one stop of the Tab key, walked with the arrow keys.
+  await page.locator('#outline-list button').first().focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Old Marta');
+  await page.keyboard.press('End');
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Pell the Fisher');
   await page.keyboard.press('Enter');
   const at = await page.evaluate(() => {
     const view = window.gamedataPage.view;
@@ -714,7 +725,8 @@ test('the keyboard alone: open, the outline, the findings and their fix', async 
 });
 
 test('at 200 % zoom the page fits its window', async () => {
-  await freshPage({ width: 700, height: 450 });
+  // A window of 1400 by 900 pixels at 200 %: 700 by 450 of the page's own pixels.
+  await freshPage({ width: 700, height: 450, zoom: 2 });
   await open({ name: 'npc.txt', bytes: annaText });
   await screenshot('zoom-200');
   const fits = await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth);

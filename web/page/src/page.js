@@ -392,6 +392,26 @@ function showOutline() {
       return item;
     }),
   );
+  // One stop of the Tab key for the whole outline; the arrow keys move within it.
+  const buttons = list.querySelectorAll('button');
+  buttons.forEach((button, i) => (button.tabIndex = i === 0 ? 0 : -1));
+}
+
+function outlineKeys(e) {
+  const buttons = [...$('outline-list').querySelectorAll('button')];
+  const at = buttons.indexOf(document.activeElement);
+  if (at < 0) return;
+  const to =
+    e.key === 'ArrowDown' ? at + 1
+    : e.key === 'ArrowUp' ? at - 1
+    : e.key === 'Home' ? 0
+    : e.key === 'End' ? buttons.length - 1
+    : -1;
+  if (to < 0 || to >= buttons.length) return;
+  e.preventDefault();
+  buttons[at].tabIndex = -1;
+  buttons[to].tabIndex = 0;
+  buttons[to].focus();
 }
 
 function field(label, bytes, max) {
@@ -714,6 +734,7 @@ function tabKeys(tabs, select) {
 }
 
 function wire() {
+  $('outline-list').addEventListener('keydown', outlineKeys);
   $('open').addEventListener('change', (e) => {
     openFiles([...e.target.files]);
     e.target.value = '';
