@@ -75,6 +75,7 @@ const requests = [];
 const problems = [];
 let shot = 0;
 async function screenshot(state) {
+  await settle({ all: true });
   shot += 1;
   await page.screenshot({ path: join(shots, `${String(shot).padStart(2, '0')}-${state}.png`) });
 }
