@@ -107,15 +107,13 @@ async function freshPage({ width = 1400, height = 900, zoom = 1 } = {}) {
 async function open(...files) {
   const quick = files.at(-1) === 'quick' && files.pop();
   const before = await page.evaluate(() => window.gamedataPage.figures.opened ?? 0);
-  await page
-    .locator('#open')
-    .setInputFiles(
-      files.map(({ name, bytes }) => ({
-        name,
-        mimeType: 'application/octet-stream',
-        buffer: Buffer.from(bytes),
-      })),
-    );
+  await page.locator('#open').setInputFiles(
+    files.map(({ name, bytes }) => ({
+      name,
+      mimeType: 'application/octet-stream',
+      buffer: Buffer.from(bytes),
+    })),
+  );
   await page.waitForFunction(
     (before) => (window.gamedataPage.figures.opened ?? 0) > before,
     before,
@@ -343,7 +341,10 @@ test('the fix of a cut name, keyword or line keeps what the record stores', asyn
     await open({ name: 'npc.txt', bytes: text });
     const tool = npcmake(text);
     assert.deepEqual((await shown()).findings, tool.findings, what);
-    assert.ok(tool.findings.some((f) => f.line === line && f.code.startsWith('cut-')), what);
+    assert.ok(
+      tool.findings.some((f) => f.line === line && f.code.startsWith('cut-')),
+      what,
+    );
     await page.locator('button.fix', { hasText: 'characters that are not stored' }).click();
     await settle();
     const after = await page.evaluate((n) => window.gamedataPage.view.state.doc.line(n).text, line);
@@ -671,6 +672,19 @@ test('the texts are kept in the browser, and closing with unsaved changes asks f
   await settle();
   const kept = await page.evaluate(() => window.gamedataPage.view.state.sliceDoc());
   assert.equal(kept, annaText.toString('latin1').replace('\r\n2\r\n', '\r\n1\r\n'));
+  // The shop file opened is kept too: after a reload the update is wepmake's as before.
+  const dir = freshDir();
+  copyFileSync(join(tools, 'shop', 'wepshop.dat'), join(dir, 'wepshop.dat'));
+  const blank = readFileSync(join(dir, 'wepshop.dat'));
+  writeFileSync(join(dir, 'wep.txt'), example('wep.txt'));
+  assert.equal(run(dir, 'wepmake', ['--data', 'wepshop.dat']).status, 0);
+  await open({ name: 'wepshop.dat', bytes: blank }, { name: 'wep.txt', bytes: example('wep.txt') });
+  await page.reload();
+  await page.waitForSelector('body.ready');
+  await settle({ all: true });
+  assert.equal((await shown()).kind, 'wep');
+  const update = await downloadOf('#download-data');
+  assert.equal(Buffer.compare(update.bytes, readFileSync(join(dir, 'wepshop.dat'))), 0);
   let asked = false;
   page.on('dialog', async (dialog) => {
     asked = dialog.type() === 'beforeunload';

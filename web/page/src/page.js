@@ -10,6 +10,7 @@ import { lineEndOf, charactersOf, bytesOf } from './text_bytes.js';
 import { npcRecordAt, npcRecordSize } from './npc_record.js';
 import { showCp437 } from './cp437.js';
 import { countFix } from './count_fix.js';
+import { keepData, keptData } from './kept_data.js';
 
 const shopRecordSizes = { wep: 6916, arm: 6889 };
 const storageKey = 'gamedata-page';
@@ -402,11 +403,15 @@ function outlineKeys(e) {
   const at = buttons.indexOf(document.activeElement);
   if (at < 0) return;
   const to =
-    e.key === 'ArrowDown' ? at + 1
-    : e.key === 'ArrowUp' ? at - 1
-    : e.key === 'Home' ? 0
-    : e.key === 'End' ? buttons.length - 1
-    : -1;
+    e.key === 'ArrowDown'
+      ? at + 1
+      : e.key === 'ArrowUp'
+        ? at - 1
+        : e.key === 'Home'
+          ? 0
+          : e.key === 'End'
+            ? buttons.length - 1
+            : -1;
   if (to < 0 || to >= buttons.length) return;
   e.preventDefault();
   buttons[at].tabIndex = -1;
@@ -638,6 +643,7 @@ async function openFiles(files) {
       const dump =
         kind === 'npc' ? core.dumpNpc(bytes, { utf8 }) : core.dumpShop(kind, bytes, 0, { utf8 });
       doc.data = bytes;
+      keepData(kind, { name, bytes });
       doc.dataName = name;
       doc.textName = spelledLike(name, kinds[kind].text);
       doc.problems = dump.problems.map((p) => p.replace(/\n$/, ''));
@@ -694,7 +700,10 @@ function downloadData() {
   showRun(doc, run);
   if (run.status !== 0 || built === null || (doc.kind !== 'npc' && !doc.data)) return;
   download(doc.dataName, built);
-  if (doc.kind !== 'npc') doc.data = built;
+  if (doc.kind !== 'npc') {
+    doc.data = built;
+    keepData(doc.kind, { name: doc.dataName, bytes: built });
+  }
   status(`Saved ${doc.dataName}.`);
 }
 
@@ -785,6 +794,11 @@ async function start() {
     return;
   }
   restore();
+  for (const [kind, file] of Object.entries(await keptData())) {
+    if (!docs[kind] || !(file?.bytes instanceof Uint8Array)) continue;
+    docs[kind].data = file.bytes;
+    docs[kind].dataName = file.name;
+  }
   const host = $('editor');
   const root = host.attachShadow({ mode: 'open' });
   view = new EditorView({ state: docs[current].state, parent: root, root });
