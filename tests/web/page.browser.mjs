@@ -509,6 +509,7 @@ test('files dropped on the page open as the Open button opens them', async () =>
     async ({ name, bytes }) => {
       const transfer = new DataTransfer();
       transfer.items.add(new File([new Uint8Array(bytes)], name));
+      transfer.items.add(new File(['# notes'], 'notes.md'));
       const target = document.querySelector('main');
       for (const type of ['dragenter', 'dragover', 'drop']) {
         target.dispatchEvent(
@@ -526,6 +527,10 @@ test('files dropped on the page open as the Open button opens them', async () =>
     ['npc', 'Npc.Txt', example('npc.txt').toString('latin1').split('\r\n').length],
   );
   assert.equal(await page.evaluate(() => document.body.classList.contains('dropping')), false);
+  assert.equal(
+    await page.locator('#status').textContent(),
+    "Opened Npc.Txt. Not a file of the game's texts or data: notes.md.",
+  );
 });
 
 test('a DOS copy: NPC.TXT and NPC.DAT keep their upper-case names', async () => {
