@@ -718,6 +718,9 @@ test('the keyboard alone: open, the outline, the findings and their fix', async 
   assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Skip to the editor');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'open-button');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.gamedataPage.view.hasFocus), true);
   await open({ name: 'npc.txt', bytes: annaText });
   await page.locator('#findings-list button.fix').first().focus();
   await page.keyboard.press('Enter');

@@ -743,6 +743,10 @@ function tabKeys(tabs, select) {
 }
 
 function wire() {
+  document.querySelector('.skip').addEventListener('click', (e) => {
+    e.preventDefault();
+    view.focus();
+  });
   $('outline-list').addEventListener('keydown', outlineKeys);
   $('open').addEventListener('change', (e) => {
     openFiles([...e.target.files]);
