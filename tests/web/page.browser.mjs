@@ -68,6 +68,18 @@ function npcmake(text, { utf8 = false } = {}) {
   };
 }
 
+// npcmake's messages on standard error as it prints them, for a text in a fresh directory.
+function npcmakeMessages(text) {
+  const dir = freshDir();
+  writeFileSync(join(dir, 'npc.txt'), text);
+  return run(dir, 'npcmake', ['--check'])
+    .stderr.toString('latin1')
+    .split(/\r?\n/)
+    .filter((line) => line.startsWith('npcmake: '));
+}
+// The findings the page lists, each as its first line reads.
+const listed = () => page.locator('#findings-list > li > button.jump').allTextContents();
+
 let browser;
 let context;
 let page;
@@ -285,6 +297,7 @@ test('a count too high: the error on its line, the cause on the count, fixed by 
     await page.locator('#findings-list li').first().textContent(),
     /npcmake: npc\.txt:5: keyword count 11 is outside 0\.\.5/,
   );
+  assert.deepEqual(await listed(), npcmakeMessages(annaText));
   await screenshot('count-too-high');
   await retypeLine(2, '1');
   state = await shown();
@@ -318,6 +331,8 @@ test('a count too low: the keyword count fixed by the quick fix', async () => {
     tool.findings.some((f) => (f.related ?? []).some((r) => r.line === 3)),
     'npcmake names the keyword count',
   );
+  // In the tool's own words.
+  assert.deepEqual(await listed(), npcmakeMessages(text));
   await screenshot('count-too-low');
   await page.locator('button.fix', { hasText: 'Set the keyword count to 2' }).click();
   await settle();

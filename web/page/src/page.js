@@ -137,10 +137,11 @@ function applyFix(fix) {
   view.focus();
 }
 
+// A finding as the tool prints it: its message holds the "warning: " of a warning already.
 function findingText(doc, f) {
   const file = f.file || doc.textName;
   const where = f.line ? `${file}:${f.line}: ` : file ? `${file}: ` : '';
-  return `${kinds[doc.kind].maker}: ${where}${f.severity === 'warning' ? 'warning: ' : ''}${f.message}`;
+  return `${kinds[doc.kind].maker}: ${where}${f.message}`;
 }
 
 // The editor's marks of the findings: each one on its range, each place it names as a likely
