@@ -70,6 +70,10 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return noFiles(accessDenied);
 }
 
+std::uint16_t Host::checkReplacement(const std::string&) {
+  return noFiles(accessDenied);
+}
+
 void Host::releaseReplacement(HostReplacement&) {}
 
 std::uint16_t Host::flush(HostHandle) {
@@ -147,6 +151,11 @@ void Host::standardOutput(const void*, std::uint32_t) {}
 
 std::uint16_t Host::outputWrite(const void*, std::uint32_t) {
   return 0;
+}
+
+// A page is no terminal: the tool's text goes out as it is.
+bool Host::outputIsTerminal() {
+  return false;
 }
 
 void Host::standardError(const void*, std::uint32_t) {}
