@@ -70,6 +70,10 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return noFiles(accessDenied);
 }
 
+std::uint16_t Host::checkReplacement(const std::string&) {
+  return noFiles(accessDenied);
+}
+
 void Host::releaseReplacement(HostReplacement&) {}
 
 std::uint16_t Host::flush(HostHandle) {
@@ -142,6 +146,11 @@ bool Host::consoleIsStandardError() {
 }
 
 void Host::setTextEncoding(TextEncoding) {}
+
+// A page keeps a tool's text as its bytes, as a file does.
+bool Host::outputIsTerminal() {
+  return false;
+}
 
 void Host::standardOutput(const void*, std::uint32_t) {}
 
