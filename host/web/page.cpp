@@ -147,6 +147,11 @@ bool Host::consoleIsStandardError() {
 
 void Host::setTextEncoding(TextEncoding) {}
 
+// A page keeps a tool's text as its bytes, as a file does.
+bool Host::outputIsTerminal() {
+  return false;
+}
+
 void Host::standardOutput(const void*, std::uint32_t) {}
 
 std::uint16_t Host::outputWrite(const void*, std::uint32_t) {
