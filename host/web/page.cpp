@@ -158,11 +158,6 @@ std::uint16_t Host::outputWrite(const void*, std::uint32_t) {
   return 0;
 }
 
-// A page is no terminal: the tool's text goes out as it is.
-bool Host::outputIsTerminal() {
-  return false;
-}
-
 void Host::standardError(const void*, std::uint32_t) {}
 
 void Host::installEventHandlers(const HostEvents&) {}
