@@ -8,7 +8,7 @@
 namespace {
 
 // Items of an outline, folds or hints written at once; a longer answer is written in turns.
-constexpr std::uint32_t shortReplyItems = 4096;
+constexpr std::uint32_t shortReplyItems = 1024;
 // Items written between two looks at the clock.
 constexpr std::uint32_t itemsOfAStep = 256;
 
@@ -33,7 +33,7 @@ json capabilities() {
 }
 
 // An analysis slower than this is not made again for every change of a burst.
-constexpr std::chrono::milliseconds slowAnalysis{30};
+constexpr std::chrono::milliseconds slowAnalysis{50};
 
 // The wait before the diagnostics of a change: none while the document's analysis is fast (the
 // server analyses when no further message is queued, so a burst of changes is analysed once).
