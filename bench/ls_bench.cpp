@@ -1,8 +1,10 @@
-// The language server's benchmark: gamedata-ls started as an editor starts it, over pipes. For a
-// text of 1,000 NPCs it measures the time from a change (one count line edited, the server's
-// settings as they come) to the diagnostics that answer it, over many changes, and prints the
-// median with the fastest and the slowest; then the server's peak resident memory after a text of
-// 1,000 and one of 10,000 NPCs was opened and analysed. Linux only (it reads /proc).
+// The language server's benchmark: gamedata-ls started as an editor starts it, over pipes, with
+// its default settings. For a text of 1,000 NPCs it measures the time from a change (one count
+// line edited) to the diagnostics that answer it, over many changes, and prints the median with
+// the fastest and the slowest. Then, for texts of 1,000, 10,000, 30,000 (about 10 MB) and 500,000
+// NPCs, the time from a request to its answer of the open (to its diagnostics), the outline, the
+// inlay hints of the whole text and of one screen, and a hover asked behind five outlines, and
+// the server's peak resident memory. Linux only (it reads /proc).
 //
 // ls_bench SERVER
 
