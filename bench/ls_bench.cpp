@@ -3,8 +3,9 @@
 // line edited) to the diagnostics that answer it, over many changes, and prints the median with
 // the fastest and the slowest. Then, for texts of 1,000, 10,000, 30,000 (about 10 MB) and 500,000
 // NPCs, the time from a request to its answer of the open (to its diagnostics), the outline, the
-// inlay hints of the whole text and of one screen, and a hover asked behind five outlines, and
-// the server's peak resident memory. Linux only (it reads /proc).
+// inlay hints of the whole text and of one screen, a hover asked behind five outlines and a change
+// sent behind five outlines (to its diagnostics), and the server's peak resident memory. Linux only
+// (it reads /proc).
 //
 // ls_bench SERVER
 
@@ -252,12 +253,24 @@ int main(int argc, char** argv) {
                                R"(,"character":0})"));
     awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
     const double hover = milliseconds(begin);
+    // Five outlines, then a change of the last NPC's keyword count: to its diagnostics.
+    for (int k = 0; k < 5; ++k) {
+      send(measured, request(++id, "textDocument/documentSymbol", document));
+    }
+    begin = Clock::now();
+    send(measured, std::string(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{)") +
+                       document + R"(,"contentChanges":[{"range":{"start":{"line":)" +
+                       std::to_string(line) + R"(,"character":0},"end":{"line":)" +
+                       std::to_string(line) + R"(,"character":1}},"text":"7"}]}})");
+    awaitMessage(measured, "publishDiagnostics");
+    const double change = milliseconds(begin);
     const double peak = peakMegabytes(measured.pid);
     std::printf(
         "  %d NPCs, %.1f MB of text: open %.1f, outline %.1f (%.1f MB), hints of the whole text "
-        "%.1f, of one screen %.2f, hover behind 5 outlines %.2f; %.1f MB\n",
+        "%.1f, of one screen %.2f, hover behind 5 outlines %.2f, change behind 5 outlines to its "
+        "diagnostics %.2f; %.1f MB\n",
         count, static_cast<double>(big.size()) / 1e6, opened, symbols,
-        static_cast<double>(outline) / 1e6, allHints, screenHints, hover, peak);
+        static_cast<double>(outline) / 1e6, allHints, screenHints, hover, change, peak);
     finish(measured);
   }
   return 0;
