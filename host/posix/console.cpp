@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/host.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
 volatile int consoleDescriptor = -1;
 
@@ -28,12 +28,12 @@ int writeAll(int fd, const void* bytes, std::uint32_t count) {
 
 }  // namespace
 
-void Host::consoleOpen() {
+void SystemHost::consoleOpen() {
   int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   consoleDescriptor = fd >= 0 ? fd : STDERR_FILENO;
 }
 
-std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleDescriptor < 0) consoleOpen();
   if (int error = writeAll(consoleDescriptor, bytes, count)) {
     noteHostFailure(std::strerror(error));
@@ -42,18 +42,18 @@ std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-bool Host::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return consoleDescriptor == STDERR_FILENO;
 }
 
 // A terminal shows the bytes as they come, in the encoding it was set up for.
-void Host::setTextEncoding(TextEncoding) {}
+void SystemHost::setTextEncoding(TextEncoding) {}
 
-void Host::standardOutput(const void* bytes, std::uint32_t count) {
+void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeAll(STDOUT_FILENO, bytes, count);
 }
 
-std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
     noteHostFailure(std::strerror(error));
     return dosErrorOf(error, HostStep::write);
@@ -61,6 +61,6 @@ std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void Host::standardError(const void* bytes, std::uint32_t count) {
+void SystemHost::standardError(const void* bytes, std::uint32_t count) {
   writeAll(STDERR_FILENO, bytes, count);
 }

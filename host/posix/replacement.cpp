@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "host/failure_text.h"
-#include "host/host.h"
 #include "host/new_file_names.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -318,14 +318,14 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
 
 }  // namespace
 
-void Host::releaseReplacement(HostReplacement& replacement) {
+void SystemHost::releaseReplacement(HostReplacement& replacement) {
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
   replacement.keeper = noHostHandle;
   replacement.original = noHostHandle;
 }
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   // What was held for the replacement made before is let go: that one is over.
   releaseReplacement(replacement);
   replacement = HostReplacement{};
@@ -397,7 +397,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return 0;
 }
 
-std::uint16_t Host::replace(HostReplacement& replacement) {
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
   if (!replacement.inPlace) {
     if (rename(replacement.created.c_str(), replacement.target.c_str()) == 0) return 0;
     // A sticky directory, or a rule of the file system, keeps the new file from the old one's
@@ -408,7 +408,7 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
   return copyInPlace(replacement);
 }
 
-std::uint16_t Host::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   // No failure text here: this runs inside stop handlers, where nothing may allocate.
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
   return 0;
