@@ -1,11 +1,13 @@
 #pragma once
 
-// The host layer: everything the tools ask of the operating system goes through one Host
-// object, which a run is given and reaches all its calls through. The calls are declared once,
-// here, and defined for the platform the build is for by the files of host/posix or of
-// host/windows, with the semantics of the DOS services the data files were designed around, so
-// nothing above this header needs to know which host it runs on. A test puts a HostWrapper in
-// front of the system host to change one call; the memory host (memory_host.h) is one.
+// The host layer: everything the tools and the language server ask of the operating system goes
+// through one Host object, which a run is given and reaches all its calls through. The calls are
+// declared once, here, as pure calls of four interfaces by concern, with their contracts: the
+// semantics of the DOS services the data files were designed around, so nothing above this
+// header needs to know which host it runs on. The system host (system_host.h) defines them for
+// the platform the build is for in the files of host/posix or of host/windows. A test puts a
+// HostWrapper in front of the system host to change one call; the memory host (memory_host.h)
+// defines every call itself and passes on only what is no file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +92,8 @@ class HostFiles {
   // Creates name, or empties it when it exists, open for reading and writing.
   virtual std::uint16_t createFile(const std::string& name, HostHandle& handle) = 0;
   // Reads up to count bytes at the file position; got may be less only at the end of the file.
+  // From a pipe or a terminal (standard input), what has arrived: at least one byte, waiting for
+  // it, until the input ends (got 0).
   virtual std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
                              std::uint32_t& got) = 0;
   // One write at the file position; written below count is a short write (101), not retried.
