@@ -23,6 +23,7 @@ class SystemHost final : public Host {
   void makeStandardHandlesSafe() override;
   HostHandle standardInput() override;
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
+  std::uint16_t checkReplacement(const std::string& name) override;
   void releaseReplacement(HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
@@ -43,6 +44,7 @@ class SystemHost final : public Host {
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   bool consoleIsStandardError() override;
   void setTextEncoding(TextEncoding encoding) override;
+  bool outputIsTerminal() override;
   void standardOutput(const void* bytes, std::uint32_t count) override;
   std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override;
   void standardError(const void* bytes, std::uint32_t count) override;
