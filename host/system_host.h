@@ -1,13 +1,15 @@
 #pragma once
 
-// The host of the operating system the build is for: every call of Host, defined by the files of
-// host/posix or of host/windows (one file per concern), with the contracts that host.h gives
-// them. Nothing outside host/ names this class; the tools reach it as systemHost().
+// The host of the platform the build is for: every call of Host, defined by the files of
+// host/posix, of host/windows or, for a page, host/web/page.cpp (one file per concern), with the
+// contracts that host.h gives them. Nothing outside host/ names this class; the tools and the
+// language server reach it as systemHost().
 
 #include "host/host.h"
 
 class SystemHost final : public Host {
  public:
+  // HostFiles
   std::uint16_t openText(const std::string& name, HostHandle& handle) override;
   std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
                          HostHandle& handle) override;
@@ -20,13 +22,7 @@ class SystemHost final : public Host {
   std::uint16_t fileSize(HostHandle handle, std::int64_t& size) override;
   std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
   std::uint16_t close(HostHandle handle) override;
-  void makeStandardHandlesSafe() override;
-  HostHandle standardInput() override;
-  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
-  std::uint16_t checkReplacement(const std::string& name) override;
-  void releaseReplacement(HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
-  std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t remove(const char* path) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
@@ -36,10 +32,18 @@ class SystemHost final : public Host {
   bool pathReadOnly(const std::string& path) override;
   const char* readOnlyMark() override;
   const std::string& failureText() override;
-  void commandLine(int& argc, char**& argv) override;
-  std::string programPath() override;
   char pathSeparator() override;
   std::string lastPathPart(const std::string& path) override;
+
+  // HostReplacements
+  std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
+  std::uint16_t checkReplacement(const std::string& name) override;
+  void releaseReplacement(HostReplacement& replacement) override;
+  std::uint16_t replace(HostReplacement& replacement) override;
+
+  // HostStreams
+  void makeStandardHandlesSafe() override;
+  HostHandle standardInput() override;
   void consoleOpen() override;
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   bool consoleIsStandardError() override;
@@ -48,6 +52,10 @@ class SystemHost final : public Host {
   void standardOutput(const void* bytes, std::uint32_t count) override;
   std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override;
   void standardError(const void* bytes, std::uint32_t count) override;
+
+  // HostProcess
+  void commandLine(int& argc, char**& argv) override;
+  std::string programPath() override;
   void installEventHandlers(const HostEvents& events) override;
   void setStopCleanup(const char* removal, const char* stopNote) override;
   void runStopCleanup() override;
