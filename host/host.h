@@ -289,10 +289,10 @@ class HostProcess {
   virtual void* reserveBlock(std::uint16_t size) = 0;
 };
 
-// Everything the tools ask of the operating system, by concern. Host declares no call of its own
-// and holds no behaviour: the system host (host/system_host.h) defines every call for the platform
-// the build is for, and every other host (HostWrapper, MemoryHost) defines them all itself, so
-// none reaches the disk by a call it forgot.
+// Everything the tools and the language server ask of the operating system, by concern. Host
+// declares no call of its own and holds no behaviour: the system host (host/system_host.h) defines
+// every call for the platform the build is for, and every other host (HostWrapper, MemoryHost)
+// defines them all itself, so none reaches the disk by a call it forgot.
 class Host : public HostFiles, public HostReplacements, public HostStreams, public HostProcess {};
 
 // Forwards every call to the host behind it; a test derives from it and overrides the calls it
@@ -413,6 +413,6 @@ class HostWrapper : public Host {
   Host& inner_;
 };
 
-// The host of the platform the program was built for: the calls of Host as host/posix or
-// host/windows define them.
+// The host of the platform the program was built for: a SystemHost (system_host.h), whose calls
+// host/posix, host/windows or host/web define.
 Host& systemHost();
