@@ -29,7 +29,10 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
   if (error != 0) {
-    failOnRecords(run, file, error, "cannot create the file");
+    // A file that is there is refused as one that would be replaced (read-only, a directory).
+    PathKind kind = PathKind::missing;
+    const bool there = run.host.pathKind(file.name, kind) == 0 && kind != PathKind::missing;
+    failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
     return;
   }
   file.handle = replacement.handle;

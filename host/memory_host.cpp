@@ -224,6 +224,16 @@ std::uint16_t MemoryHost::remove(const char* path) {
   return 0;
 }
 
+std::uint16_t MemoryHost::keepBackup(const std::string& name, const std::string& backup) {
+  const std::size_t index = find(name);
+  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  const std::string bytes = files_[index].bytes;
+  const std::int64_t length = files_[index].length;
+  putFile(backup, bytes);
+  files_[find(backup)].length = length;
+  return 0;
+}
+
 std::uint16_t MemoryHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   OpenFile* open = openOf(handle);

@@ -56,6 +56,7 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t remove(const char* path) override;
+  std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override;

@@ -411,7 +411,7 @@ TEST(NpcmakeMessages, NameTheDataFileTheLetterCaseRuleFound) {
   ToolRun run = runTool(NPCMAKE_PATH, options);
   EXPECT_EQ(run.exitStatus, 5);
   EXPECT_EQ(run.err,
-            "npcmake: NPC.DAT: cannot create the file: the file is read-only (access denied)\n");
+            "npcmake: NPC.DAT: cannot replace the file: the file is read-only (access denied)\n");
   EXPECT_EQ(readFile(dir / "NPC.DAT"), "old");
   EXPECT_FALSE(fileExists(dir / "npc.dat"));
 }
