@@ -284,8 +284,9 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "stand behind the block of 'Anna' and are ignored; the Huh count 3 of 'Anna' on line 2 is "
        "probably too high\n",
        recordOf("Anna", {"Eh?", "2", "job"}, {})},
-      {"lines behind a block that are no keywords, the first of them right behind: a comment after the keyword", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0,
+      {"lines behind a block that are no keywords, the first of them right behind: a comment after "
+       "the keyword",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
        "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
        recordOf("Anna", {}, {})},
@@ -295,13 +296,14 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "they stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on "
        "line 3 is probably too low\n",
        recordOf("Anna", {}, {})},
-      {"lines behind a block that are no keywords, the first of them right behind: a count above 5", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0,
+      {"lines behind a block that are no keywords, the first of them right behind: a count above 5",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
        "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
        recordOf("Anna", {}, {})},
-      {"lines behind a block that are no keywords, the first of them right behind: too few lines before the next block", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0,
+      {"lines behind a block that are no keywords, the first of them right behind: too few lines "
+       "before the next block",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
        "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
        recordOf("Anna", {}, {}) + recordOf("Bert", {}, {})},
