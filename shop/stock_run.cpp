@@ -172,6 +172,32 @@ void refuseEmptyUpdate(ShopRun& run) {
                   "empty items");
 }
 
+// The first line of a dump names its record: "wep.txt written by wepdump from wepshop.dat, record
+// 1". A dump of record 1 or 2 goes back into records 0 to 2, as every update does.
+void checkDumpedRecord(ShopRun& run, const ShortString& line) {
+  const std::string text(reinterpret_cast<const char*>(line.chars), line.length);
+  const std::string written = std::string(" written by ") + run.shop.dumperName + " from ";
+  const std::string tail = ", record ";
+  if (text.find(written) == std::string::npos || text.size() < tail.size() + 1) return;
+  const std::size_t at = text.size() - tail.size() - 1;
+  if (text.compare(at, tail.size(), tail) != 0) return;
+  const char record = text.back();
+  if (record != '1' && record != '2') return;
+  const std::string others = record == '1' ? "records 0 and 2" : "records 0 and 1";
+  warnUser(run, "dump-of-other-record", run.source.name, 1,
+           std::string("the text is a dump of record ") + record +
+               " (its first line says so); the update writes its items to records 0 to 2, so " +
+               others + " get them too");
+}
+
+// The text ended at a Ctrl-Z with lines behind it: told once.
+void warnCtrlZ(ShopRun& run, bool& told) {
+  if (told) return;
+  told = true;
+  const std::string text = ctrlZEndText(run.source, false);
+  if (!text.empty()) warnUser(run, "ctrl-z-end", run.source.name, run.source.ctrlZLine, text);
+}
+
 void readItem(ShopRun& run, ShopItem& item) {
   SourceText& source = run.source;
   readLine(source, 255, item.itemName);
@@ -244,16 +270,23 @@ void updateShopStock(ShopRun& run) {
                  " itself (a link to it), and writing it would destroy the source");
   }
   if (!checkIo(run)) return;
-  for (int i = 0; i < shopHeadingLines; ++i) {
+  // The first heading line is read (a dump names its record there), the others passed over.
+  ShortString first;
+  readLine(run.source, 255, first);
+  if (!checkIo(run)) return;
+  checkDumpedRecord(run, first);
+  for (int i = 1; i < shopHeadingLines; ++i) {
     skipLine(run.source);
     if (!checkIo(run)) return;
   }
+  bool ctrlZTold = false;
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
       if (!checkIo(run)) return;
       if (run.item == 1) refuseEmptyUpdate(run);
       if (run.ended) return;
+      warnCtrlZ(run, ctrlZTold);
       warnEmptied(run, item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
       for (; run.item <= shopItemCount; ++run.item) {
@@ -265,6 +298,8 @@ void updateShopStock(ShopRun& run) {
     readItem(run, item);
     if (run.ended) return;
   }
+
+  if (run.source.endedAtCtrlZ) warnCtrlZ(run, ctrlZTold);
 
   // The data file is written only now that the whole source has been read.
   seekTo(run, run.data.file, 0);
