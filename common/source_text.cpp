@@ -378,12 +378,14 @@ void checkStartOfText(SourceText& text) {
       std::memcpy(field + 1 + count, text.buffer + text.next, plain);
       count = static_cast<std::uint8_t>(count + plain);
       text.next += plain;
+      text.column += plain;
       continue;
     }
     int byte = peekByte(text);
     if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
     ++text.next;
+    ++text.column;
   }
   field[0] = count;
   // The rest of a line cut at maxLength is measured on the way to its end.
@@ -394,6 +396,7 @@ void checkStartOfText(SourceText& text) {
       if (text.byteAfterCut < 0) text.byteAfterCut = text.buffer[text.next];
       text.lineLength += plain;
       text.next += plain;
+      text.column += plain;
       continue;
     }
     const int byte = peekByte(text);
@@ -405,6 +408,7 @@ void checkStartOfText(SourceText& text) {
     if (text.byteAfterCut < 0) text.byteAfterCut = byte;
     ++text.lineLength;
     ++text.next;
+    ++text.column;
   }
 }
 
