@@ -33,6 +33,16 @@ void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
   }
 }
 
+void MemoryHost::markReadOnly(const std::string& name) {
+  const std::size_t index = find(name);
+  if (index < files_.size()) files_[index].readOnly = true;
+}
+
+void MemoryHost::putEntry(const std::string& name, PathKind kind) {
+  putFile(name, std::string());
+  files_[find(name)].kind = kind;
+}
+
 const std::string* MemoryHost::file(const std::string& name) const {
   const std::size_t index = find(name);
   return index < files_.size() ? &files_[index].bytes : nullptr;
@@ -85,6 +95,9 @@ std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) 
   handle = noHostHandle;
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (files_[index].kind != PathKind::regular) {
+    return fail(errorNumber::accessDenied, "it is not a regular file");
+  }
   handle = openAt(index, false);
   return 0;
 }
@@ -96,6 +109,12 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
   if (access > 2) return fail(errorNumber::invalidAccessCode, "invalid access mode");
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (files_[index].kind != PathKind::regular) {
+    return fail(errorNumber::accessDenied, "it is not a regular file");
+  }
+  if (access != 0 && files_[index].readOnly) {
+    return fail(errorNumber::accessDenied, "the file is read-only");
+  }
   handle = openAt(index, access != 0);
   return 0;
 }
@@ -247,7 +266,8 @@ std::uint16_t MemoryHost::lockExclusive(HostHandle handle, const char*) {
 }
 
 std::uint16_t MemoryHost::pathKind(const std::string& path, PathKind& kind) {
-  kind = !path.empty() && find(path) < files_.size() ? PathKind::regular : PathKind::missing;
+  const std::size_t index = path.empty() ? files_.size() : find(path);
+  kind = index < files_.size() ? files_[index].kind : PathKind::missing;
   return 0;
 }
 
@@ -276,8 +296,9 @@ std::uint16_t MemoryHost::otherSpellings(const std::string& path,
   return 0;
 }
 
-bool MemoryHost::pathReadOnly(const std::string&) {
-  return false;
+bool MemoryHost::pathReadOnly(const std::string& path) {
+  const std::size_t index = find(path);
+  return index < files_.size() && files_[index].readOnly;
 }
 
 std::uint16_t MemoryHost::consoleWrite(const void*, std::uint32_t) {

@@ -8,12 +8,13 @@
 //
 // A name is found as written, else by the letter-case rule (the one file whose name matches it
 // without regard to letter case), and the other spellings of a name are the files whose names
-// differ from it only in the letter case of their last part; no file is read-only, and a
-// directory exists only as the part of a file's name in front of its last part. The stop cleanup of
-// a run is kept here and run by runStopCleanup (a fatal stop), never by a signal handler: the host
-// behind gets the note alone, since there is nothing on the disk that a stop would have to remove.
-// It holds off no stop (nothing on the disk changes) and keeps the blocks it reserves until it
-// goes, so that a process may run check after check.
+// differ from it only in the letter case of their last part; a file is read-only, and a name is a
+// directory or another entry that is no file, only when it was put so (markReadOnly, putEntry);
+// otherwise a directory exists only as the part of a file's name in front of its last part. The
+// stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a signal
+// handler: the host behind gets the note alone, since there is nothing on the disk that a stop
+// would have to remove. It holds off no stop (nothing on the disk changes) and keeps the blocks it
+// reserves until it goes, so that a process may run check after check.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,11 @@ class MemoryHost final : public HostWrapper {
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
+  // Marks the file name read-only: opening it for writing fails with 5, as on the disk.
+  void markReadOnly(const std::string& name);
+  // Puts an entry under name that is no regular file (a directory, a device or something else),
+  // which pathKind tells and which no open takes.
+  void putEntry(const std::string& name, PathKind kind);
   // The bytes of the file name, or null when there is none.
   const std::string* file(const std::string& name) const;
   // Removes every file and closes every handle.
@@ -80,6 +86,8 @@ class MemoryHost final : public HostWrapper {
     std::string name;
     std::string bytes;
     std::int64_t length;  // of the file: bytes and, behind them, what was only measured
+    bool readOnly = false;
+    PathKind kind = PathKind::regular;
   };
   struct OpenFile {
     std::size_t file;  // index into files_
