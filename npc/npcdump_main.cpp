@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
           host, npcdumpArguments,
           "Writes to standard output (or into the file of --output) the npc.txt from which\n"
           "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
-          "for byte. Lines end with CR LF, or as those of the FILE replaced. Exit status 1\n"
+          "for byte. Lines end with CR LF, or as in the text --output replaces. Exit status 1\n"
           "when a record holds what a text cannot (each one is said on standard error); the\n"
           "numbered runtime error on standard error when the file cannot be read.\n");
     case ArgumentOutcome::version:
