@@ -149,7 +149,8 @@ void finishTextOutput(Run& run) {
     if (error != 0) {
       failStep(run, error, backupName, 0,
                "cannot keep the old " + output.replacedName + " as " + backupName + ": " +
-                   run.host.failureText() + "; the old file stays as it was");
+                   run.host.failureText() +
+                   "; the old file stays as it was (--no-backup replaces it without a copy)");
       return;
     }
   }

@@ -345,6 +345,23 @@ TEST(TextKept, TheBackupHasTheOwnerGroupAndModeOfTheOldText) {
   }
 }
 
+TEST(TextKept, ABackupThatCannotBeMadeReplacesNothing) {
+  TempDir dir;
+  const std::string npcDat = compiled("#@Bob\r\n0\r\n0\r\nEOF\r\n");
+  lay(dir, {{"npc.txt", "old\r\n"}, {"npc.dat", npcDat}});
+  makeDirectory(dir / "npc.txt~");
+  const ToolRun run = runIn(dir, NPCDUMP_PATH, {"-o", "npc.txt"});
+  EXPECT_EQ(run.exitStatus, 5);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("npcdump: npc.txt~: cannot keep the old npc.txt as npc.txt~: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFile(dir / "npc.txt"), "old\r\n");
+  EXPECT_EQ(directoryEntries(dir.path()),
+            (std::vector<std::string>{"npc.dat", "npc.txt", "npc.txt~"}));
+  EXPECT_EQ(directoryEntries(dir / "npc.txt~"), std::vector<std::string>{});
+}
+
 TEST(TextKept, NoControlByteOfADumpedFileNameReachesStandardOutput) {
   TempDir dir;
   const std::string name = "odd\x1b[2J\x07\x7f\x01.dat";
