@@ -69,4 +69,7 @@ struct BlockReading {
   // A line of the block being read starts with "#@": the block ran on into the next NPC, which
   // is told already.
   bool blockMarkInside;
+  // A count of the block being read was named as too low already: the lines it left behind the
+  // block are told with that.
+  bool tooLowTold;
 };

@@ -282,6 +282,7 @@ bool readsAsText(const ShortString& line) {
 // low; empty when there is no such count.
 std::string tooLowCause(NpcRun& run) {
   if (!run.reading.countBeforeKnown || !readsAsText(run.line)) return std::string();
+  run.reading.tooLowTold = true;
   return "; " + noteRelated(run, run.reading.countBefore.line,
                             countPlaceText(run, run.reading.countBefore) + " is probably too low");
 }
@@ -417,9 +418,10 @@ bool isDumpComment(const ShortString& line) {
 // The block just read ends here.
 void beginTail(NpcRun& run, const CountPlace& keywordCount, const CountPlace& lastLineCount) {
   BlockTail& tail = run.reading.blockTail;
-  // A block that took lines of other roles in, as told already, leaves its lines behind for
-  // that reason.
-  tail.nextIsDirect = !run.reading.drawingCountKnown && !run.reading.blockMarkInside;
+  // A block that took lines of other roles in, or one of whose counts was told as too low, leaves
+  // its lines behind for that reason, which is told already.
+  tail.nextIsDirect =
+      !run.reading.drawingCountKnown && !run.reading.blockMarkInside && !run.reading.tooLowTold;
   tail.directLine = 0;
   // A line right behind the block was probably one of its last count's lines.
   std::string cause;
@@ -580,6 +582,7 @@ void readBlock(NpcRun& run) {
   run.reading.drawingCountKnown = false;
   run.reading.countBeforeKnown = false;
   run.reading.blockMarkInside = false;
+  run.reading.tooLowTold = false;
 
   CountPlace huhCount{};
   run.record.huhCount = readCount(run, 3, "Huh count", true, huhCount);

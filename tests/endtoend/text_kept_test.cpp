@@ -445,6 +445,46 @@ TEST(TextKept, EveryLineTheCompilePassesOverIsTold) {
        "lines behind it (3 NPC blocks) are not read\n",
        4},
       {"a Ctrl-Z as the last byte is no warning", lastByte, 0, "", 7},
+      // Both sides of each count's limit: a count at its maximum is never named as too low.
+      {"a Huh count of 3 is not named", "#@Anna\r\n3\r\nA\r\nB\r\nC\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:6: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0\n",
+       1},
+      {"a line count of 5 is not named at the next line count",
+       "#@Anna\r\n0\r\n2\r\njob\r\n5\r\nv\r\nw\r\nx\r\ny\r\nz\r\nsix\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:12: warning: line count of 'Anna': the count line \"hi\" holds no digit "
+       "and reads as 0\n",
+       1},
+      {"a line count of 4 is, and the line it leaves behind is not told again",
+       "#@Anna\r\n0\r\n2\r\njob\r\n4\r\nv\r\nw\r\nx\r\ny\r\nz\r\nsix\r\nhi\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:11: warning: line count of 'Anna': the count line \"six\" holds no digit "
+       "and reads as 0; the line count 4 of keyword 'job' of 'Anna' on line 5 is probably too "
+       "low\n",
+       1},
+      {"behind a last keyword of 5 lines the keyword count is named",
+       "#@Anna\r\n0\r\n1\r\njob\r\n5\r\na\r\nb\r\nc\r\nd\r\ne\r\nsix\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:11: warning: \"six\" stands behind the block of 'Anna' and is not read; "
+       "the keyword count 1 of 'Anna' on line 3 is probably too low\n",
+       1},
+      {"behind 5 keywords, the last of 5 lines, no count is named",
+       "#@"
+       "Anna\r\n0\r\n5\r\na\r\n0\r\nb\r\n0\r\nc\r\n0\r\nd\r\n0\r\ne\r\n5\r\nv\r\nw\r\nx\r\ny\r\nz\r"
+       "\n"
+       "six\r\nEOF\r\n",
+       0,
+       "npcmake: npc.txt:19: warning: \"six\" stands behind the block of 'Anna' and is not read\n",
+       1},
+      {"an empty line before the line behind keeps it silent",
+       "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nHi.\r\n\r\nsix\r\nEOF\r\n", 0, "", 1},
+      {"a dump's record line behind a block is silent",
+       "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nHi.\r\nrecord 1\r\nEOF\r\n", 0, "", 1},
+      {"a dump's problem line too",
+       "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nHi.\r\nproblem: keyword 1: too long\r\nEOF\r\n", 0, "", 1},
+      {"but a line that only starts like one is told",
+       "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nHi.\r\nrecord 1b\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:7: warning: \"record 1b\" stands behind the block of 'Anna' and is not "
+       "read; the line count 1 of keyword 'job' of 'Anna' on line 5 is probably too low\n",
+       1},
       {"a Ctrl-Z on the line behind the last", village() + "\x1a\r\n", 0, "", 7},
   };
   for (const WarningCase& row : rows) {
