@@ -581,4 +581,30 @@ TEST(TextKept, AShopTextOfRecordOneAndACtrlZAreTold) {
   }
 }
 
+// The trial as a user makes it: the dump of record 1, changed nowhere, goes back with the warning,
+// and records 0 to 2 all hold record 1's items.
+TEST(TextKept, TheDumpOfRecordOneGoesBackWithAWarning) {
+  auto record = [](char which) {
+    std::string image(wepshopDatRecordSize, '\0');
+    const std::string name = std::string("Blade of record ") + which;
+    image[261] = static_cast<char>(name.size());
+    image.replace(262, name.size(), name);
+    return image;
+  };
+  TempDir dir;
+  writeFile(dir / "wepshop.dat", record('0') + record('1') + record('2'));
+  const ToolRun dump =
+      runIn(dir, WEPDUMP_PATH, {"--data", "wepshop.dat", "--record", "1", "-o", "wep.txt"});
+  ASSERT_EQ(dump.exitStatus, 0) << dump.err;
+  EXPECT_EQ(dump.err, "");
+  const std::string text = readFile(dir / "wep.txt");
+  const ToolRun update = runIn(dir, WEPMAKE_PATH, {"--data", "wepshop.dat"});
+  EXPECT_EQ(update.exitStatus, 0);
+  EXPECT_EQ(update.err,
+            "wepmake: wep.txt:1: warning: the text is a dump of record 1 (its first line says so); "
+            "the update writes its items to records 0 to 2, so records 0 and 2 get them too\n");
+  EXPECT_EQ(filesIn(dir),
+            (Files{{"wep.txt", text}, {"wepshop.dat", record('1') + record('1') + record('1')}}));
+}
+
 }  // namespace
