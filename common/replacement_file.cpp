@@ -1,6 +1,7 @@
 #include "common/replacement_file.h"
 
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/run.h"
 
 namespace {
@@ -12,14 +13,15 @@ std::string noteOf(const std::string& name, const char* first, const std::string
 
 }  // namespace
 
-void createReplacement(Run& run, RecordFile& file, const std::string& name,
+Step createReplacement(Run& run, RecordFile& file, const std::string& name,
                        std::uint16_t recordSize) {
-  if (file.open) closeRecords(run, file);
+  // A failed close of the file before shows in what this step gives.
+  if (file.open) testedBelow(closeRecords(run, file));
   file.recordSize = recordSize;
   // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
     failOnRecords(run, file, error, "cannot create the file");
-    return;
+    return stepOf(run);
   }
   const std::string leftAsItWas = noteOf(file.name, " was left as it was");
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
@@ -29,11 +31,11 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
   if (error != 0) {
-    // A file that is there is refused as one that would be replaced (read-only, a directory).
+    // A file that is there is refused as one that would be replaced (read-only, say).
     PathKind kind = PathKind::missing;
-    const bool there = run.host.pathKind(file.name, kind) == 0 && kind != PathKind::missing;
+    const bool there = run.host.pathKind(file.name, kind) == 0 && kind == PathKind::regular;
     failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
-    return;
+    return stepOf(run);
   }
   file.handle = replacement.handle;
   file.position = 0;
@@ -41,23 +43,40 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   file.sizeKnown = true;
   file.size = 0;
   file.open = true;
+  return stepOf(run);
 }
 
-void commitReplacement(Run& run, RecordFile& file) {
+Step commitReplacement(Run& run, RecordFile& file) {
   if (file.open) {
     if (std::uint16_t error = run.host.flush(file.handle)) {
       failOnRecords(run, file, error, "cannot flush the file to the disk");
-      return;
+      return stepOf(run);
     }
   }
-  closeRecords(run, file);
-  if (run.pendingError != 0) return;
+  if (closeRecords(run, file).pendingError != 0) return stepOf(run);
   HostReplacement& replacement = run.replacement;
+  // Rebuilds of the same file take turns: the lock of the file itself, whatever name or link
+  // reached it, is held across the rename or the copy in place, so that two runs never mix
+  // their records. A stop ends the wait as any other step.
+  if (replacement.original != noHostHandle) {
+    const std::string waiting = std::string(run.toolName) +
+                                ": waiting for another run to finish with " +
+                                printableText(file.name) + "\n";
+    if (std::uint16_t error = run.host.lockExclusive(replacement.original, waiting.c_str())) {
+      failOnRecords(run, file, error, "cannot lock the file");
+      return stepOf(run);
+    }
+  }
   // Held across the step, so that a stop either comes before it (the old file stays) or after
   // it (the new records are in place and nothing is removed).
   run.host.holdSignals();
   if (std::uint16_t error = run.host.replace(replacement)) {
-    if (!replacement.inPlace) {
+    if (replacement.placed) {
+      failStep(run, error, file.name, 0,
+               "holds the new contents, but its directory cannot be flushed to the disk: " +
+                   run.host.failureText());
+      run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
+    } else if (!replacement.inPlace) {
       failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
     } else if (replacement.restored) {
       failOnRecords(run, file, error, "cannot copy the new records over the file");
@@ -76,4 +95,5 @@ void commitReplacement(Run& run, RecordFile& file) {
     run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
   }
   run.host.releaseSignals();
+  return stepOf(run);
 }

@@ -9,6 +9,7 @@
 #include "common/record_size_mismatch.h"
 #include "common/replacement_file.h"
 #include "common/run.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -16,7 +17,41 @@ namespace {
 constexpr std::size_t longestLine = 255 * 4 + 2;
 
 void makeRoom(Run& run, std::size_t count) {
-  if (run.output.heldCount + count > textOutputSize) flushTextOutput(run);
+  // The caller looks at pendingError right behind.
+  if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
+}
+
+constexpr char escapeDigits[] = "0123456789ABCDEF";
+
+bool onTerminal(Run& run) {
+  TextOutput& output = run.output;
+  if (output.file.open) return false;
+  if (output.terminal == 0) output.terminal = run.host.outputIsTerminal() ? 2 : 1;
+  return output.terminal == 2;
+}
+
+// The terminal's copy of a line's bytes, appended at held + heldCount (4 bytes a byte at most).
+void appendForTerminal(Run& run, const unsigned char* chars, std::size_t count) {
+  unsigned char* held = run.output.held;
+  std::size_t& heldCount = run.output.heldCount;
+  bool escaped = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = chars[i];
+    if ((c < 32 && c != '\t' && c != '\r' && c != '\n') || c == 127) {
+      held[heldCount++] = '\\';
+      held[heldCount++] = 'x';
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c >> 4]);
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c & 15]);
+      escaped = true;
+    } else {
+      heldCount += encodeUtf8(unicodeOfByte(c), held + heldCount);
+    }
+  }
+  if (escaped && firstTimeFor(run, OnceWarning::terminalCopyEscaped)) {
+    warnUser(run, "terminal-copy-escaped", "", 0,
+             "the text has control characters, which the terminal is shown as \\xHH; a file or "
+             "a pipe gets the exact text");
+  }
 }
 
 // One line of the run on standard error, "tool: what".
@@ -88,14 +123,15 @@ std::uint16_t writeHeldOutput(Run& run) {
   return run.host.write(output.file.handle, output.held, count, written);
 }
 
-void flushTextOutput(Run& run) {
+Step flushTextOutput(Run& run) {
   if (std::uint16_t error = writeHeldOutput(run)) {
     failStep(run, error, run.output.file.open ? run.output.file.name : "standard output", 0,
              "cannot write the text: " + run.host.failureText());
   }
+  return stepOf(run);
 }
 
-void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
+Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
   // The text written over the file it is made of would destroy that file.
   std::string inUse;
   if (run.host.nameInUse(name, inUse) == 0 && dumped.open) {
@@ -103,13 +139,13 @@ void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped)
     if (std::uint16_t error = run.host.sameFile(dumped.handle, inUse, same)) {
       failStep(run, error, inUse, 0,
                "cannot compare it with the data file: " + run.host.failureText());
-      return;
+      return stepOf(run);
     }
     if (same) {
       failStep(run, errorNumber::accessDenied, inUse, 0,
                "the output file is the data file being dumped (or a link to it), and writing "
                "the text there would destroy the data");
-      return;
+      return stepOf(run);
     }
   }
   TextOutput& output = run.output;
@@ -120,11 +156,11 @@ void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped)
   if (std::uint16_t error = run.host.pathKind(output.replacedName, kind)) {
     failStep(run, error, output.replacedName, 0,
              "cannot look at the file: " + run.host.failureText());
-    return;
+    return stepOf(run);
   }
   output.replacing = kind == PathKind::regular;
   output.lfEnds = output.replacing && firstLineEndIsLf(run, output.replacedName);
-  createReplacement(run, output.file, name, 1);
+  return createReplacement(run, output.file, name, 1);
 }
 
 void keepCrLfForStoredLf(Run& run) {
@@ -135,10 +171,9 @@ void keepCrLfForStoredLf(Run& run) {
                     "LF, which only a text of CR LF line ends can carry");
 }
 
-void finishTextOutput(Run& run) {
-  flushTextOutput(run);
+Step finishTextOutput(Run& run) {
   TextOutput& output = run.output;
-  if (run.pendingError != 0 || !output.file.open) return;
+  if (flushTextOutput(run).pendingError != 0 || !output.file.open) return stepOf(run);
   const bool backup = output.replacing && !output.noBackup && !sameAsReplaced(run);
   const std::string backupName = output.replacedName + "~";
   if (backup) {
@@ -151,11 +186,10 @@ void finishTextOutput(Run& run) {
                "cannot keep the old " + output.replacedName + " as " + backupName + ": " +
                    run.host.failureText() +
                    "; the old file stays as it was (--no-backup replaces it without a copy)");
-      return;
+      return stepOf(run);
     }
   }
-  commitReplacement(run, output.file);
-  if (run.pendingError != 0) return;
+  if (commitReplacement(run, output.file).pendingError != 0) return stepOf(run);
   if (output.replacing && output.replacedName != output.givenName) {
     tellLine(run, "-o " + printableText(output.givenName) + " replaces " +
                       printableText(output.replacedName));
@@ -164,6 +198,7 @@ void finishTextOutput(Run& run) {
     tellLine(run, "the old " + printableText(output.replacedName) + " is kept as " +
                       printableText(backupName));
   }
+  return stepOf(run);
 }
 
 bool refusePartialDump(Run& run, std::int64_t size, std::uint16_t recordSize,
@@ -183,14 +218,16 @@ bool refusePartialDump(Run& run, std::int64_t size, std::uint16_t recordSize,
   return true;
 }
 
-void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
-  if (run.pendingError != 0) return;
+Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
+  if (run.pendingError != 0) return stepOf(run);
   if (count > 255) count = 255;
   makeRoom(run, longestLine);
-  if (run.pendingError != 0) return;
+  if (run.pendingError != 0) return stepOf(run);
   unsigned char* held = run.output.held;
   std::size_t& heldCount = run.output.heldCount;
-  if (utf8) {
+  if (onTerminal(run)) {
+    appendForTerminal(run, chars, count);
+  } else if (utf8) {
     for (std::size_t i = 0; i < count; ++i) {
       heldCount += encodeUtf8(unicodeOfByte(chars[i]), held + heldCount);
     }
@@ -200,10 +237,11 @@ void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
   }
   if (!run.output.lfEnds) held[heldCount++] = '\r';
   held[heldCount++] = '\n';
+  return stepOf(run);
 }
 
-void writeTextLine(Run& run, const char* text, bool utf8) {
-  writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
+Step writeTextLine(Run& run, const char* text, bool utf8) {
+  return writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
 }
 
 std::string dumpedFileName(const std::string& name) {

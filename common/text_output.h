@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/record_file.h"
+#include "common/step.h"
 
 // The text a tool writes to standard output (the dumpers' source texts), held back in one buffer
 // and written in large pieces. The fatal stop writes out what is held back before its message.
@@ -29,27 +30,34 @@ struct TextOutput {
   bool replacing;
   std::string givenName;
   std::string replacedName;
+  // Standard output is a terminal (asked once, at the first line): 0 not yet asked, 1 no, 2 yes.
+  std::uint8_t terminal;
 };
 
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
 // page 437 character; without it the bytes go out as they are. A failed write is recorded in
 // pendingError (the caller tests with checkIo); nothing is written while an error is pending.
-void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
-void writeTextLine(Run& run, const char* text, bool utf8);
+//
+// A terminal on standard output gets a copy made for it, whatever utf8 says: the characters of
+// the bytes in UTF-8, and each control byte (below 32 but the tab, CR and LF, and 127) as \xHH,
+// so that nothing of a data file drives the terminal; the first control so shown is told once
+// on standard error. A file or a pipe gets the exact text.
+Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
+Step writeTextLine(Run& run, const char* text, bool utf8);
 
 // A file name as a dump's text names it: printable ASCII, every other byte as "?", so that the
 // line holding it ends at its own CR LF.
 std::string dumpedFileName(const std::string& name);
 
 // Writes out what is held back; a failure is recorded in pendingError.
-void flushTextOutput(Run& run);
+Step flushTextOutput(Run& run);
 
 // Sends the text into a new file that will replace name (found by the letter-case rule; a link
 // stays a link), instead of standard output. name must be another file than the one open as
 // dumped: that one is refused with 5, as is a name that is not a regular file or is read-only.
 // The lines end as the existing file's first line does (LF alone, or CR LF), CR LF for a new
 // file. A failure is recorded in pendingError and leaves name as it was.
-void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
+Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
 
 // A dump about to go into a file whose lines end with LF alone, of a record whose stored lines
 // hold an LF (which such a text would take for a line end): the text keeps CR LF, the one line
@@ -62,7 +70,7 @@ void keepCrLfForStoredLf(Run& run);
 // so; another spelling of the name that the letter-case rule found is named in a line too. A
 // failure is recorded in pendingError; until this has succeeded, any stop leaves the old file
 // as it was.
-void finishTextOutput(Run& run);
+Step finishTextOutput(Run& run);
 
 // Before a dump goes into the file outputName: a data file that is not a whole number of
 // its records is not dumped there. The file is left as it was, a line on standard error says

@@ -9,7 +9,7 @@
 
 namespace {
 
-const OptionRow npcdumpOptions[] = {
+constexpr OptionRow npcdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -18,9 +18,9 @@ const OptionRow npcdumpOptions[] = {
      "write the text into FILE, replacing it only when the dump is complete"},
     {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
      "with -o, keep no copy of the replaced FILE as FILE~"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t outputRow = 3;
-constexpr std::size_t noBackupRow = 4;
+constexpr std::size_t utf8Row = optionRow(npcdumpOptions, "--utf8");
+constexpr std::size_t outputRow = optionRow(npcdumpOptions, "--output");
+constexpr std::size_t noBackupRow = optionRow(npcdumpOptions, "--no-backup");
 const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions, std::size(npcdumpOptions), "FILE"};
 
 }  // namespace
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
   if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];
   dump.output.noBackup = arguments.given[noBackupRow];
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::npcdumpDivideFault);
   dumpNpcData(dump, arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);
   host.exit(dump.status);

@@ -6,18 +6,13 @@
 #include "common/arguments.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "shop/program_shop.h"
 #include "shop/shop_dump.h"
 #include "shop/shop_settings.h"
 
-// The shop this program is for, named by the build.
-#ifndef GAMEDATA_SHOP
-#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
-#endif
-constexpr const ShopSettings& shop = GAMEDATA_SHOP;
-
 namespace {
 
-const OptionRow shopdumpOptions[] = {
+constexpr OptionRow shopdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -29,11 +24,11 @@ const OptionRow shopdumpOptions[] = {
      "write the text into FILE, replacing it only when the dump is complete"},
     {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
      "with -o, keep no copy of the replaced FILE as FILE~"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t recordRow = 3;
-constexpr std::size_t dataRow = 4;
-constexpr std::size_t outputRow = 5;
-constexpr std::size_t noBackupRow = 6;
+constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
+constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
+constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
+constexpr std::size_t outputRow = optionRow(shopdumpOptions, "--output");
+constexpr std::size_t noBackupRow = optionRow(shopdumpOptions, "--no-backup");
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -102,7 +97,7 @@ int main(int argc, char** argv) {
   }
   dump.output.noBackup = arguments.given[noBackupRow];
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::shopdumpDivideFault);
   dumpShopData(dump, arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);
   host.exit(dump.status);

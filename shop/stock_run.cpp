@@ -153,6 +153,8 @@ std::string heldRecords(int written) {
       return "record 0 holds the new items; records 1 and 2 were not written";
     case 2:
       return "records 0 and 1 hold the new items; record 2 was not written";
+    case 3:
+      return "records 0, 1 and 2 hold the new items";
     default:
       return std::string();
   }
@@ -200,24 +202,20 @@ void warnCtrlZ(ShopRun& run, bool& told) {
 
 void readItem(ShopRun& run, ShopItem& item) {
   SourceText& source = run.source;
-  readLine(source, 255, item.itemName);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, readLine(source, 255, item.itemName), StopSite::itemNameRead)) return;
   run.itemNameLine = source.itemLine;
   checkName(run, item);
   if (!run.lineShift.seen && nameIsNumber(item)) {
     run.lineShift = LineShift{true, run.item, &item, source.itemLine, nullptr, 0, 0};
   }
   storeNumber1(item, readItemNumber(run, item, "first"));
-  skipLine(source);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemFirstNumber)) return;
   item.number2 = smallNumber(run, item, "second");
-  skipLine(source);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemSecondNumber)) return;
   item.number3 = smallNumber(run, item, "third");
-  skipLine(source);
-  if (!checkIo(run)) return;
-  skipLine(source);  // the separator line
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemThirdNumber)) return;
+  // The separator line.
+  if (!checkIo(run, skipLine(source), StopSite::itemSeparator)) return;
 }
 
 }  // namespace
@@ -250,40 +248,49 @@ void updateShopStock(ShopRun& run) {
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile(run, run.data, shownName);
   if (run.ended) return;
-  // A file of other records (the other shop's, npc.dat) is never rewritten with these.
+  // A file of other records (the other shop's, npc.dat) is never rewritten with these, nor a
+  // file named with --data that holds less than one record and is not empty (told once the
+  // source text is known, which the file may be).
+  std::string notData;
   if (run.data.file.open) {
     const std::int64_t size = byteCount(run, run.data.file);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopDataSize)) return;
     const std::string mismatch = recordSizeMismatch(size, run.shop.recordSize);
     if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopDataOfOtherRecords)) return;
+    if (!run.dataPath.empty()) notData = namedFileSizeMismatch(size, run.shop.recordSize);
   }
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
 
-  openText(run, run.source,
-           run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName);
-  if (!checkIo(run)) return;
+  if (!checkIo(run,
+               openText(run, run.source,
+                        run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName),
+               StopSite::shopSourceOpen))
+    return;
   if (isFileOfText(run.source, run.data.file.name)) {
     failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0,
              std::string("the data file is the source text ") + run.shop.sourceName +
                  " itself (a link to it), and writing it would destroy the source");
   }
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::shopDataIsSource)) return;
+  if (!notData.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, notData);
+  if (!checkIo(run, StopSite::shopNamedFileNotData)) return;
   // The first heading line is read (a dump names its record there), the others passed over.
   ShortString first;
-  readLine(run.source, 255, first);
-  if (!checkIo(run)) return;
-  checkDumpedRecord(run, first);
-  for (int i = 1; i < shopHeadingLines; ++i) {
-    skipLine(run.source);
-    if (!checkIo(run)) return;
+  first.length = 0;
+  for (int i = 0; i < shopHeadingLines; ++i) {
+    if (!checkIo(run, i == 0 ? readLine(run.source, 255, first) : skipLine(run.source),
+                 StopSite::shopHeadingSkip)) {
+      return;
+    }
+    if (i == 0) checkDumpedRecord(run, first);
   }
   bool ctrlZTold = false;
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
-      if (!checkIo(run)) return;
+      if (!checkIo(run, StopSite::shopTextEnd)) return;
       if (run.item == 1) refuseEmptyUpdate(run);
       if (run.ended) return;
       warnCtrlZ(run, ctrlZTold);
@@ -302,27 +309,28 @@ void updateShopStock(ShopRun& run) {
   if (run.source.endedAtCtrlZ) warnCtrlZ(run, ctrlZTold);
 
   // The data file is written only now that the whole source has been read.
-  seekTo(run, run.data.file, 0);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, seekTo(run, run.data.file, 0), StopSite::shopRecordSeek)) return;
   // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
   // of a failed one) takes effect behind them.
   run.host.holdSignals();
   run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
-    writeNext(run, run.data.file, &run.record);
-    if (run.pendingError != 0 && copy > 0) {
+    testedBelow(writeNext(run, run.data.file, &run.record));
+    if (run.pendingError != 0 && copy > 0 && copy < 3) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
     // A stop of the run keeps every stop held off to the end of the run (of the process, when it
     // ends there).
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopRecordWrite)) return;
   }
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
   run.signalsHeld = false;
-  closeText(run.source);
-  if (!checkIo(run)) return;
-  closeDataFile(run, run.data);
+  // A failure from here on comes after the last record write: its line says so.
+  testedBelow(closeText(run.source));
+  if (run.pendingError != 0) run.failureReport.detail += "; " + heldRecords(3);
+  if (!checkIo(run, StopSite::shopSourceClose)) return;
+  closeDataFile(run, run.data, heldRecords(3));
   if (run.ended) return;
   programEnd(run);
 }

@@ -2,6 +2,7 @@
 
 #include "host/failure_text.h"
 #include "host/host.h"
+#include "host/new_file_names.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -31,37 +32,11 @@ std::string finalPath(const std::string& path) {
 }
 
 // Six letters and digits that differ from run to run and from call to call.
-std::string uniqueTag() {
-  static unsigned long calls = 0;
+std::string freshTag() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  unsigned long long mixed = static_cast<unsigned long long>(now.QuadPart) ^
-                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                             (++calls * 7919);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tag;
-  for (int i = 0; i < 6; ++i) {
-    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    tag += alphabet[(mixed >> 33) % 36];
-  }
-  return tag;
-}
-
-constexpr int tagLength = 6;
-
-// True when entry is a new file of base: "." base "." six letters and digits ".new".
-bool isNewFileOf(const std::string& entry, const std::string& base) {
-  const std::size_t tag = 1 + base.size() + 1;
-  if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
-      entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
-      entry.compare(tag + tagLength, 4, ".new") != 0) {
-    return false;
-  }
-  for (int i = 0; i < tagLength; ++i) {
-    const char c = entry[tag + i];
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  return uniqueTag(static_cast<unsigned long long>(now.QuadPart) ^
+                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32));
 }
 
 // Windows locks keep every other handle out of the bytes they cover: the lock of a new file is
@@ -130,42 +105,63 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // Nothing is held for a replacement here: the new file is closed before ReplaceFileW takes it.
 void Host::releaseReplacement(HostReplacement&) {}
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
-  replacement = HostReplacement{};
-  std::string& target = replacement.target;
+namespace {
+
+// The file a replacement of name rebuilds (target, its attributes, or missing) and the checks it
+// must pass: a file, not a directory or device, and not read-only.
+std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD& attributes,
+                            bool& missing) {
   target = name;
-  DWORD attributes = GetFileAttributesW(filePath(target).c_str());
-  const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+  attributes = GetFileAttributesW(filePath(target).c_str());
+  missing = attributes == INVALID_FILE_ATTRIBUTES;
   if (missing) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return failedCall(error);
-  } else {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      target = finalPath(target);
-      attributes = GetFileAttributesW(filePath(target).c_str());
-    } else {
-      // The exact name wins over another spelling beside it (a case-sensitive folder).
-      std::string resolved;
-      if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
-      target = resolved;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return refuse(errorNumber::accessDenied, "the file is read-only");
-    }
+    return 0;
   }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    target = finalPath(target);
+    attributes = GetFileAttributesW(filePath(target).c_str());
+  } else {
+    // The exact name wins over another spelling beside it (a case-sensitive folder).
+    std::string resolved;
+    if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+    target = resolved;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t Host::checkReplacement(const std::string& name) {
+  std::string target;
+  DWORD attributes = 0;
+  bool missing = false;
+  return examineTarget(name, target, attributes, missing);
+}
+
+std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+  replacement = HostReplacement{};
+  std::string& target = replacement.target;
+  DWORD attributes = 0;
+  bool missing = false;
+  if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
   // A name of its own behind the file's name: no tool takes it for the file.
   const std::size_t separator = target.find_last_of("\\/");
   const std::string base = separator == std::string::npos ? target : target.substr(separator + 1);
   const DWORD newAttributes =
       missing ? FILE_ATTRIBUTE_NORMAL : (attributes & keptAttributes) | FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
+    const std::string candidate = directoryPart(target) + "." + base + "." + freshTag() + ".new";
     // Shared for deletion too, so that the stop cleanup can remove it while it is open.
     HANDLE file = CreateFileW(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -215,7 +211,7 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
                                ? replacement.target
                                : replacement.target.substr(separator + 1);
   const std::wstring kept =
-      filePath(directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old");
+      filePath(directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old");
   if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
                     nullptr, nullptr)) {
     DWORD error = GetLastError();
@@ -302,7 +298,7 @@ std::uint16_t Host::keepBackup(const std::string& name, const std::string& backu
   const std::size_t separator = backup.find_last_of("\\/");
   const std::string base = separator == std::string::npos ? backup : backup.substr(separator + 1);
   const std::wstring copy =
-      filePath(directoryPart(backup) + "." + base + "." + uniqueTag() + ".new");
+      filePath(directoryPart(backup) + "." + base + "." + freshTag() + ".new");
   if (!CopyFileW(filePath(path).c_str(), copy.c_str(), TRUE)) {
     return failOnFile(GetLastError(), path);
   }

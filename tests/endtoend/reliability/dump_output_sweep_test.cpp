@@ -112,25 +112,28 @@ void PrintTo(const Dumper& dumper, std::ostream* out) {
   *out << dumper.name;
 }
 
+// The host calls of a clean dump into out.txt, counted, and the text it writes there.
+void countCalls(const Dumper& dumper, std::vector<HostCall>& calls, std::string& text) {
+  TempDir dir;
+  TempDir counts;
+  lay(dir, dumper);
+  RunOptions options = dumpOptionsIn(dir, dumper);
+  options.environment = countEnvironment(counts / "calls");
+  ToolRun run = runTool(dumper.path, options);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.err, std::string(dumper.name) + ": the old out.txt is kept as out.txt~\n");
+  calls = readHostCalls(counts / "calls");
+  text = readFile(dir / "out.txt");
+  ASSERT_NE(text, oldText);
+}
+
 class DumpOutputSweep : public testing::TestWithParam<Dumper> {};
 
 TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
   const Dumper& dumper = GetParam();
   std::vector<HostCall> calls;
   std::string text;
-  {
-    TempDir dir;
-    TempDir counts;
-    lay(dir, dumper);
-    RunOptions options = dumpOptionsIn(dir, dumper);
-    options.environment = countEnvironment(counts / "calls");
-    ToolRun run = runTool(dumper.path, options);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    ASSERT_EQ(run.err, std::string(dumper.name) + ": the old out.txt is kept as out.txt~\n");
-    calls = readHostCalls(counts / "calls");
-    text = readFile(dir / "out.txt");
-    ASSERT_NE(text, oldText);
-  }
+  ASSERT_NO_FATAL_FAILURE(countCalls(dumper, calls, text));
   struct Case {
     std::size_t call;
     Fault fault;
@@ -147,7 +150,14 @@ TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
     RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = faultEnvironment(call, cases[n].fault);
     ToolRun run = runTool(dumper.path, options);
-    std::string what = checkLeft(dir, dumper, text, run, run.exitStatus == 0);
+    // Only the flush of the directory fails behind the rename, and the run says so.
+    const bool placed = run.err.find(
+                            ": holds the new contents, but its directory cannot be "
+                            "flushed to the disk: ") != std::string::npos;
+    std::string what = checkLeft(dir, dumper, text, run, run.exitStatus == 0 || placed);
+    if (what.empty() && placed && readFile(dir / "out.txt") == oldText) {
+      what = "the new text was said to be in place: " + shown(run.err);
+    }
     // A removal that fails may leave the new file behind; nothing else may.
     if (!what.empty() && call.kind == "unlink") what.clear();
     if (what.empty() && run.exitStatus != 0 && run.err.find("Runtime error ") != 0 &&
@@ -167,16 +177,7 @@ TEST_P(DumpOutputSweep, AStopBehindEveryCallLeavesTheOldTextOrTheWholeNewOne) {
   const Dumper& dumper = GetParam();
   std::vector<HostCall> calls;
   std::string text;
-  {
-    TempDir dir;
-    TempDir counts;
-    lay(dir, dumper);
-    RunOptions options = dumpOptionsIn(dir, dumper);
-    options.environment = countEnvironment(counts / "calls");
-    ASSERT_EQ(runTool(dumper.path, options).exitStatus, 0);
-    calls = readHostCalls(counts / "calls");
-    text = readFile(dir / "out.txt");
-  }
+  ASSERT_NO_FATAL_FAILURE(countCalls(dumper, calls, text));
   const std::vector<std::string> failures = runCases(calls.size(), [&](std::size_t n) {
     if (calls[n].kind == "malloc") return std::string();
     TempDir dir;
