@@ -270,6 +270,11 @@ class Host {
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& inner) : inner_(inner) {}
+  // A wrapper is never copied: HostWrapper(otherWrapper) would otherwise copy otherWrapper's
+  // own inner host instead of wrapping otherWrapper (a memory host given as itself would be
+  // passed over, its calls going to the host behind it).
+  HostWrapper(const HostWrapper&) = delete;
+  HostWrapper& operator=(const HostWrapper&) = delete;
 
   std::uint16_t openText(const std::string& name, HostHandle& handle) override {
     return inner_.openText(name, handle);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -217,6 +218,12 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
 // file's size, a text without an NPC block over a sparse npc.dat of 3 GB ends with the refusal
 // of an empty rebuild, as the real run would, and names the file's records.
 TEST_F(NpcmakeCheckHost, AHugeNpcDatIsCheckedInBoundedMemory) {
+  // The programs under test are another build's when this test program serves a sanitizer build
+  // (GAMEDATA_ENDTOEND_FROM), so the environment tells which they are.
+  const char* sanitized = std::getenv("GAMEDATA_TESTED_SANITIZED");
+  if (sanitized != nullptr && std::string(sanitized) == "1") {
+    GTEST_SKIP() << "the sanitizer runtime reserves more address space than the limit";
+  }
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer runtime reserves more address space than the limit";
 #elif defined(__has_feature)
