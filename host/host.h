@@ -192,6 +192,11 @@ class HostReplacements {
   // place goes to the file that stands there now, under its lock. The directory is flushed to
   // stable storage after either; a failure from then on sets placed.
   virtual std::uint16_t replace(HostReplacement& replacement) = 0;
+  // Makes backup a copy of the regular file name (its links followed): its bytes, on stable
+  // storage, with its owner, group and permission bits as far as the user may give them (where
+  // the owner cannot be given, only the owner may read the copy). An older backup is replaced in
+  // one step; a failure leaves it as it was.
+  virtual std::uint16_t keepBackup(const std::string& name, const std::string& backup) = 0;
 };
 
 // The standard handles, the console and the text a tool writes to standard output.
@@ -350,6 +355,9 @@ class HostWrapper : public Host {
     return inner_.replace(replacement);
   }
   std::uint16_t remove(const char* path) override { return inner_.remove(path); }
+  std::uint16_t keepBackup(const std::string& name, const std::string& backup) override {
+    return inner_.keepBackup(name, backup);
+  }
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
     return inner_.sameFile(handle, path, same);
   }

@@ -40,6 +40,7 @@ class SystemHost final : public Host {
   std::uint16_t checkReplacement(const std::string& name) override;
   void releaseReplacement(HostReplacement& replacement) override;
   std::uint16_t replace(HostReplacement& replacement) override;
+  std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
 
   // HostStreams
   void makeStandardHandlesSafe() override;

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "host/failure_text.h"
-#include "host/system_host.h"
 #include "host/new_file_names.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -285,6 +285,28 @@ std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLi
   }
   if (!LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
     return failedCall(GetLastError());
+  }
+  return 0;
+}
+
+// The copy takes the file's attributes and security from the system's copy; it is made under a
+// name of its own and then put in the backup's place, so that an older backup stays whole until
+// then.
+std::uint16_t SystemHost::keepBackup(const std::string& name, const std::string& backup) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  const std::size_t separator = backup.find_last_of("\\/");
+  const std::string base = separator == std::string::npos ? backup : backup.substr(separator + 1);
+  const std::wstring copy =
+      filePath(directoryPart(backup) + "." + base + "." + freshTag() + ".new");
+  if (!CopyFileW(filePath(path).c_str(), copy.c_str(), TRUE)) {
+    return failOnFile(GetLastError(), path);
+  }
+  if (!MoveFileExW(copy.c_str(), filePath(backup).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    DeleteFileW(copy.c_str());
+    return failOnFile(error, backup);
   }
   return 0;
 }
