@@ -412,8 +412,8 @@ bool isCountRole(Role role) {
 }
 
 // The fixes of the count on line countLine that a finding on findingLine names as its cause:
-// the values nearest to the count as written under which the block ends at its place, on a line
-// of text where one does, when the block as written does not.
+// the values nearest to the count as written under which the block ends at its place, reading
+// the fewest empty lines as its lines, when the block as written does not.
 void offerCountFix(const Lines& lines, std::uint32_t countLine, std::uint32_t findingLine,
                    const AnalysisSettings& settings, Analysis& out) {
   for (const LineFix& fix : out.countFixes) {
@@ -442,11 +442,14 @@ void offerCountFix(const Lines& lines, std::uint32_t countLine, std::uint32_t fi
     const BlockReading tried =
         readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
     if (!endsAtItsPlace(lines, tried, boundary)) continue;
-    // A block that would end on an empty line takes in the one that stands between blocks:
-    // any value that ends it on a line of text comes first.
-    const bool takesEmptyLine = tried.next > start + 1 && isBlankLine(lines.at(tried.next - 1));
+    // A block that reads an empty line as one of its lines takes in the one that stands between
+    // blocks: a value under which it reads fewer comes first.
+    std::int32_t emptyLines = 0;
+    for (std::uint32_t at = start + 1; at < tried.next && at < lines.count(); ++at) {
+      emptyLines += isBlankLine(lines.at(at)) ? 1 : 0;
+    }
     const std::int32_t distance =
-        (value > current ? value - current : current - value) + (takesEmptyLine ? 16 : 0);
+        (value > current ? value - current : current - value) + 16 * emptyLines;
     if (distance < nearest) {
       nearest = distance;
       found = 0;

@@ -194,7 +194,10 @@ TEST(QuickFixes, EveryCountOneTooHighAndOneTooLow) {
         ++mistakes;
         client.replace(uri, ++version, wrong);
         const json diagnostics = client.diagnostics(uri);
-        if (diagnostics.empty()) continue;
+        if (diagnostics.empty()) {
+          std::printf("quick fixes: untold: %s\n", what.c_str());
+          continue;
+        }
         ++told;
         bool countNamed = false;
         std::set<std::string> seen;
@@ -243,6 +246,9 @@ TEST(QuickFixes, EveryCountOneTooHighAndOneTooLow) {
       "quick fixes: %d mistakes, %d with a finding, %d naming the count changed, %d "
       "fixes offered, %d mistakes given back whole, %d fixes of another count named\n",
       mistakes, told, named, fixesTried, fixed, misnamed);
+  // The compile names the count changed wherever it tells of the mistake.
+  EXPECT_EQ(named, told);
+  EXPECT_EQ(misnamed, 0);
   EXPECT_EQ(client.finish(), 0);
 }
 

@@ -148,26 +148,30 @@ TEST(TextReading, CountFixes) {
   };
   const std::vector<Case> cases = {
       {"keyword count one too high", "#@A\n0\n2\njob\n1\nI work.\n#@B\n0\n0\nEOF\n", {"2:1"}},
-      // Fixes answer findings only: a line behind the block that the compile passes over
-      // without a word gets none.
-      {"line count one too low, which the compile does not tell",
+      // The compile tells of a line right behind the block, and names the count as too low.
+      {"line count one too low: the line behind the block is text",
        "#@A\n0\n1\njob\n1\none\ntwo\n#@B\n0\n0\nEOF\n",
-       {}},
+       {"4:2"}},
       {"keyword count one too high over an empty line and a comment",
        "#@A\n0\n2\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
        {"2:1"}},
-      // The empty line is taken as the second answer line, and the compile tells nothing.
-      {"line count one too high over an empty line, untold",
+      // The empty line is taken as the second answer line, and the comment behind it is told of
+      // as a line behind the block: the fix reads no empty line into the block.
+      {"line count one too high over an empty line and a comment",
        "#@A\n0\n1\njob\n2\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
-       {}},
+       {"4:1"}},
       {"line count one too high over an empty line and the next block",
        "#@A\n0\n1\njob\n3\nI work.\n\n#@B\n0\n0\nEOF\n",
        {"4:1"}},
       {"right block, an empty line and a comment behind it",
        "#@A\n0\n1\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
        {}},
-      {"a count of text drawn in is not its own cause",
+      {"line count two too low, lines behind the block",
        "#@A\n0\n1\njob\n0\nI work.\nmore\n\n#@B\n0\n0\nEOF\n",
+       {"4:2"}},
+      // "I work." is read as a line count; the compile does not know which count drew it in.
+      {"a count of text drawn in is not its own cause",
+       "#@A\n0\n2\njob\n0\nI work.\n\n#@B\n0\n0\nEOF\n",
        {}},
       {"blank lines behind a block need no fix", "#@A\n0\n0\n\n \n#@B\n0\n0\nEOF\n", {}},
       {"a comment line behind a right block: no single count fits", "#@A\n0\n0\nhello\nEOF\n", {}},
