@@ -44,7 +44,7 @@ const Analysis& currentAnalysis(Document& document, const AnalysisSettings& sett
     const auto start = std::chrono::steady_clock::now();
     document.file = fileBytesOf(document.text, document.lines, settings.utf8);
     document.analysis = analyzeWithFindings(document.kind, fileText(document), settings);
-    document.analysisTime = std::chrono::steady_clock::now() - start;
+    if (document.analyses++ > 0) document.analysisTime = std::chrono::steady_clock::now() - start;
   }
   return *document.analysis;
 }

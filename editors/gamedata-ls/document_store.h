@@ -21,9 +21,11 @@ struct Document {
   std::uint64_t generation = 0;  // counts the changes of the text and of its analysis's settings
   std::string text;
   LineTable lines;
-  std::optional<Analysis> analysis;                    // empty when stale
-  FileBytes file;                                      // the bytes the analysis read, made with it
-  std::chrono::steady_clock::duration analysisTime{};  // of the last analysis
+  std::optional<Analysis> analysis;  // empty when stale
+  FileBytes file;                    // the bytes the analysis read, made with it
+  // Of the last analysis but the first, which pays for the memory the later ones reuse.
+  std::chrono::steady_clock::duration analysisTime{};
+  int analyses = 0;
   // An edit at a place the text has not (a character behind its line's end, a line behind the
   // last) shows that the editor splits the text into other lines than the protocol's: the text is
   // then unknown until the editor sends it whole again or opens it again. told: the editor was
