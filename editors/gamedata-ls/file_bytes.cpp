@@ -35,29 +35,33 @@ FileBytes fileBytesOf(std::string_view text, const LineTable& lines, bool utf8) 
   FileBytes file;
   if (utf8) return file;
   file.sameAsText = false;
-  file.bytes.reserve(text.size());
-  file.lineStarts.reserve(lines.starts.size());
-  std::size_t nextLine = 0;
-  const std::uint32_t size = static_cast<std::uint32_t>(text.size());
-  for (std::uint32_t at = 0; at < size;) {
-    while (nextLine < lines.starts.size() && lines.starts[nextLine] <= at) {
-      file.lineStarts.push_back(static_cast<std::uint32_t>(file.bytes.size()));
-      ++nextLine;
+  // One byte for each character, which takes one byte or more of the text.
+  file.bytes.resize(text.size());
+  file.lineStarts.resize(lines.starts.size());
+  char* const first = file.bytes.data();
+  char* out = first;
+  const std::size_t count = lines.starts.size();
+  for (std::size_t line = 0; line < count; ++line) {
+    file.lineStarts[line] = static_cast<std::uint32_t>(out - first);
+    std::uint32_t at = lines.starts[line];
+    const std::uint32_t end =
+        line + 1 < count ? lines.starts[line + 1] : static_cast<std::uint32_t>(text.size());
+    while (at < end) {
+      const unsigned char c = static_cast<unsigned char>(text[at]);
+      if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+        ++at;
+        continue;
+      }
+      std::uint32_t length;
+      const char32_t character = characterAt(text, at, length);
+      unsigned char byte = '?';
+      if (!byteOfUnicode(character, byte)) byte = '?';
+      *out++ = static_cast<char>(byte);
+      at += length;
     }
-    std::uint32_t length;
-    const char32_t c = characterAt(text, at, length);
-    unsigned char byte = '?';
-    if (c < 0x80) {
-      byte = static_cast<unsigned char>(c);
-    } else if (!byteOfUnicode(c, byte)) {
-      byte = '?';
-    }
-    file.bytes.push_back(static_cast<char>(byte));
-    at += length;
   }
-  while (file.lineStarts.size() < lines.starts.size()) {
-    file.lineStarts.push_back(static_cast<std::uint32_t>(file.bytes.size()));
-  }
+  file.bytes.resize(static_cast<std::size_t>(out - first));
   return file;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 // Items of an outline, folds or hints written at once; a longer answer is written in turns.
-constexpr std::uint32_t shortReplyItems = 1024;
+constexpr std::uint32_t shortReplyItems = 256;
 // Items written between two looks at the clock.
 constexpr std::uint32_t itemsOfAStep = 256;
 
