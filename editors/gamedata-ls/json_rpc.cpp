@@ -64,14 +64,8 @@ std::string resultMessage(const json& id, json result) {
   return dumped(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
-std::string resultMessageOfText(const json& id, const std::string& resultText) {
-  const std::string head = "{\"id\":" + dumped(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
-  std::string message;
-  message.reserve(head.size() + resultText.size() + 1);
-  message += head;
-  message += resultText;
-  message += '}';
-  return message;
+std::string resultMessageStart(const json& id) {
+  return "{\"id\":" + dumped(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
 }
 
 std::string errorMessage(const json& id, int code, const std::string& text) {

@@ -37,7 +37,9 @@ struct Message {
 bool parseMessage(const std::string& body, Message& message);
 
 std::string resultMessage(const json& id, json result);
-// The answer whose result is resultText, JSON written already.
-std::string resultMessageOfText(const json& id, const std::string& resultText);
+// The start of an answer whose result is written as JSON text behind it; resultMessageEnd closes
+// it.
+std::string resultMessageStart(const json& id);
+inline constexpr char resultMessageEnd = '}';
 std::string errorMessage(const json& id, int code, const std::string& text);
 std::string notificationMessage(const std::string& method, json params);

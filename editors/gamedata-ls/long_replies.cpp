@@ -1,5 +1,6 @@
 #include "editors/gamedata-ls/long_replies.h"
 
+#include "editors/gamedata-ls/json_rpc.h"
 #include "editors/gamedata-ls/json_text.h"
 
 namespace {
@@ -40,6 +41,8 @@ LongReply startReply(const json& id, Document& document, const AnalysisSettings&
   reply.uri = document.uri;
   reply.generation = document.generation;
   reply.kind = kind;
+  // The answer is written into its message, which is sent as it is.
+  reply.text = resultMessageStart(id);
   reply.text.push_back('[');
   if (kind != ReplyKind::hints) return reply;
   const Analysis& analysis = currentAnalysis(document, settings);
@@ -105,5 +108,6 @@ bool continueReply(LongReply& reply, Document& document, const AnalysisSettings&
       break;
   }
   out += ']';
+  out += resultMessageEnd;
   return true;
 }

@@ -20,12 +20,12 @@ struct LongReply {
   std::uint32_t next = 0;  // the next symbol, fold or line
   std::uint32_t last = 0;  // the last line of the hints
   bool any = false;        // an item is written
-  std::string text;        // the result so far
+  std::string text;        // the answer's message so far
 };
 
 // A reply to a request of kind on document, its hints' range from params.
 LongReply startReply(const json& id, Document& document, const AnalysisSettings& settings,
                      ReplyKind kind, const json& params);
-// Writes at most steps more items of the reply; true when it is whole (text holds the result).
+// Writes at most steps more items of the reply; true when it is whole (text holds the message).
 bool continueReply(LongReply& reply, Document& document, const AnalysisSettings& settings,
                    std::uint32_t steps);
