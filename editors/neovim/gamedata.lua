@@ -263,8 +263,12 @@ local function scratch(title, lines)
 end
 
 local function run(directory, command)
-  local output = vim.fn.systemlist('cd ' .. vim.fn.shellescape(directory) .. ' && ' ..
-    table.concat(vim.tbl_map(vim.fn.shellescape, command), ' ') .. ' 2>&1')
+  -- A dump's lines end with CR LF; the tools' texts are in code page 437 unless utf8 is set.
+  local output = vim.tbl_map(function(line)
+    line = line:gsub('\r$', '')
+    return settings.utf8 and line or vim.fn.iconv(line, 'cp437', 'utf-8')
+  end, vim.fn.systemlist('cd ' .. vim.fn.shellescape(directory) .. ' && ' ..
+    table.concat(vim.tbl_map(vim.fn.shellescape, command), ' ') .. ' 2>&1'))
   table.insert(output, '[exit status ' .. vim.v.shell_error .. ']')
   return output
 end
@@ -314,4 +318,6 @@ vim.api.nvim_create_user_command('GamedataDump', function(options)
   local directory = vim.fn.fnamemodify(vim.api.nvim_buf_get_name(buf), ':h')
   local dump = scratch(table.concat(command, ' '), run(directory ~= '' and directory or '.', command))
   vim.bo[dump].filetype = 'gamedata-' .. kind
+  vim.bo[dump].fileformat = 'dos'
+  vim.bo[dump].fileencoding = settings.utf8 and 'utf-8' or 'cp437'
 end, { nargs = '?', complete = 'file' })

@@ -109,6 +109,13 @@ local ok, problem = pcall(function()
   vim.api.nvim_buf_set_lines(buf, 1, 3, false, {})
   settle(buf)
   diagnostics(buf, 'restarted')
+  vim.cmd('write')
+
+  -- Written under a new name: opened again under it.
+  vim.cmd('saveas written.txt')
+  vim.api.nvim_buf_set_lines(buf, 1, 1, false, { '#@Written', '0', '9' })
+  settle(buf)
+  diagnostics(buf, 'written')
 
   -- A CR-only text: its own lines, kept as CR on save.
   vim.cmd('edit cr/npc.txt')
@@ -141,6 +148,12 @@ local ok, problem = pcall(function()
   vim.cmd('GamedataCompile')
   for _, l in ipairs(vim.api.nvim_buf_get_lines(0, 0, -1, false)) do
     note('compile ' .. l)
+  end
+  -- The dump command beside a compiled text.
+  vim.cmd('edit dump/npc.txt')
+  vim.cmd('GamedataDump')
+  for _, l in ipairs(vim.api.nvim_buf_get_lines(0, 0, -1, false)) do
+    note('dump ' .. l)
   end
 end)
 if not ok then

@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# neovim_setup.sh SERVER NPCMAKE SETUP_LUA TEST_LUA
+# neovim_setup.sh SERVER NPCMAKE NPCDUMP SETUP_LUA TEST_LUA
 # The project's Neovim set-up in Neovim headless (neovim_setup.lua drives it), in a fresh
 # directory with the built server and npcmake on PATH: the results it notes, the saved files'
 # bytes (code page 437 kept, CR LF and CR kept, every line not edited unchanged), and the
 # findings shown after the edits against npcmake --check on the saved text.
 set -euo pipefail
+fail() {
+  echo "FAILED: $1"
+  exit 1
+}
 server=$1
 npcmake=$2
-setup=$3
-script=$4
+npcdump=$3
+setup=$4
+script=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/bin" "$work/cr" "$work/mixed"
+mkdir -p "$work/bin" "$work/cr" "$work/mixed" "$work/dump"
 ln -s "$server" "$work/bin/gamedata-ls"
 ln -s "$npcmake" "$work/bin/npcmake"
+ln -s "$npcdump" "$work/bin/npcdump"
 # The village: names with code page 437 bytes, a keyword count out of range on line 10.
 printf 'Villagers\r\n#@Old M\x82rta\r\n1\r\nP\x82ll the Fish\x82r\r\n1\r\nwell\r\n1\r\nDeep.\r\n\r\n#@Grell\r\n0\r\n7\r\nEOF\r\n' \
   >"$work/npc.txt"
 printf 'Villagers\r#@Anna\r0\r9\rEOF\r' >"$work/cr/npc.txt"
 printf 'Villagers\r\n#@Anna\r\n0\r\n1\r\njob\n1\r\nI work.\r\nEOF\r\n' >"$work/mixed/npc.txt"
 cp "$work/npc.txt" "$work/npc.txt.orig"
+printf '#@Anna\r\n0\r\n1\r\njob\r\n1\r\nI work.\r\nEOF\r\n' >"$work/dump/npc.txt"
+(cd "$work/dump" && "$npcmake" >/dev/null 2>&1) || fail "npcmake of the dump's text"
 export RESULT_FILE="$work/result.txt" PATH="$work/bin:$PATH"
 export XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
 (cd "$work" && timeout -k 5 120 nvim --headless -u NONE -i NONE -n \
@@ -33,10 +41,6 @@ export XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="
   exit 1
 }
 cat "$work/result.txt"
-fail() {
-  echo "FAILED: $1"
-  exit 1
-}
 expect() {
   grep -qxF -- "$1" "$work/result.txt" || fail "missing: $1"
 }
@@ -77,7 +81,12 @@ expect "cr inserted 7 range-check-error"
 expect "mixed unix"
 expect "mixed messages 1"
 expect "mixed count 0"
+expect "written 4 range-check-error"
+expect "written count 1"
 grep -q '^compile npcmake: ' "$work/result.txt" || fail "no compile output"
-expect "compile npcmake: renamed.txt:15: keyword count 7 is outside 0..5 (range check error)"
+expect "compile npcmake: written.txt:4: keyword count 9 is outside 0..5 (range check error)"
 expect "compile [exit status 201]"
+expect "dump #@Anna"
+expect "dump I work."
+expect "dump [exit status 0]"
 echo "neovim: $(nvim --version | head -1): the project's set-up"
