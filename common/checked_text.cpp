@@ -4,32 +4,53 @@
 
 namespace {
 
-// Reads handle to its end into bytes; false when a read failed.
-bool readAll(Host& host, HostHandle handle, std::string& bytes) {
+// Reads handle to its end into bytes; gives 0 or the number of the read that failed.
+std::uint16_t readAll(Host& host, HostHandle handle, std::string& bytes) {
   char buffer[65536];
   for (;;) {
     std::uint32_t got = 0;
-    if (host.read(handle, buffer, sizeof buffer, got) != 0) return false;
-    if (got == 0) return true;
+    if (std::uint16_t error = host.read(handle, buffer, sizeof buffer, got)) return error;
+    if (got == 0) return 0;
     bytes.append(buffer, got);
   }
+}
+
+// Puts name into memory as a file that fails every open with error and the host's words for it.
+void putUnreadable(Host& host, const std::string& name, std::uint16_t error, MemoryHost& memory) {
+  const std::string why = host.failureText();
+  std::string inUse;
+  if (host.nameInUse(name, inUse) != 0) inUse = name;
+  memory.putUnreadableFile(inUse, error, why);
+  copyOtherSpellings(host, inUse, memory);
 }
 
 }  // namespace
 
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  copyFileIntoMemory(host, name, memory);
+}
+
+std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string inUse;
-  if (host.nameInUse(name, inUse) != 0) return;
+  if (host.nameInUse(name, inUse) != 0) return 0;
   PathKind kind = PathKind::missing;
-  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return;
+  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return 0;
   HostHandle handle = noHostHandle;
-  if (host.openText(inUse, handle) != 0) return;
+  if (std::uint16_t error = host.openText(inUse, handle)) return error;
   std::string bytes;
-  const bool whole = readAll(host, handle, bytes);
+  const std::uint16_t error = readAll(host, handle, bytes);
   host.close(handle);
-  if (!whole) return;
+  if (error != 0) return error;
   memory.putFile(inUse, bytes);
   copyOtherSpellings(host, inUse, memory);
+  return 0;
+}
+
+void copyReplacedIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  std::int64_t size = -1;
+  std::uint16_t error = host.replacedFileSize(name, size);
+  if (error == 0 && size >= 0) error = copyFileIntoMemory(host, name, memory);
+  if (error != 0) putUnreadable(host, name, error, memory);
 }
 
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory) {
@@ -54,5 +75,5 @@ std::string copyCheckedText(Host& host, const char* given, const char* ownName,
 
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
-  if (readAll(host, host.standardInput(), bytes)) memory.putFile(name, bytes);
+  if (readAll(host, host.standardInput(), bytes) == 0) memory.putFile(name, bytes);
 }

@@ -14,6 +14,13 @@
 // that the run warns of them as on the disk). A file that cannot be read is not copied: the run
 // then finds it missing.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+// The same, giving 0 or the number of the open or read that failed.
+std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
+// Copies the file that a rebuild of name would replace as copyIntoMemory does; one that is there
+// but cannot be read as a replacement reads it goes into memory as an unreadable file, so that
+// the check stops with the failure that the real run stops with.
+void copyReplacedIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
 // Puts an empty file into memory for each other spelling of path on the disk of host.
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory);

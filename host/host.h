@@ -133,6 +133,12 @@ class Host {
   // them over target after a copy of target's own bytes was made; a failure of that copy puts
   // the old bytes back (restored tells whether that worked).
   virtual std::uint16_t replace(HostReplacement& replacement);
+  // The size in bytes of the file that a replacement of name would take the place of, found as
+  // createReplacement finds it; -1 when there is none. The file is opened for reading as
+  // another reader of it would be: one that cannot be read (a device, a file without read
+  // rights, on Windows one another program holds open without sharing reading) gives its
+  // number, and a file that another program holds open gives 5, as its replacement does.
+  virtual std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size);
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
   virtual std::uint16_t remove(const char* path);
   // True in same when path (its links followed) is the file open through handle. A missing
@@ -285,6 +291,9 @@ class HostWrapper : public Host {
   std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
   std::uint16_t replace(HostReplacement& replacement) override {
     return inner_.replace(replacement);
+  }
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override {
+    return inner_.replacedFileSize(name, size);
   }
   std::uint16_t remove(const char* path) override { return inner_.remove(path); }
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {

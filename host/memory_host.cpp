@@ -28,9 +28,24 @@ void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
   if (index < files_.size()) {
     files_[index].bytes = bytes;
     files_[index].length = static_cast<std::int64_t>(bytes.size());
+    files_[index].unreadable = 0;
   } else {
-    files_.push_back(File{name, bytes, static_cast<std::int64_t>(bytes.size())});
+    files_.push_back(File{name, bytes, static_cast<std::int64_t>(bytes.size()), 0, {}});
   }
+}
+
+void MemoryHost::putUnreadableFile(const std::string& name, std::uint16_t number,
+                                   const std::string& text) {
+  putFile(name, std::string());
+  File& file = files_[find(name)];
+  file.unreadable = number;
+  file.unreadableText = text;
+}
+
+std::uint16_t MemoryHost::openRefused(std::size_t index) {
+  if (files_[index].unreadable == 0) return 0;
+  failureText_ = files_[index].unreadableText;
+  return files_[index].unreadable;
 }
 
 const std::string* MemoryHost::file(const std::string& name) const {
@@ -85,6 +100,7 @@ std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) 
   handle = noHostHandle;
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (std::uint16_t error = openRefused(index)) return error;
   handle = openAt(index, false);
   return 0;
 }
@@ -96,6 +112,7 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
   if (access > 2) return fail(errorNumber::invalidAccessCode, "invalid access mode");
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (std::uint16_t error = openRefused(index)) return error;
   handle = openAt(index, access != 0);
   return 0;
 }
@@ -106,7 +123,7 @@ std::uint16_t MemoryHost::createFile(const std::string& name, HostHandle& handle
     files_[index].bytes.clear();
     files_[index].length = 0;
   } else {
-    files_.push_back(File{name, std::string(), 0});
+    files_.push_back(File{name, std::string(), 0, 0, {}});
     index = files_.size() - 1;
   }
   handle = openAt(index, true);
@@ -212,6 +229,15 @@ std::uint16_t MemoryHost::replace(HostReplacement& replacement) {
   putFile(replacement.target, bytes);
   files_[find(replacement.target)].length = length;
   return remove(replacement.created.c_str());
+}
+
+std::uint16_t MemoryHost::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  const std::size_t index = find(name);
+  if (index == files_.size()) return 0;
+  if (std::uint16_t error = openRefused(index)) return error;
+  size = files_[index].length;
+  return 0;
 }
 
 std::uint16_t MemoryHost::remove(const char* path) {

@@ -34,6 +34,9 @@ class MemoryHost final : public HostWrapper {
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
+  // Puts a file under name that is there but cannot be read: every open of it, and the size of
+  // it as a replacement reads it, fails with number and text, as it failed on the disk.
+  void putUnreadableFile(const std::string& name, std::uint16_t number, const std::string& text);
   // The bytes of the file name, or null when there is none.
   const std::string* file(const std::string& name) const;
   // Removes every file and closes every handle.
@@ -55,6 +58,7 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override;
   std::uint16_t remove(const char* path) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
@@ -79,6 +83,8 @@ class MemoryHost final : public HostWrapper {
     std::string name;
     std::string bytes;
     std::int64_t length;  // of the file: bytes and, behind them, what was only measured
+    std::uint16_t unreadable = 0;  // the number every open of it fails with; 0: it opens
+    std::string unreadableText;
   };
   struct OpenFile {
     std::size_t file;  // index into files_
@@ -94,6 +100,8 @@ class MemoryHost final : public HostWrapper {
   // The open file of handle, or null (with the failure noted) for a handle not open.
   OpenFile* openOf(HostHandle handle);
   std::uint16_t fail(std::uint16_t number, const char* text);
+  // The failure of an open of the file at index when it is an unreadable one, else 0.
+  std::uint16_t openRefused(std::size_t index);
 
   std::vector<File> files_;
   std::vector<OpenFile> open_;

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   const bool check = arguments.given[checkRow];
   if (check) {
     sourceName = copyCheckedText(host, arguments.values[checkRow], npcSourceName, memory);
-    copyIntoMemory(host, npcDataName, memory);
+    copyReplacedIntoMemory(host, npcDataName, memory);
   }
   NpcRun run(check ? memory : host);
   run.findingFormat = format;

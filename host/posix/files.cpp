@@ -264,3 +264,14 @@ bool Host::pathReadOnly(const std::string& path) {
 const char* Host::readOnlyMark() {
   return "its owner write bit is clear";
 }
+
+std::uint16_t Host::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  HostHandle handle = noHostHandle;
+  if (std::uint16_t error = openFile(name, 0, handle)) {
+    return error == errorNumber::fileNotFound ? 0 : error;
+  }
+  const std::uint16_t error = fileSize(handle, size);
+  closeQuietly(static_cast<int>(handle));
+  return error;
+}

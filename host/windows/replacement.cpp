@@ -292,3 +292,33 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
   }
   return 0;
 }
+
+// Opened sharing everything, so that only a holder that shares no reading keeps the read out.
+std::uint16_t Host::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  if (namesDevice(resolved)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  HANDLE file = CreateFileW(filePath(resolved).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    const std::uint16_t number = failOnFile(error, resolved);
+    // Held open by another program: refused as the replacement of the file would be.
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      return errorNumber::accessDenied;
+    }
+    return number;
+  }
+  LARGE_INTEGER bytes;
+  const bool known = GetFileSizeEx(file, &bytes) != 0;
+  const DWORD error = known ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(file);
+  if (!known) return failedCall(error);
+  size = bytes.QuadPart;
+  return 0;
+}

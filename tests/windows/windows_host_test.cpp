@@ -498,6 +498,62 @@ TEST(WindowsSharing, AFileHeldOpenByAnotherProgramIsNamed) {
   }
 }
 
+// npc.dat held open by another program that shares no reading: the count behind the refusal of
+// a text without an NPC block cannot read it, and the run (the check too) stops with 5 instead of
+// taking npc.dat for an empty file and writing it empty.
+TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
+  struct Case {
+    const char* name;
+    DWORD share;
+    const char* text;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"sharing deletion only, comments only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n", {}},
+      {"sharing deletion only, an empty text", FILE_SHARE_DELETE, "", {}},
+      {"sharing nothing, comments only", 0, "a comment\r\nEOF\r\n", {}},
+      {"sharing writing only, an empty text", FILE_SHARE_WRITE, "", {}},
+      {"the check, sharing deletion only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n",
+       {"--check"}},
+      {"the check, sharing nothing", 0, "", {"--check"}},
+  };
+  const std::string old(4 * 2186, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    writeFile(dir / "npc.dat", old);
+    HANDLE holder =
+        CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE, c.share,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path(), c.arguments);
+    CloseHandle(holder);
+    EXPECT_EQ(run.exitStatus, 5) << run.err;
+    EXPECT_TRUE(isFatalMessage(run.out, 5)) << run.out;
+    EXPECT_NE(run.err.find("npcmake: npc.dat: cannot read the file to count its records: another "
+                           "program has npc.dat open; close it and run again"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("holds no NPC"), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+  // Shared for reading, it is read and counted: the refusal of 65.
+  TempDir dir;
+  writeFile(dir / "npc.txt", "");
+  writeFile(dir / "npc.dat", old);
+  HANDLE holder = CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
+  CloseHandle(holder);
+  EXPECT_EQ(run.exitStatus, 65) << run.err;
+  EXPECT_NE(run.err.find("npc.dat (4 NPCs) was left as it was"), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(dir / "npc.dat"), old);
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
