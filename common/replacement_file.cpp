@@ -2,6 +2,7 @@
 
 #include "common/failure_path.h"
 #include "common/run.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
     failOnRecords(run, file, error, "cannot create the file");
     return;
   }
+  if (replacement.leftOverPutBack) {
+    warnUser(run, "left-over-file", "", 0,
+             file.name + " was missing: its old records were put back from " +
+                 replacement.leftOver + ", which a run that could not finish left");
+  }
   file.handle = replacement.handle;
   file.position = 0;
   // The new file is empty, and only this run writes it.
@@ -54,8 +60,16 @@ void commitReplacement(Run& run, RecordFile& file) {
   // it (the new records are in place and nothing is removed).
   run.host.holdSignals();
   if (std::uint16_t error = run.host.replace(replacement)) {
-    if (!replacement.inPlace) {
+    if (!replacement.inPlace && replacement.backup.empty()) {
       failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
+    } else if (!replacement.inPlace) {
+      // The old file was moved aside and could not be put back.
+      failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
+      run.failureReport.detail +=
+          "; the file is missing, and its old records are kept in " + replacement.backup;
+      const std::string note =
+          noteOf(file.name, " is missing; its old records are kept in ", replacement.backup);
+      run.host.setStopCleanup(replacement.created.c_str(), note.c_str());
     } else if (replacement.restored) {
       failOnRecords(run, file, error, "cannot copy the new records over the file");
       run.failureReport.detail += "; the file holds its old records";
@@ -71,6 +85,12 @@ void commitReplacement(Run& run, RecordFile& file) {
     }
   } else {
     run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
+    if (!replacement.leftOver.empty() && !replacement.leftOverPutBack) {
+      warnUser(run, "left-over-file", "", 0,
+               "removed " + replacement.leftOver +
+                   ", a copy of old records that a run which could not finish left beside " +
+                   file.name);
+    }
   }
   run.host.releaseSignals();
 }

@@ -38,6 +38,11 @@ struct HostReplacement {
   // are kept in backup.
   bool restored = false;
   std::string backup;
+  // The old file that a run which could not finish left aside beside target (its name in
+  // leftOver, empty for none): put back as target by createReplacement, target being missing, or
+  // removed by replace once the new records are in target.
+  std::string leftOver;
+  bool leftOverPutBack = false;
 };
 
 // How the bytes that a tool shows are characters: single bytes of code page 437, or UTF-8.

@@ -82,7 +82,7 @@ class MemoryHost final : public HostWrapper {
   struct File {
     std::string name;
     std::string bytes;
-    std::int64_t length;  // of the file: bytes and, behind them, what was only measured
+    std::int64_t length;           // of the file: bytes and, behind them, what was only measured
     std::uint16_t unreadable = 0;  // the number every open of it fails with; 0: it opens
     std::string unreadableText;
   };

@@ -1,8 +1,13 @@
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/failure_text.h"
 #include "host/host.h"
 #include "host/windows/host_windows.h"
+
+ReplacementCalls replacementCalls{CreateFileW, ReplaceFileW, MoveFileExW,  DeleteFileW,
+                                  ReadFile,    WriteFile,    SetEndOfFile, FlushFileBuffers};
 
 namespace {
 
@@ -49,12 +54,13 @@ std::string uniqueTag() {
 
 constexpr int tagLength = 6;
 
-// True when entry is a new file of base: "." base "." six letters and digits ".new".
-bool isNewFileOf(const std::string& entry, const std::string& base) {
+// True when entry is a hidden file of base: "." base "." six letters and digits, then ending
+// (".new" for a new file, ".old" for the old file kept aside).
+bool isHiddenFileOf(const std::string& entry, const std::string& base, const char* ending) {
   const std::size_t tag = 1 + base.size() + 1;
   if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
       entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
-      entry.compare(tag + tagLength, 4, ".new") != 0) {
+      entry.compare(tag + tagLength, 4, ending) != 0) {
     return false;
   }
   for (int i = 0; i < tagLength; ++i) {
@@ -101,7 +107,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = utf8Of(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isNewFileOf(name, base)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !isHiddenFileOf(name, base, ".new")) {
       continue;
     }
     HANDLE file = CreateFileW(filePath(directory + name).c_str(), GENERIC_READ | DELETE,
@@ -122,16 +129,186 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base) {
   FindClose(search);
 }
 
+std::string lastPart(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The old files of base that runs kept aside under hidden names in directory (ReplaceFileW moves
+// the old file there, a copy in place copies it there) and could not put back or remove, because
+// they were ended or their system failed them; the newest first.
+std::vector<std::string> leftOldFiles(const std::string& directory, const std::string& base) {
+  std::vector<std::pair<ULONGLONG, std::string>> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.old").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  do {
+    const std::string name = utf8Of(entry.cFileName);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        !isHiddenFileOf(name, base, ".old")) {
+      continue;
+    }
+    ULARGE_INTEGER written;
+    written.LowPart = entry.ftLastWriteTime.dwLowDateTime;
+    written.HighPart = entry.ftLastWriteTime.dwHighDateTime;
+    found.emplace_back(written.QuadPart, name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+  std::vector<std::string> names;
+  for (const auto& item : found) names.push_back(item.second);
+  return names;
+}
+
+// Where name is missing and a run left its old file aside, the newest of them goes back as name
+// before anything else happens; what was put back is noted in replacement for the run to tell.
+void putBackLeftOldFile(const std::string& name, HostReplacement& replacement) {
+  const std::string directory = directoryPart(name);
+  const std::vector<std::string> left = leftOldFiles(directory, lastPart(name));
+  if (left.empty() || exactNameExists(name)) return;
+  // On a failure both stay where they are, and the run goes on as with name missing.
+  if (replacementCalls.moveFile(filePath(directory + left.front()).c_str(), filePath(name).c_str(),
+                                MOVEFILE_WRITE_THROUGH)) {
+    replacement.leftOver = left.front();
+    replacement.leftOverPutBack = true;
+  }
+}
+
+// Once the new records are in target, the old files that earlier runs left aside are stale
+// copies: they are removed, and the first one removed is noted in replacement.
+void removeLeftOldFiles(HostReplacement& replacement) {
+  const std::string directory = directoryPart(replacement.target);
+  for (const std::string& name : leftOldFiles(directory, lastPart(replacement.target))) {
+    if (replacementCalls.deleteFile(filePath(directory + name).c_str()) &&
+        (replacement.leftOver.empty() || replacement.leftOverPutBack)) {
+      replacement.leftOver = name;
+      replacement.leftOverPutBack = false;
+    }
+  }
+}
+
+// A file of more than one link stays the file that all of them name, and where the folder holds
+// another spelling of the name (a case-sensitive folder), a rename could land on that one: the
+// records are copied over the file instead of a new file taking its place.
+bool copiedInPlace(const std::string& target) {
+  HANDLE file = CreateFileW(filePath(target).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool linked =
+      GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
+  CloseHandle(file);
+  if (linked) return true;
+  std::vector<std::string> others;
+  return systemHost().otherSpellings(target, others) == 0 && !others.empty();
+}
+
+// Copies everything of from, from its start, over to from its start, cuts to there and flushes
+// it to stable storage; 0 or the error code.
+DWORD copyWhole(HANDLE from, HANDLE to) {
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(from, zero, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, zero, nullptr, FILE_BEGIN)) {
+    return GetLastError();
+  }
+  // One piece of the copy at a time: nothing is allocated for it.
+  static char copyBuffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!replacementCalls.readFile(from, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) break;
+    for (DWORD done = 0; done < got;) {
+      DWORD n = 0;
+      if (!replacementCalls.writeFile(to, copyBuffer + done, got - done, &n, nullptr)) {
+        return GetLastError();
+      }
+      if (n == 0) return ERROR_DISK_FULL;
+      done += n;
+    }
+  }
+  if (!replacementCalls.setEndOfFile(to) || !replacementCalls.flushFile(to)) return GetLastError();
+  return ERROR_SUCCESS;
+}
+
+// The records of the new file copied over target, which stays the same file. A copy of target's
+// bytes is made first beside it; should the copy fail, those bytes are put back, and where even
+// that fails the copy is kept and named in backup.
+std::uint16_t copyInPlace(HostReplacement& replacement) {
+  replacement.restored = true;
+  HANDLE target = handleOf(replacement.original);
+  replacement.original = noHostHandle;
+  HANDLE records =
+      replacementCalls.createFile(filePath(replacement.created).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (records == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(target);
+    return failedCall(error);
+  }
+  std::string backupName;
+  HANDLE backup = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  const std::string base = lastPart(replacement.target);
+  for (int attempt = 0; attempt < 100 && backup == INVALID_HANDLE_VALUE; ++attempt) {
+    backupName = directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old";
+    backup = replacementCalls.createFile(filePath(backupName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (backup == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (backup != INVALID_HANDLE_VALUE) error = copyWhole(target, backup);
+  if (error != ERROR_SUCCESS) {
+    // target is untouched.
+    if (backup != INVALID_HANDLE_VALUE) {
+      CloseHandle(backup);
+      DeleteFileW(filePath(backupName).c_str());
+    }
+    CloseHandle(records);
+    CloseHandle(target);
+    return failedCall(error);
+  }
+  error = copyWhole(records, target);
+  if (error != ERROR_SUCCESS) replacement.restored = copyWhole(backup, target) == ERROR_SUCCESS;
+  CloseHandle(records);
+  CloseHandle(target);
+  CloseHandle(backup);
+  if (error == ERROR_SUCCESS || replacement.restored) {
+    DeleteFileW(filePath(backupName).c_str());
+  } else {
+    replacement.backup = backupName;
+  }
+  if (error != ERROR_SUCCESS) return failedCall(error);
+  DeleteFileW(filePath(replacement.created).c_str());
+  removeLeftOldFiles(replacement);
+  return 0;
+}
+
 // The attributes a rebuilt file takes over from the one it replaces.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 }  // namespace
 
-// Nothing is held for a replacement here: the new file is closed before ReplaceFileW takes it.
-void Host::releaseReplacement(HostReplacement&) {}
+// The new file is closed before ReplaceFileW takes it; only the file a copy in place goes into is
+// held.
+void Host::releaseReplacement(HostReplacement& replacement) {
+  if (replacement.original != noHostHandle) CloseHandle(handleOf(replacement.original));
+  replacement.original = noHostHandle;
+}
 
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+  releaseReplacement(replacement);
   replacement = HostReplacement{};
+  if (namesDevice(name)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  putBackLeftOldFile(name, replacement);
   std::string& target = replacement.target;
   target = name;
   DWORD attributes = GetFileAttributesW(filePath(target).c_str());
@@ -167,9 +344,10 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
     // Shared for deletion too, so that the stop cleanup can remove it while it is open.
-    HANDLE file = CreateFileW(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, newAttributes, nullptr);
+    HANDLE file =
+        replacementCalls.createFile(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, newAttributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -184,6 +362,21 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
       continue;
     }
     clearLeftNewFiles(directoryPart(target), base);
+    if (!missing && copiedInPlace(target)) {
+      // target itself, held from here on, so that the records go into the very file chosen.
+      HANDLE original =
+          replacementCalls.createFile(filePath(target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (original == INVALID_HANDLE_VALUE) {
+        const std::uint16_t number = failOnFile(GetLastError(), target);
+        CloseHandle(file);
+        DeleteFileW(filePath(candidate).c_str());
+        return number;
+      }
+      replacement.original = reinterpret_cast<HostHandle>(original);
+      replacement.inPlace = true;
+    }
     replacement.created = candidate;
     replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;
@@ -192,35 +385,50 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
 }
 
 std::uint16_t Host::flush(HostHandle handle) {
-  if (!FlushFileBuffers(handleOf(handle))) return failedCall(GetLastError());
+  if (!replacementCalls.flushFile(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
 
 // An existing file is replaced by ReplaceFileW, which gives the new file the old one's access
 // control list, attributes and streams; a file that is not there yet takes the new file's name.
 // The old file is kept under a name of its own until the new one is in its place, so that no
-// failure on the way loses it.
+// failure on the way loses it: whatever ReplaceFileW has done before it failed, the old file is
+// put back under its name, and where even that fails it is named in backup.
 std::uint16_t Host::replace(HostReplacement& replacement) {
+  if (replacement.inPlace) return copyInPlace(replacement);
   const std::wstring from = filePath(replacement.created);
   const std::wstring to = filePath(replacement.target);
   if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!replacementCalls.moveFile(from.c_str(), to.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return failOnFile(GetLastError(), replacement.target);
     }
+    removeLeftOldFiles(replacement);
     return 0;
   }
-  const std::size_t separator = replacement.target.find_last_of("\\/");
-  const std::string base = separator == std::string::npos
-                               ? replacement.target
-                               : replacement.target.substr(separator + 1);
-  const std::wstring kept =
-      filePath(directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old");
-  if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                    nullptr, nullptr)) {
-    DWORD error = GetLastError();
-    // The old file went to the kept name and the new one could not follow: it goes back.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(kept.c_str(), to.c_str(), 0);
+  const std::string keptName = directoryPart(replacement.target) + "." +
+                               lastPart(replacement.target) + "." + uniqueTag() + ".old";
+  const std::wstring kept = filePath(keptName);
+  if (!replacementCalls.replaceFile(to.c_str(), from.c_str(), kept.c_str(),
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    replacement.restored = true;
+    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // The old file went to the kept name and the new one did not follow: it goes back.
+      if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
+          replacementCalls.moveFile(kept.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        replacement.backup.clear();
+      } else if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                 GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // The new file is in place after all: only the kept one is left to remove.
+        replacementCalls.deleteFile(kept.c_str());
+        removeLeftOldFiles(replacement);
+        return 0;
+      } else {
+        replacement.restored = false;
+        replacement.backup = keptName;
+      }
+    }
     // A file another program holds open refuses its replacement as a rename over it does:
     // access denied, with the reason named.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
@@ -229,7 +437,8 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
     }
     return failOnFile(error, replacement.target);
   }
-  DeleteFileW(kept.c_str());
+  replacementCalls.deleteFile(kept.c_str());
+  removeLeftOldFiles(replacement);
   return 0;
 }
 

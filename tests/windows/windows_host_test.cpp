@@ -513,8 +513,7 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
       {"sharing deletion only, an empty text", FILE_SHARE_DELETE, "", {}},
       {"sharing nothing, comments only", 0, "a comment\r\nEOF\r\n", {}},
       {"sharing writing only, an empty text", FILE_SHARE_WRITE, "", {}},
-      {"the check, sharing deletion only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n",
-       {"--check"}},
+      {"the check, sharing deletion only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n", {"--check"}},
       {"the check, sharing nothing", 0, "", {"--check"}},
   };
   const std::string old(4 * 2186, 'o');
@@ -523,9 +522,8 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
     TempDir dir;
     writeFile(dir / "npc.txt", c.text);
     writeFile(dir / "npc.dat", old);
-    HANDLE holder =
-        CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE, c.share,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE holder = CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     ProcessRun run = runProgram(NPCMAKE_PATH, dir.path(), c.arguments);
     CloseHandle(holder);
