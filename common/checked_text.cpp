@@ -27,14 +27,18 @@ void putUnreadable(Host& host, const std::string& name, std::uint16_t error, Mem
 }  // namespace
 
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
-  copyFileIntoMemory(host, name, memory);
+  if (std::uint16_t error = copyFileIntoMemory(host, name, memory)) {
+    putUnreadable(host, name, error, memory);
+  }
 }
 
 std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string inUse;
   if (host.nameInUse(name, inUse) != 0) return 0;
   PathKind kind = PathKind::missing;
-  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return 0;
+  if (host.pathKind(inUse, kind) != 0 || kind == PathKind::missing) return 0;
+  // What is not a regular file (a directory, a device, a FIFO) is refused by the open, as in the
+  // real run, without waiting.
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = host.openText(inUse, handle)) return error;
   std::string bytes;

@@ -11,8 +11,9 @@
 
 // Copies the regular file name (found by the letter-case rule) whole from host into memory,
 // under the name it has there, with an empty file for each other spelling of it beside it (so
-// that the run warns of them as on the disk). A file that cannot be read is not copied: the run
-// then finds it missing.
+// that the run warns of them as on the disk). A file that is there but cannot be read (or is no
+// regular file) goes into memory as an unreadable file, so that the run stops with the failure
+// of the open or read, as the real run does.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 // The same, giving 0 or the number of the open or read that failed.
 std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory);

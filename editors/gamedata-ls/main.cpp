@@ -55,17 +55,27 @@ bool writeOutgoing(Server& server) {
   return written;
 }
 
+// Its last line names the manual: a man page, or in the Windows package its text beside the
+// program.
 const char usage[] =
     "usage: gamedata-ls [--stdio]\n"
     "The language server of npc.txt, wep.txt and arm.txt over standard input and output.\n"
+#ifdef GAMEDATA_HELP_IN_PACKAGE_TEXTS
+    "See gamedata-ls-manual.txt in the zip.\n";
+#else
     "See man gamedata-ls.\n";
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Bytes as they are, here too: --help and --version end their lines with LF on every system,
+  // as those of the tools do.
+  setStandardStreamsBinary();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--stdio") == 0) continue;
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "/?") == 0) {
       std::fputs(usage, stdout);
       return 0;
     }
@@ -76,7 +86,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gamedata-ls: unknown argument \"%s\"\n%s", argv[i], usage);
     return 64;
   }
-  setStandardStreamsBinary();
   static Inbox inbox;
   std::thread reading(readInput, std::ref(inbox));
   reading.detach();

@@ -451,6 +451,8 @@ std::uint16_t Host::remove(const char* path) {
 
 std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
+  // A device is never a file that a tool has open.
+  if (namesDevice(path)) return 0;
   HANDLE named = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);

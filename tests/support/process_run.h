@@ -22,6 +22,11 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
 ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
                                    const std::vector<std::string>& arguments = {});
 
+// The same with a reader of standard output that reads the first bytes of it and then goes, as
+// "| head -c" does (Windows only; on POSIX the signal of a pipe ends any writer alike).
+ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,
+                                 std::size_t bytes, const std::vector<std::string>& arguments = {});
+
 // True when run stopped with the numbered message of number where its tool writes it: on
 // standard output for the makers, as the first line of standard error (stdout empty) for the
 // dumpers, whose standard output carries only their text.

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -51,7 +52,8 @@ void readAll(HANDLE pipe, std::string& into) {
 // The program is started without a console of its own (as from a service or a scheduled task),
 // so the tools show their table on standard error.
 ProcessRun startProgram(const std::string& program, const std::string& directory,
-                        const std::vector<std::string>& arguments, bool outputReaderGone) {
+                        const std::vector<std::string>& arguments, bool outputReaderGone,
+                        std::size_t outputRead = std::string::npos) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead = nullptr;
   HANDLE outWrite = nullptr;
@@ -95,7 +97,24 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
     throw std::runtime_error("CreateProcessW failed with " + std::to_string(GetLastError()));
   }
   std::thread outReader([&] {
-    if (outRead != nullptr) readAll(outRead, run.out);
+    if (outRead == nullptr) return;
+    if (outputRead == std::string::npos) {
+      readAll(outRead, run.out);
+      return;
+    }
+    // The reader takes what it wants and goes, as "| head -c" does.
+    char chunk[4096];
+    DWORD n = 0;
+    while (run.out.size() < outputRead &&
+           ReadFile(
+               outRead, chunk,
+               static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, outputRead - run.out.size())),
+               &n, nullptr) &&
+           n > 0) {
+      run.out.append(chunk, n);
+    }
+    CloseHandle(outRead);
+    outRead = nullptr;
   });
   std::thread errReader([&] { readAll(errRead, run.err); });
   // A program that has not ended by itself in time is ended, which closes its pipes.
@@ -126,4 +145,9 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
 ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
                                    const std::vector<std::string>& arguments) {
   return startProgram(program, directory, arguments, true);
+}
+
+ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,
+                                 std::size_t bytes, const std::vector<std::string>& arguments) {
+  return startProgram(program, directory, arguments, false, bytes);
 }

@@ -552,6 +552,29 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
   EXPECT_EQ(readFile(dir / "npc.dat"), old);
 }
 
+// A reader of the dump that takes its first bytes and goes, as "| head -c 100" does: the dump
+// ends silently with 141, as a POSIX shell shows a writer that the pipe's signal ended, whichever
+// of the system's words for a gone reader the next write meets.
+TEST(WindowsPipes, AReaderThatGoesAwayMidwayEndsTheDumpSilentlyWith141) {
+  TempDir dir;
+  std::string records;
+  std::string record(2186, '\0');
+  record[0] = 3;
+  record[1] = 'B';
+  record[2] = 'o';
+  record[3] = 'b';
+  for (int i = 0; i < 3000; ++i) records += record;  // a dump of some megabytes
+  writeFile(dir / "npc.dat", records);
+  for (std::size_t taken : {std::size_t{0}, std::size_t{100}, std::size_t{70000}}) {
+    SCOPED_TRACE(taken);
+    ProcessRun run = runProgramReadingOnly(NPCDUMP_PATH, dir.path(), taken, {"npc.dat"});
+    EXPECT_EQ(run.exitStatus, 141) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.size(), taken);
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
+  }
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
