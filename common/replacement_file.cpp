@@ -1,6 +1,7 @@
 #include "common/replacement_file.h"
 
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/run.h"
 #include "common/warnings.h"
 
@@ -26,6 +27,10 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
   run.host.holdSignals();
   HostReplacement& replacement = run.replacement;
+  // Told once the wait for another run has lasted about a second, so that a run that seems to
+  // hang says why.
+  replacement.waitingLine = std::string(run.toolName) + ": waiting for another run to finish with " +
+                            printableText(file.name) + "\n";
   std::uint16_t error = run.host.createReplacement(name, replacement);
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();

@@ -43,6 +43,10 @@ struct HostReplacement {
   // removed by replace once the new records are in target.
   std::string leftOver;
   bool leftOverPutBack = false;
+  // Set by the caller before createReplacement, and kept by it: the line to write on standard
+  // error once a run has waited about a second for another that is replacing the same file
+  // (where the host makes the runs take turns there).
+  std::string waitingLine;
 };
 
 // How the bytes that a tool shows are characters: single bytes of code page 437, or UTF-8.

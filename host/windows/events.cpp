@@ -42,6 +42,7 @@ void writeText(DWORD which, const char* text) {
 void runCleanup() {
   if (InterlockedExchange(&cleanupDone, 1) != 0) return;
   if (stopAreas.removal[0] != '\0') systemHost().remove(stopAreas.removal);
+  letGoOfReplacementTurn();
 }
 
 // The line that tells what stopped the run and what became of the files.

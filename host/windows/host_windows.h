@@ -89,6 +89,10 @@ struct ReplacementCalls {
 };
 extern ReplacementCalls replacementCalls;
 
+// Lets go of the turn of a replacement that the run holds, removing the lock file; safe to call
+// when none is held (the stop cleanup calls it).
+void letGoOfReplacementTurn();
+
 inline HANDLE handleOf(HostHandle handle) {
   return reinterpret_cast<HANDLE>(handle);
 }

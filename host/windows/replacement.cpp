@@ -290,6 +290,65 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   return 0;
 }
 
+// Two runs that replace the same file take turns: each holds a mutex named after the file's full
+// path from the start of its replacement to the end of the run (the system lets go of it with
+// the process, however that ends). Not a lock of the file itself, which ReplaceFileW moves away
+// (a run waiting on it would get the lock of the old file), nor of a lock file beside it, which
+// would stay in the folder for as long as the run holds it.
+HANDLE volatile turnHeld = nullptr;
+
+void letGoOfTurn() {
+  HANDLE held = InterlockedExchangePointer(const_cast<HANDLE*>(&turnHeld), nullptr);
+  if (held == nullptr) return;
+  ReleaseMutex(held);
+  CloseHandle(held);
+}
+
+// The mutex's name: the full path in lower case (a folder finds a name without regard to case),
+// as a 64-bit FNV-1a hash, for the session of the user.
+std::wstring turnName(const std::string& target) {
+  const std::wstring given = filePath(target);
+  DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length == 0 ? 0 : length, L'\0');
+  if (length != 0) {
+    length = GetFullPathNameW(given.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+  }
+  if (full.empty()) full = given;
+  if (!full.empty()) CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  unsigned long long hash = 14695981039346656037ull;
+  for (wchar_t unit : full) {
+    hash ^= static_cast<unsigned long long>(unit);
+    hash *= 1099511628211ull;
+  }
+  wchar_t name[64];
+  wsprintfW(name, L"Local\\gamedata-replacement-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+            static_cast<unsigned long>(hash & 0xFFFFFFFFu));
+  return name;
+}
+
+// Waits for the turn of the replacement of target, telling waitingLine once the wait has lasted
+// about a second. A mutex the system cannot give leaves the run without turns.
+void takeTurn(const std::string& target, const std::string& waitingLine) {
+  if (turnHeld != nullptr) return;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, turnName(target).c_str());
+  if (mutex == nullptr) return;
+  DWORD waited = WaitForSingleObject(mutex, 1000);
+  if (waited == WAIT_TIMEOUT) {
+    if (!waitingLine.empty()) {
+      systemHost().standardError(waitingLine.data(),
+                                 static_cast<std::uint32_t>(waitingLine.size()));
+    }
+    waited = WaitForSingleObject(mutex, INFINITE);
+  }
+  // Abandoned: the run before ended without letting go; the turn is this run's all the same.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  turnHeld = mutex;
+}
+
 // The attributes a rebuilt file takes over from the one it replaces.
 constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -300,14 +359,22 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 void Host::releaseReplacement(HostReplacement& replacement) {
   if (replacement.original != noHostHandle) CloseHandle(handleOf(replacement.original));
   replacement.original = noHostHandle;
+  letGoOfTurn();
+}
+
+void letGoOfReplacementTurn() {
+  letGoOfTurn();
 }
 
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
   releaseReplacement(replacement);
+  const std::string waitingLine = replacement.waitingLine;
   replacement = HostReplacement{};
+  replacement.waitingLine = waitingLine;
   if (namesDevice(name)) {
     return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
   }
+  takeTurn(name, waitingLine);
   putBackLeftOldFile(name, replacement);
   std::string& target = replacement.target;
   target = name;

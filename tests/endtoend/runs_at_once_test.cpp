@@ -1,0 +1,83 @@
+// Runs at once in one folder take turns: eight runs of npcmake, and eight of npcdump -o, started
+// together twenty times, all end with 0, and the file they rebuild is whole (the bytes that one
+// run alone gives) with nothing left beside it. The text is long enough (500 NPCs) for the
+// runs to overlap. Prints its figures.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::string townText() {
+  std::string text = "A town\r\n";
+  for (int n = 0; n < 500; ++n) {
+    const std::string id = std::to_string(n);
+    text += "#@Folk " + id + "\r\n1\r\nEh?\r\n2\r\njob\r\n1\r\nI am " + id + ".\r\nbye\r\n0\r\n";
+  }
+  return text + "EOF\r\n";
+}
+
+struct Tool {
+  const char* label;
+  const char* path;
+  std::vector<std::string> arguments;
+  const char* rebuilt;  // the file the runs rebuild
+};
+
+TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
+  constexpr int rounds = 20;
+  constexpr int runs = 8;
+  const Tool tools[] = {{"npcmake", NPCMAKE_PATH, {}, "npc.dat"},
+                        {"npcdump -o", NPCDUMP_PATH, {"-o", "dumped.txt"}, "dumped.txt"}};
+  // One run alone gives the bytes of each.
+  TempDir alone;
+  writeFile(alone / "npc.txt", townText());
+  ASSERT_EQ(runProgram(NPCMAKE_PATH, alone.path()).exitStatus, 0);
+  ASSERT_EQ(runProgram(NPCDUMP_PATH, alone.path(), {"-o", "dumped.txt"}).exitStatus, 0);
+  for (const Tool& tool : tools) {
+    SCOPED_TRACE(tool.label);
+    const std::string whole = readFile(alone / tool.rebuilt);
+    int failed = 0;
+    int waited = 0;
+    int broken = 0;
+    for (int round = 0; round < rounds; ++round) {
+      TempDir dir;
+      writeFile(dir / "npc.txt", townText());
+      // The file rebuilt holds something else before.
+      writeFile(dir / "npc.dat", readFile(alone / "npc.dat"));
+      writeFile(dir / "dumped.txt", "the old text\r\n");
+      writeFile(dir / tool.rebuilt, std::string(2186, 'o'));
+      std::vector<ProcessRun> done(runs);
+      std::vector<std::thread> started;
+      for (int i = 0; i < runs; ++i) {
+        started.emplace_back(
+            [&, i] { done[i] = runProgram(tool.path, dir.path(), tool.arguments); });
+      }
+      for (std::thread& thread : started) thread.join();
+      for (const ProcessRun& run : done) {
+        if (run.exitStatus != 0) {
+          ++failed;
+          ADD_FAILURE() << "round " << round << ": status " << run.exitStatus << ": " << run.err;
+        }
+        if (run.err.find("waiting for another run") != std::string::npos) ++waited;
+      }
+      if (readFile(dir / tool.rebuilt) != whole) ++broken;
+      EXPECT_EQ(directoryEntries(dir.path()),
+                (std::vector<std::string>{"dumped.txt", "npc.dat", "npc.txt"}))
+          << "round " << round;
+    }
+    EXPECT_EQ(broken, 0);
+    std::printf("runs at once, %s: %d rounds of %d runs, %d ended with another status than 0, "
+                "%d told that they waited, %d left a file that is not whole\n",
+                tool.label, rounds, runs, failed, waited, broken);
+  }
+}
+
+}  // namespace
