@@ -74,9 +74,10 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
           << "round " << round;
     }
     EXPECT_EQ(broken, 0);
-    std::printf("runs at once, %s: %d rounds of %d runs, %d ended with another status than 0, "
-                "%d told that they waited, %d left a file that is not whole\n",
-                tool.label, rounds, runs, failed, waited, broken);
+    std::printf(
+        "runs at once, %s: %d rounds of %d runs, %d ended with another status than 0, "
+        "%d told that they waited, %d left a file that is not whole\n",
+        tool.label, rounds, runs, failed, waited, broken);
   }
 }
 

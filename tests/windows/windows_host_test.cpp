@@ -575,6 +575,55 @@ TEST(WindowsPipes, AReaderThatGoesAwayMidwayEndsTheDumpSilentlyWith141) {
   }
 }
 
+// A run that finds another replacing npc.dat waits for its turn, says so after about a second,
+// and goes on once the other has let go.
+TEST(WindowsTurns, ARunWaitsForAnotherThatReplacesTheSameFile) {
+  TempDir dir;
+  writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+  writeFile(dir / "npc.dat", std::string(2186, 'o'));
+  HostReplacement other;
+  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", other), 0);
+  ProcessRun run;
+  std::thread waiter([&] { run = runProgram(NPCMAKE_PATH, dir.path()); });
+  Sleep(2500);
+  // The other run ends without putting anything in place.
+  systemHost().close(other.handle);
+  systemHost().remove(other.created.c_str());
+  systemHost().releaseReplacement(other);
+  waiter.join();
+  EXPECT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.err.find("npcmake: waiting for another run to finish with npc.dat\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(readFile(dir / "npc.dat").size(), 2186u);
+  EXPECT_NE(readFile(dir / "npc.dat"), std::string(2186, 'o'));
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+}
+
+// An npc.dat of more than one link stays the file that all of them name: the new records are
+// copied over it in place, and every link shows them.
+TEST(WindowsLinks, AHardLinkOfNpcDatKeepsShowingItsRecords) {
+  TempDir dir;
+  const std::string source = "#@Bob\r\n0\r\n0\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n";
+  writeFile(dir / "npc.txt", source);
+  writeFile(dir / "npc.dat", std::string(3 * 2186, 'o'));
+  ASSERT_TRUE(CreateHardLinkW(filePath(dir / "npc-link.dat").c_str(),
+                              filePath(dir / "npc.dat").c_str(), nullptr));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessRun done = runProgram(NPCMAKE_PATH, dir.path());
+    EXPECT_EQ(done.exitStatus, 0) << done.err;
+    const std::string records = readFile(dir / "npc.dat");
+    EXPECT_EQ(records.size(), 2u * 2186u);
+    EXPECT_EQ(records.substr(0, 4),
+              "\x03"
+              "Bob");
+    EXPECT_EQ(readFile(dir / "npc-link.dat"), records);
+    EXPECT_EQ(directoryEntries(dir.path()),
+              (std::vector<std::string>{"npc-link.dat", "npc.dat", "npc.txt"}));
+  }
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
