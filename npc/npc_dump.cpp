@@ -233,12 +233,11 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
     if (!checkIo(dump)) return;
   }
 
-  writeTextLine(dump,
-                (std::string(npcSourceName) + " written by " + dump.toolName + " from " +
-                 dumpedFileName(dump.fileName) + ": " + std::to_string(count) +
-                 (count == 1 ? " record" : " records"))
-                    .c_str(),
-                false);
+  writeNameLine(dump,
+                std::string(npcSourceName) + " written by " + dump.toolName + " from " +
+                    dumpedFileName(dump.fileName) + ": " + std::to_string(count) +
+                    (count == 1 ? " record" : " records"),
+                dump.utf8);
   if (!checkIo(dump)) return;
   // A file of other records (a shop's) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, npcRecordSize);

@@ -1071,6 +1071,44 @@ TEST(EndToEnd, ADeviceAsATextADumpFileOrAnOutputIsRefusedWith5) {
   }
 }
 
+// A file name outside ASCII is shown as its characters in the first line of a dump, UTF-8 in a
+// file or a pipe, whatever the text's own encoding; a control character, and a byte that is no
+// part of UTF-8 where the system allows one in a name, as "?".
+TEST(EndToEnd, TheFirstLineOfADumpShowsTheCharactersOfTheFileName) {
+  struct Case {
+    std::string name;
+    std::string shown;
+    std::vector<std::string> options;
+  };
+  std::vector<Case> cases = {
+      {"J\xC3\xBCrgen.dat", "J\xC3\xBCrgen.dat", {}},
+      {"J\xC3\xBCrgen.dat", "J\xC3\xBCrgen.dat", {"--utf8"}},
+      {"\xE2\x96\x88 \xF0\x9F\x98\x80.dat", "\xE2\x96\x88 \xF0\x9F\x98\x80.dat", {}},
+  };
+#ifndef _WIN32
+  cases.push_back({"x\xFFy.dat", "x?y.dat", {}});
+  cases.push_back({"tab\there.dat", "tab?here.dat", {}});
+  cases.push_back({"rlo\xE2\x80\xAEtxt.dat", "rlo???txt.dat", {}});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    writeFile(dir / c.name, bobRecord());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(c.name);
+    ProcessRun run = runProgram(NPCDUMP_PATH, dir.path(), arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("npc.txt written by npcdump from " + c.shown + ": 1 record\r\n", 0), 0u)
+        << run.out;
+    arguments.insert(arguments.begin(), {"-o", "out.txt"});
+    run = runProgram(NPCDUMP_PATH, dir.path(), arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "out.txt")
+                  .rfind("npc.txt written by npcdump from " + c.shown + ": 1 record\r\n", 0),
+              0u);
+  }
+}
+
 struct OtherRecords {
   const char* name;
   const char* tool;
