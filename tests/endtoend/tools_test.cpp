@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -1093,7 +1094,11 @@ TEST(EndToEnd, TheFirstLineOfADumpShowsTheCharactersOfTheFileName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     TempDir dir;
-    writeFile(dir / c.name, bobRecord());
+    {
+      // By its UTF-8 name on every system (a plain string is in the code page on Windows).
+      std::ofstream file(fs::u8path(dir / c.name), std::ios::binary);
+      file << bobRecord();
+    }
     std::vector<std::string> arguments = c.options;
     arguments.push_back(c.name);
     ProcessRun run = runProgram(NPCDUMP_PATH, dir.path(), arguments);
