@@ -63,8 +63,9 @@ done
 # Read in Notepad (as UTF-8) and with "type" in a console of code page 437 (a byte a character)
 # alike: tables and list marks are ASCII, and only a few characters of the examples are not.
 for text in "${texts[@]}"; do
-  if LC_ALL=C.UTF-8 grep -q $'[\u2500-\u257f\u2022]' "$work/zip/$text"; then
-    fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 $'[\u2500-\u257f\u2022]' "$work/zip/$text")"
+  drawn='[\x{2500}-\x{257F}\x{2022}]'
+  if LC_ALL=C.UTF-8 grep -qP "$drawn" "$work/zip/$text"; then
+    fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 -P "$drawn" "$work/zip/$text")"
   fi
   beyond=$(LC_ALL=C grep -c $'[\x80-\xff]' "$work/zip/$text" || true)
   [ "$beyond" -le 6 ] || fail "$text has $beyond lines with characters outside ASCII"
@@ -86,7 +87,7 @@ for p in "${programs[@]}"; do
   [ "$shown" = "$p $version" ] || fail "$p.exe --version says \"$shown\", not \"$p $version\""
   # --help (and /?) name texts that are in the zip.
   help=$(wine_run "$work" "$work/zip/$p.exe" '/?' 2>&1)
-  named=$(grep -o '[a-z-]*\.txt in the zip\|[a-z-]*\.txt and' <<<"$help" | grep -o '^[a-z-]*\.txt' || true)
+  named=$(grep -o '[a-z-]*-\(manual\|text-format\)\.txt' <<<"$help" || true)
   [ -n "$named" ] || fail "$p.exe /? names no text of the zip: $help"
   for text in $named; do
     [ -f "$work/zip/$text" ] || fail "$p.exe --help names $text, which the zip does not hold"
