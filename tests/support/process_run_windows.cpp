@@ -151,3 +151,56 @@ ProcessRun runProgramReadingOnly(const std::string& program, const std::string& 
                                  std::size_t bytes, const std::vector<std::string>& arguments) {
   return startProgram(program, directory, arguments, false, bytes);
 }
+
+FileHolder::FileHolder(const std::string& path, const std::string& access,
+                       const std::string& share) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead = nullptr;
+  HANDLE inWrite = nullptr;
+  HANDLE outRead = nullptr;
+  HANDLE outWrite = nullptr;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 0) ||
+      !CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  const std::wstring program = backslashed(builtPath(FILE_HOLDER_PATH));
+  std::wstring commandLine = quoted(program) + L" " + quoted(wideOf(access)) + L" " +
+                             quoted(wideOf(share)) + L" " + quoted(backslashed(path));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 DETACHED_PROCESS, nullptr, nullptr, &startup, &started);
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  if (!ok) {
+    CloseHandle(inWrite);
+    CloseHandle(outRead);
+    throw std::runtime_error("cannot start the file holder");
+  }
+  CloseHandle(started.hThread);
+  process_ = started.hProcess;
+  input_ = inWrite;
+  // The holder says "held" once it has the file open, or ends without a word.
+  std::string said;
+  char byte = 0;
+  DWORD got = 0;
+  while (said.find('\n') == std::string::npos && ReadFile(outRead, &byte, 1, &got, nullptr) &&
+         got == 1) {
+    said += byte;
+  }
+  CloseHandle(outRead);
+  held = said.rfind("held", 0) == 0;
+}
+
+FileHolder::~FileHolder() {
+  CloseHandle(static_cast<HANDLE>(input_));
+  WaitForSingleObject(static_cast<HANDLE>(process_), 30000);
+  CloseHandle(static_cast<HANDLE>(process_));
+}

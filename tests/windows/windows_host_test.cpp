@@ -498,23 +498,27 @@ TEST(WindowsSharing, AFileHeldOpenByAnotherProgramIsNamed) {
   }
 }
 
-// npc.dat held open by another program that shares no reading: the count behind the refusal of
-// a text without an NPC block cannot read it, and the run (the check too) stops with 5 instead of
-// taking npc.dat for an empty file and writing it empty.
+// npc.dat held open by another program (the holder program of the tests) that shares no
+// reading: the count behind the refusal of a text without an NPC block cannot read it, and the
+// run (the check too) stops with 5 instead of taking npc.dat for an empty file and writing it
+// empty. Shared for reading, it is counted: the refusal of 65.
 TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
   struct Case {
     const char* name;
-    DWORD share;
+    const char* share;  // of the holder, which has it open for reading and writing
     const char* text;
     std::vector<std::string> arguments;
+    int status;
   };
   const Case cases[] = {
-      {"sharing deletion only, comments only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n", {}},
-      {"sharing deletion only, an empty text", FILE_SHARE_DELETE, "", {}},
-      {"sharing nothing, comments only", 0, "a comment\r\nEOF\r\n", {}},
-      {"sharing writing only, an empty text", FILE_SHARE_WRITE, "", {}},
-      {"the check, sharing deletion only", FILE_SHARE_DELETE, "a comment\r\nEOF\r\n", {"--check"}},
-      {"the check, sharing nothing", 0, "", {"--check"}},
+      {"sharing deletion only, comments only", "d", "a comment\r\nEOF\r\n", {}, 5},
+      {"sharing deletion only, an empty text", "d", "", {}, 5},
+      {"sharing nothing, comments only", "-", "a comment\r\nEOF\r\n", {}, 5},
+      {"sharing writing only, an empty text", "w", "", {}, 5},
+      {"the check, sharing deletion only", "d", "a comment\r\nEOF\r\n", {"--check"}, 5},
+      {"the check, sharing nothing", "-", "", {"--check"}, 5},
+      {"sharing reading and deletion", "rd", "", {}, 65},
+      {"the check, sharing reading", "r", "", {"--check"}, 65},
   };
   const std::string old(4 * 2186, 'o');
   for (const Case& c : cases) {
@@ -522,34 +526,26 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
     TempDir dir;
     writeFile(dir / "npc.txt", c.text);
     writeFile(dir / "npc.dat", old);
-    HANDLE holder = CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path(), c.arguments);
-    CloseHandle(holder);
-    EXPECT_EQ(run.exitStatus, 5) << run.err;
-    EXPECT_TRUE(isFatalMessage(run.out, 5)) << run.out;
-    EXPECT_NE(run.err.find("npcmake: npc.dat: cannot read the file to count its records: another "
-                           "program has npc.dat open; close it and run again"),
-              std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.err.find("holds no NPC"), std::string::npos) << run.err;
+    ProcessRun run;
+    {
+      FileHolder holder(dir / "npc.dat", "rw", c.share);
+      ASSERT_TRUE(holder.held);
+      run = runProgram(NPCMAKE_PATH, dir.path(), c.arguments);
+    }
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_TRUE(isFatalMessage(run.out, c.status) || c.status == 65) << run.out;
+    if (c.status == 5) {
+      EXPECT_NE(run.err.find("npcmake: npc.dat: cannot read the file to count its records: "
+                             "another program has npc.dat open; close it and run again"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.err.find("holds no NPC"), std::string::npos) << run.err;
+    } else {
+      EXPECT_NE(run.err.find("npc.dat (4 NPCs) was left as it was"), std::string::npos) << run.err;
+    }
     EXPECT_EQ(readFile(dir / "npc.dat"), old);
     EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
   }
-  // Shared for reading, it is read and counted: the refusal of 65.
-  TempDir dir;
-  writeFile(dir / "npc.txt", "");
-  writeFile(dir / "npc.dat", old);
-  HANDLE holder = CreateFileW(filePath(dir / "npc.dat").c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
-  CloseHandle(holder);
-  EXPECT_EQ(run.exitStatus, 65) << run.err;
-  EXPECT_NE(run.err.find("npc.dat (4 NPCs) was left as it was"), std::string::npos) << run.err;
-  EXPECT_EQ(readFile(dir / "npc.dat"), old);
 }
 
 // A reader of the dump that takes its first bytes and goes, as "| head -c 100" does: the dump
