@@ -29,14 +29,20 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   HostReplacement& replacement = run.replacement;
   // Told once the wait for another run has lasted about a second, so that a run that seems to
   // hang says why.
-  replacement.waitingLine = std::string(run.toolName) + ": waiting for another run to finish with " +
-                            printableText(file.name) + "\n";
+  replacement.waitingLine = std::string(run.toolName) +
+                            ": waiting for another run to finish with " + printableText(file.name) +
+                            "\n";
   std::uint16_t error = run.host.createReplacement(name, replacement);
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
   if (error != 0) {
     failOnRecords(run, file, error, "cannot create the file");
     return;
+  }
+  if (!replacement.leftNew.empty()) {
+    warnUser(run, "left-over-file", "", 0,
+             "removed " + replacement.leftNew +
+                 ", the new file of a run that could not finish, left beside " + file.name);
   }
   if (replacement.leftOverPutBack) {
     warnUser(run, "left-over-file", "", 0,

@@ -100,8 +100,10 @@ bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it. Such files of base in
-// directory are removed; every file a running tool holds stays. Nothing here stops the run.
-void clearLeftNewFiles(const std::string& directory, const std::string& base) {
+// directory are removed, the first of them named in removed; every file a running tool holds
+// stays. Nothing here stops the run.
+void clearLeftNewFiles(const std::string& directory, const std::string& base,
+                       std::string& removed) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.new").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -122,7 +124,10 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base) {
     if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
       FILE_DISPOSITION_INFO remove{};
       remove.DeleteFile = TRUE;
-      SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) &&
+          removed.empty()) {
+        removed = name;
+      }
     }
     CloseHandle(file);
   } while (FindNextFileW(search, &found));
@@ -428,7 +433,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
       CloseHandle(file);
       continue;
     }
-    clearLeftNewFiles(directoryPart(target), base);
+    clearLeftNewFiles(directoryPart(target), base, replacement.leftNew);
     if (!missing && copiedInPlace(target)) {
       // target itself, held from here on, so that the records go into the very file chosen.
       HANDLE original =

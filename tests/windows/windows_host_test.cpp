@@ -620,6 +620,60 @@ TEST(WindowsLinks, AHardLinkOfNpcDatKeepsShowingItsRecords) {
   }
 }
 
+// What a run that could not finish left beside npc.dat: its old records kept aside, put back by
+// the next run where npc.dat is missing (so that a text without an NPC block is refused again)
+// and removed once new records are in place; its new file, removed. Each is named in a warning.
+TEST(WindowsLeftOvers, TheNextRunPutsBackOrRemovesWhatAnUnfinishedRunLeftAndSaysSo) {
+  struct Case {
+    const char* name;
+    const char* left;  // the file left beside npc.dat
+    bool dataThere;    // npc.dat is there beside it
+    const char* text;
+    int status;
+    const char* warning;
+    bool oldRecordsAfter;  // npc.dat holds the old records after the run
+  };
+  const char* npcText = "#@Bob\r\n0\r\n0\r\nEOF\r\n";
+  const Case cases[] = {
+      {"old records, npc.dat missing, no NPC block", ".npc.dat.abc123.old", false, "", 65,
+       "npcmake: warning: npc.dat was missing: its old records were put back from "
+       ".npc.dat.abc123.old, which a run that could not finish left\n",
+       true},
+      {"old records, npc.dat missing, an NPC", ".npc.dat.abc123.old", false, npcText, 0,
+       "npcmake: warning: npc.dat was missing: its old records were put back from "
+       ".npc.dat.abc123.old, which a run that could not finish left\n",
+       false},
+      {"old records beside npc.dat", ".npc.dat.abc123.old", true, npcText, 0,
+       "npcmake: warning: removed .npc.dat.abc123.old, a copy of old records that a run which "
+       "could not finish left beside npc.dat\n",
+       false},
+      {"a new file beside npc.dat", ".npc.dat.abc123.new", true, npcText, 0,
+       "npcmake: warning: removed .npc.dat.abc123.new, the new file of a run that could not "
+       "finish, left beside npc.dat\n",
+       false},
+  };
+  const std::string old(4 * 2186, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    writeFile(dir / c.left, c.dataThere ? std::string(2186, 'x') : old);
+    setWrittenSecondsAgo(dir / c.left, 60);
+    if (c.dataThere) writeFile(dir / "npc.dat", old);
+    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    if (c.oldRecordsAfter) {
+      EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    } else {
+      EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
+                "\x03"
+                "Bob");
+    }
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
