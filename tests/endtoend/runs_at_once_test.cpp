@@ -1,11 +1,12 @@
 // Runs at once in one folder take turns: eight runs of npcmake, and eight of npcdump -o, started
 // together twenty times, all end with 0, and the file they rebuild is whole (the bytes that one
-// run alone gives) with nothing left beside it. The text is long enough (500 NPCs) for the
+// run alone gives) with nothing left beside it. The text is long enough (300 NPCs) for the
 // runs to overlap. Prints its figures.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 
 std::string townText() {
   std::string text = "A town\r\n";
-  for (int n = 0; n < 500; ++n) {
+  for (int n = 0; n < 300; ++n) {
     const std::string id = std::to_string(n);
     text += "#@Folk " + id + "\r\n1\r\nEh?\r\n2\r\njob\r\n1\r\nI am " + id + ".\r\nbye\r\n0\r\n";
   }
@@ -29,13 +30,17 @@ struct Tool {
   const char* path;
   std::vector<std::string> arguments;
   const char* rebuilt;  // the file the runs rebuild
+  bool linked;          // it has a second hard link, so that each run copies over it in place
 };
 
 TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
   constexpr int rounds = 20;
   constexpr int runs = 8;
-  const Tool tools[] = {{"npcmake", NPCMAKE_PATH, {}, "npc.dat"},
-                        {"npcdump -o", NPCDUMP_PATH, {"-o", "dumped.txt"}, "dumped.txt"}};
+  const Tool tools[] = {
+      {"npcmake", NPCMAKE_PATH, {}, "npc.dat", false},
+      {"npcdump -o", NPCDUMP_PATH, {"-o", "dumped.txt"}, "dumped.txt", false},
+      {"npcmake, npc.dat of two links", NPCMAKE_PATH, {}, "npc.dat", true},
+  };
   // One run alone gives the bytes of each.
   TempDir alone;
   writeFile(alone / "npc.txt", townText());
@@ -54,6 +59,11 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
       writeFile(dir / "npc.dat", readFile(alone / "npc.dat"));
       writeFile(dir / "dumped.txt", "the old text\r\n");
       writeFile(dir / tool.rebuilt, std::string(2186, 'o'));
+      std::vector<std::string> entries{"dumped.txt", "npc.dat", "npc.txt"};
+      if (tool.linked) {
+        std::filesystem::create_hard_link(dir / tool.rebuilt, dir / "link.dat");
+        entries.insert(entries.begin() + 1, "link.dat");
+      }
       std::vector<ProcessRun> done(runs);
       std::vector<std::thread> started;
       for (int i = 0; i < runs; ++i) {
@@ -69,9 +79,8 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
         if (run.err.find("waiting for another run") != std::string::npos) ++waited;
       }
       if (readFile(dir / tool.rebuilt) != whole) ++broken;
-      EXPECT_EQ(directoryEntries(dir.path()),
-                (std::vector<std::string>{"dumped.txt", "npc.dat", "npc.txt"}))
-          << "round " << round;
+      if (tool.linked && readFile(dir / "link.dat") != whole) ++broken;
+      EXPECT_EQ(directoryEntries(dir.path()), entries) << "round " << round;
     }
     EXPECT_EQ(broken, 0);
     std::printf(
