@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -203,15 +204,19 @@ std::uint16_t replaceOnce(const std::string& dir, HostReplacement& replacement) 
 struct Layout {
   const char* label;
   bool linked;  // npc-link.dat is a second link of npc.dat: the records are copied in place
+  bool missing = false;  // there is no npc.dat before: the new file takes its name
 };
 
 // Every case of one layout; gives the count of cases, and adds what went wrong to failures.
+// Cases by the call that failed, for the totals.
+std::map<std::string, int> casesByCall;
+
 int sweepLayout(const Layout& layout, bool failLater, std::vector<std::string>& failures) {
   // A clean run first: the calls to fail.
   std::vector<Kind> kinds;
   {
     TempDir dir;
-    writeFile(dir / "npc.dat", oldBytes);
+    if (!layout.missing) writeFile(dir / "npc.dat", oldBytes);
     if (layout.linked) {
       CreateHardLinkW(filePath(dir / "npc-link.dat").c_str(), filePath(dir / "npc.dat").c_str(),
                       nullptr);
@@ -228,11 +233,12 @@ int sweepLayout(const Layout& layout, bool failLater, std::vector<std::string>& 
   for (std::size_t at = 0; at < kinds.size(); ++at) {
     for (const Failure& failure : failuresFor(kinds[at])) {
       ++cases;
+      ++casesByCall[kindName(kinds[at])];
       const std::string label = std::string(layout.label) + (failLater ? ", then all fail" : "") +
                                 ": call " + std::to_string(at + 1) + " " + kindName(kinds[at]) +
                                 " fails: " + failure.label;
       TempDir dir;
-      writeFile(dir / "npc.dat", oldBytes);
+      if (!layout.missing) writeFile(dir / "npc.dat", oldBytes);
       std::vector<std::string> expected{"npc.dat"};
       if (layout.linked) {
         CreateHardLinkW(filePath(dir / "npc-link.dat").c_str(), filePath(dir / "npc.dat").c_str(),
@@ -252,6 +258,18 @@ int sweepLayout(const Layout& layout, bool failLater, std::vector<std::string>& 
       const bool present = fileExists(dir / "npc.dat");
       const std::string now = present ? readFile(dir / "npc.dat") : std::string();
       std::string problem;
+      if (layout.missing) {
+        // Nothing to lose: the whole new file, or none.
+        if (error == 0 && now != newBytes) problem = "npc.dat does not hold the new bytes";
+        if (error != 0 && present) problem = "a failed replacement left an npc.dat";
+        const std::vector<std::string> left =
+            present ? std::vector<std::string>{"npc.dat"} : std::vector<std::string>{};
+        if (problem.empty() && directoryEntries(dir.path()) != left) {
+          problem = "files were left behind";
+        }
+        if (!problem.empty()) failures.push_back(label + ": " + problem);
+        continue;
+      }
       if (present && now != oldBytes && now != newBytes &&
           !(error != 0 && !replacement.restored && !replacement.backup.empty())) {
         problem = "npc.dat holds neither the old bytes nor the new ones, and no kept copy is named";
@@ -312,7 +330,9 @@ int sweepLayout(const Layout& layout, bool failLater, std::vector<std::string>& 
 }
 
 TEST(WindowsReplacementSweep, EveryFailedCallLeavesTheOldBytesOrTheWholeNewOnes) {
-  const Layout layouts[] = {{"a file of one link", false}, {"a file of two links", true}};
+  const Layout layouts[] = {{"a file of one link", false},
+                            {"a file of two links", true},
+                            {"no file before", false, true}};
   std::vector<std::string> failures;
   int cases = 0;
   for (const Layout& layout : layouts) {
@@ -322,7 +342,12 @@ TEST(WindowsReplacementSweep, EveryFailedCallLeavesTheOldBytesOrTheWholeNewOnes)
   for (std::size_t i = 0; i < failures.size() && i < 30; ++i) listed += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << cases << " cases failed:\n"
                                 << listed;
-  std::printf("windows replacement sweep: %d cases, %zu failures\n", cases, failures.size());
+  std::string byCall;
+  for (const auto& [call, count] : casesByCall) {
+    byCall += (byCall.empty() ? "" : ", ") + call + " " + std::to_string(count);
+  }
+  std::printf("windows replacement sweep: %d cases (%s), %zu failures\n", cases, byCall.c_str(),
+              failures.size());
 }
 
 }  // namespace
