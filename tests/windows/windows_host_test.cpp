@@ -571,29 +571,50 @@ TEST(WindowsPipes, AReaderThatGoesAwayMidwayEndsTheDumpSilentlyWith141) {
   }
 }
 
-// A run that finds another replacing npc.dat waits for its turn, says so after about a second,
-// and goes on once the other has let go.
+// A run that finds another replacing its file waits for its turn, says so after about a second,
+// naming the file by its characters, and goes on once the other has let go: npcmake on npc.dat,
+// and a dumper on its -o file.
 TEST(WindowsTurns, ARunWaitsForAnotherThatReplacesTheSameFile) {
-  TempDir dir;
-  writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
-  writeFile(dir / "npc.dat", std::string(2186, 'o'));
-  HostReplacement other;
-  ASSERT_EQ(systemHost().createReplacement(dir / "npc.dat", other), 0);
-  ProcessRun run;
-  std::thread waiter([&] { run = runProgram(NPCMAKE_PATH, dir.path()); });
-  Sleep(2500);
-  // The other run ends without putting anything in place.
-  systemHost().close(other.handle);
-  systemHost().remove(other.created.c_str());
-  systemHost().releaseReplacement(other);
-  waiter.join();
-  EXPECT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.err.find("npcmake: waiting for another run to finish with npc.dat\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(readFile(dir / "npc.dat").size(), 2186u);
-  EXPECT_NE(readFile(dir / "npc.dat"), std::string(2186, 'o'));
-  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string file;  // the file both replace
+    std::string waiting;
+  };
+  const Case cases[] = {
+      {"npcmake",
+       NPCMAKE_PATH,
+       {},
+       "npc.dat",
+       "npcmake: waiting for another run to finish with npc.dat\n"},
+      {"npcdump -o",
+       NPCDUMP_PATH,
+       {"-o", "J\xC3\xBCrgen.txt"},
+       "J\xC3\xBCrgen.txt",
+       "npcdump: waiting for another run to finish with J\xC3\xBCrgen.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+    ASSERT_EQ(runProgram(NPCMAKE_PATH, dir.path()).exitStatus, 0);
+    const std::string before = readFile(dir / "npc.dat");
+    HostReplacement other;
+    ASSERT_EQ(systemHost().createReplacement(dir / c.file, other), 0);
+    ProcessRun run;
+    std::thread waiter([&] { run = runProgram(c.program, dir.path(), c.arguments); });
+    Sleep(2500);
+    // The other run ends without putting anything in place.
+    systemHost().close(other.handle);
+    systemHost().remove(other.created.c_str());
+    systemHost().releaseReplacement(other);
+    waiter.join();
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find(c.waiting), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir / "npc.dat"), before);
+    EXPECT_EQ(directoryEntries(dir.path()).size(), c.file == "npc.dat" ? 2u : 3u);
+  }
 }
 
 // An npc.dat of more than one link stays the file that all of them name: the new records are
