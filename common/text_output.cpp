@@ -16,7 +16,8 @@ namespace {
 constexpr std::size_t longestLine = 255 * 4 + 2;
 
 void makeRoom(Run& run, std::size_t count) {
-  if (run.output.heldCount + count > textOutputSize) flushTextOutput(run);
+  // The caller looks at pendingError right behind.
+  if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
 }
 
 }  // namespace
@@ -45,14 +46,15 @@ std::uint16_t writeHeldOutput(Run& run) {
   return run.host.outputWrite(output.held + to, count - to);
 }
 
-void flushTextOutput(Run& run) {
+Step flushTextOutput(Run& run) {
   if (std::uint16_t error = writeHeldOutput(run)) {
     failStep(run, error, run.output.file.open ? run.output.file.name : "standard output", 0,
              "cannot write the text: " + run.host.failureText());
   }
+  return stepOf(run);
 }
 
-void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
+Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
   // The text written over the file it is made of would destroy that file.
   std::string inUse;
   if (run.host.nameInUse(name, inUse) == 0 && dumped.open) {
@@ -60,29 +62,28 @@ void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped)
     if (std::uint16_t error = run.host.sameFile(dumped.handle, inUse, same)) {
       failStep(run, error, inUse, 0,
                "cannot compare it with the data file: " + run.host.failureText());
-      return;
+      return stepOf(run);
     }
     if (same) {
       failStep(run, errorNumber::accessDenied, inUse, 0,
                "the output file is the data file being dumped (or a link to it), and writing "
                "the text there would destroy the data");
-      return;
+      return stepOf(run);
     }
   }
-  createReplacement(run, run.output.file, name, 1);
+  return createReplacement(run, run.output.file, name, 1);
 }
 
-void finishTextOutput(Run& run) {
-  flushTextOutput(run);
-  if (run.pendingError != 0 || !run.output.file.open) return;
-  commitReplacement(run, run.output.file);
+Step finishTextOutput(Run& run) {
+  if (flushTextOutput(run).pendingError != 0 || !run.output.file.open) return stepOf(run);
+  return commitReplacement(run, run.output.file);
 }
 
-void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
-  if (run.pendingError != 0) return;
+Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
+  if (run.pendingError != 0) return stepOf(run);
   if (count > 255) count = 255;
   makeRoom(run, longestLine);
-  if (run.pendingError != 0) return;
+  if (run.pendingError != 0) return stepOf(run);
   unsigned char* held = run.output.held;
   std::size_t& heldCount = run.output.heldCount;
   if (utf8) {
@@ -95,10 +96,11 @@ void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
   }
   held[heldCount++] = '\r';
   held[heldCount++] = '\n';
+  return stepOf(run);
 }
 
-void writeTextLine(Run& run, const char* text, bool utf8) {
-  writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
+Step writeTextLine(Run& run, const char* text, bool utf8) {
+  return writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
 }
 
 std::string dumpedFileName(const std::string& name) {
@@ -125,19 +127,18 @@ std::string dumpedFileName(const std::string& name) {
   return shown;
 }
 
-void writeNameLine(Run& run, const std::string& line, bool utf8) {
+Step writeNameLine(Run& run, const std::string& line, bool utf8) {
   TextOutput& output = run.output;
   bool beyondAscii = false;
   for (char c : line) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-  if (utf8 || !beyondAscii) {
-    writeTextLine(run, line.c_str(), false);
-    return;
-  }
+  if (utf8 || !beyondAscii) return writeTextLine(run, line.c_str(), false);
   // A code page 437 text with a UTF-8 line in it: the line is marked for writeHeldOutput.
   makeRoom(run, longestLine);
-  if (run.pendingError != 0) return;
+  if (run.pendingError != 0) return stepOf(run);
   const std::size_t from = output.heldCount;
-  writeTextLine(run, line.c_str(), false);
+  const Step written = writeTextLine(run, line.c_str(), false);
+  if (written.pendingError != 0) return written;
   output.utf8From = from;
   output.utf8To = output.heldCount;
+  return written;
 }

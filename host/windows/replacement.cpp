@@ -4,6 +4,7 @@
 
 #include "host/failure_text.h"
 #include "host/host.h"
+#include "host/new_file_names.h"
 #include "host/windows/host_windows.h"
 
 ReplacementCalls replacementCalls{CreateFileW, ReplaceFileW, MoveFileExW,  DeleteFileW,
@@ -36,38 +37,11 @@ std::string finalPath(const std::string& path) {
 }
 
 // Six letters and digits that differ from run to run and from call to call.
-std::string uniqueTag() {
-  static unsigned long calls = 0;
+std::string freshTag() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  unsigned long long mixed = static_cast<unsigned long long>(now.QuadPart) ^
-                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                             (++calls * 7919);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tag;
-  for (int i = 0; i < 6; ++i) {
-    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    tag += alphabet[(mixed >> 33) % 36];
-  }
-  return tag;
-}
-
-constexpr int tagLength = 6;
-
-// True when entry is a hidden file of base: "." base "." six letters and digits, then ending
-// (".new" for a new file, ".old" for the old file kept aside).
-bool isHiddenFileOf(const std::string& entry, const std::string& base, const char* ending) {
-  const std::size_t tag = 1 + base.size() + 1;
-  if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
-      entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
-      entry.compare(tag + tagLength, 4, ending) != 0) {
-    return false;
-  }
-  for (int i = 0; i < tagLength; ++i) {
-    const char c = entry[tag + i];
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  return uniqueTag(static_cast<unsigned long long>(now.QuadPart) ^
+                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32));
 }
 
 // Windows locks keep every other handle out of the bytes they cover: the lock of a new file is
@@ -110,7 +84,7 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
   do {
     const std::string name = utf8Of(found.cFileName);
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !isHiddenFileOf(name, base, ".new")) {
+        !isNewFileOf(name, base)) {
       continue;
     }
     HANDLE file = CreateFileW(filePath(directory + name).c_str(), GENERIC_READ | DELETE,
@@ -150,7 +124,7 @@ std::vector<std::string> leftOldFiles(const std::string& directory, const std::s
   do {
     const std::string name = utf8Of(entry.cFileName);
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !isHiddenFileOf(name, base, ".old")) {
+        !isOldFileOf(name, base)) {
       continue;
     }
     ULARGE_INTEGER written;
@@ -259,7 +233,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   DWORD error = ERROR_SUCCESS;
   const std::string base = lastPart(replacement.target);
   for (int attempt = 0; attempt < 100 && backup == INVALID_HANDLE_VALUE; ++attempt) {
-    backupName = directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old";
+    backupName = directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old";
     backup = replacementCalls.createFile(filePath(backupName).c_str(), GENERIC_READ | GENERIC_WRITE,
                                          FILE_SHARE_READ, nullptr, CREATE_NEW,
                                          FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -414,7 +388,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   const DWORD newAttributes =
       missing ? FILE_ATTRIBUTE_NORMAL : (attributes & keptAttributes) | FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
+    const std::string candidate = directoryPart(target) + "." + base + "." + freshTag() + ".new";
     // Shared for deletion too, so that the stop cleanup can remove it while it is open.
     HANDLE file =
         replacementCalls.createFile(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -479,7 +453,7 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
     return 0;
   }
   const std::string keptName = directoryPart(replacement.target) + "." +
-                               lastPart(replacement.target) + "." + uniqueTag() + ".old";
+                               lastPart(replacement.target) + "." + freshTag() + ".old";
   const std::wstring kept = filePath(keptName);
   if (!replacementCalls.replaceFile(to.c_str(), from.c_str(), kept.c_str(),
                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {

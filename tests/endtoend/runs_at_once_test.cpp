@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -67,8 +69,22 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
       std::vector<ProcessRun> done(runs);
       std::vector<std::thread> started;
       for (int i = 0; i < runs; ++i) {
-        started.emplace_back(
-            [&, i] { done[i] = runProgram(tool.path, dir.path(), tool.arguments); });
+        started.emplace_back([&, i] {
+          // A start that the system refuses (Wine, short of something under load) is tried again:
+          // it is no run of the tool.
+          for (int attempt = 0;; ++attempt) {
+            try {
+              done[i] = runProgram(tool.path, dir.path(), tool.arguments);
+              return;
+            } catch (const std::exception& refused) {
+              if (attempt == 4) {
+                done[i].err = refused.what();
+                return;
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+          }
+        });
       }
       for (std::thread& thread : started) thread.join();
       for (const ProcessRun& run : done) {

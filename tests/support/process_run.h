@@ -22,6 +22,11 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
 ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
                                    const std::vector<std::string>& arguments = {});
 
+// The platform's own start of program (process_run_posix.cpp, process_run_windows.cpp), with
+// standard output a pipe whose reader has gone when outputReaderGone is set.
+ProcessRun startProgram(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& arguments, bool outputReaderGone);
+
 // The same with a reader of standard output that reads the first bytes of it and then goes, as
 // "| head -c" does (Windows only; on POSIX the signal of a pipe ends any writer alike).
 ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,

@@ -50,10 +50,11 @@ void readAll(HANDLE pipe, std::string& into) {
 }
 
 // The program is started without a console of its own (as from a service or a scheduled task),
-// so the tools show their table on standard error.
-ProcessRun startProgram(const std::string& program, const std::string& directory,
-                        const std::vector<std::string>& arguments, bool outputReaderGone,
-                        std::size_t outputRead = std::string::npos) {
+// so the tools show their table on standard error. With outputRead the reader of standard
+// output takes that many bytes and goes.
+ProcessRun startWindowsProgram(const std::string& program, const std::string& directory,
+                               const std::vector<std::string>& arguments, bool outputReaderGone,
+                               std::size_t outputRead) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead = nullptr;
   HANDLE outWrite = nullptr;
@@ -106,10 +107,10 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
     char chunk[4096];
     DWORD n = 0;
     while (run.out.size() < outputRead &&
-           ReadFile(
-               outRead, chunk,
-               static_cast<DWORD>(std::min<std::size_t>(sizeof chunk, outputRead - run.out.size())),
-               &n, nullptr) &&
+           ReadFile(outRead, chunk,
+                    static_cast<DWORD>(
+                        std::min<std::size_t>(sizeof chunk, outputRead - run.out.size())),
+                    &n, nullptr) &&
            n > 0) {
       run.out.append(chunk, n);
     }
@@ -137,19 +138,14 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
 
 }  // namespace
 
-ProcessRun runProgram(const std::string& program, const std::string& directory,
-                      const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, false);
-}
-
-ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
-                                   const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, true);
+ProcessRun startProgram(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& arguments, bool outputReaderGone) {
+  return startWindowsProgram(program, directory, arguments, outputReaderGone, std::string::npos);
 }
 
 ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,
                                  std::size_t bytes, const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, false, bytes);
+  return startWindowsProgram(program, directory, arguments, false, bytes);
 }
 
 FileHolder::FileHolder(const std::string& path, const std::string& access,
