@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/record_file.h"
+
 namespace {
 
 // Reads handle to its end into bytes; gives 0 or the number of the read that failed.
@@ -15,46 +17,31 @@ std::uint16_t readAll(Host& host, HostHandle handle, std::string& bytes) {
   }
 }
 
-// Puts name into memory as a file that fails every open with error and the host's words for it.
-void putUnreadable(Host& host, const std::string& name, std::uint16_t error, MemoryHost& memory) {
-  const std::string why = host.failureText();
-  std::string inUse;
-  if (host.nameInUse(name, inUse) != 0) inUse = name;
-  memory.putUnreadableFile(inUse, error, why);
-  copyOtherSpellings(host, inUse, memory);
-}
-
 }  // namespace
 
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
-  if (std::uint16_t error = copyFileIntoMemory(host, name, memory)) {
-    putUnreadable(host, name, error, memory);
-  }
-}
-
-std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string inUse;
-  if (host.nameInUse(name, inUse) != 0) return 0;
+  if (host.nameInUse(name, inUse) != 0) return;
   PathKind kind = PathKind::missing;
-  if (host.pathKind(inUse, kind) != 0 || kind == PathKind::missing) return 0;
-  // What is not a regular file (a directory, a device, a FIFO) is refused by the open, as in the
-  // real run, without waiting.
+  if (host.pathKind(inUse, kind) != 0 || kind == PathKind::missing) return;
+  // What stands there but cannot be read (a directory, a FIFO, a device, a file the user may not
+  // read) fails the run's open as on the disk, with the same number and words.
   HostHandle handle = noHostHandle;
-  if (std::uint16_t error = host.openText(inUse, handle)) return error;
+  if (std::uint16_t error = host.openText(inUse, handle)) {
+    memory.putUnopenable(inUse, error, host.failureText());
+    return;
+  }
   std::string bytes;
-  const std::uint16_t error = readAll(host, handle, bytes);
+  const std::uint16_t failed = readAll(host, handle, bytes);
+  const std::string why = host.failureText();
   host.close(handle);
-  if (error != 0) return error;
+  // A read that fails is the run's failure too, never the end of a shorter text.
+  if (failed != 0) {
+    memory.putUnopenable(inUse, failed, why);
+    return;
+  }
   memory.putFile(inUse, bytes);
   copyOtherSpellings(host, inUse, memory);
-  return 0;
-}
-
-void copyReplacedIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
-  std::int64_t size = -1;
-  std::uint16_t error = host.replacedFileSize(name, size);
-  if (error == 0 && size >= 0) error = copyFileIntoMemory(host, name, memory);
-  if (error != 0) putUnreadable(host, name, error, memory);
 }
 
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory) {
@@ -80,4 +67,26 @@ std::string copyCheckedText(Host& host, const char* given, const char* ownName,
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
   if (readAll(host, host.standardInput(), bytes) == 0) memory.putFile(name, bytes);
+}
+
+void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  std::string inUse;
+  if (host.nameInUse(name, inUse) != 0) return;
+  std::int64_t size = -1;
+  // Read as the real run reads it: a file that is there but cannot be read goes into memory as
+  // one that every open refuses, so that the check stops as the run does.
+  if (std::uint16_t error = host.replacedFileSize(inUse, size)) {
+    memory.putUnopenable(inUse, error, host.failureText());
+  } else if (size >= 0) {
+    memory.putSizedFile(inUse, size);
+  } else {
+    return;
+  }
+  copyOtherSpellings(host, inUse, memory);
+}
+
+void copyReplacementChecks(Host& host, const std::string& name, MemoryHost& memory) {
+  if (std::uint16_t error = host.checkReplacement(name)) {
+    memory.refuseReplacement(name, error, host.failureText());
+  }
 }

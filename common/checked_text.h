@@ -11,17 +11,20 @@
 
 // Copies the regular file name (found by the letter-case rule) whole from host into memory,
 // under the name it has there, with an empty file for each other spelling of it beside it (so
-// that the run warns of them as on the disk). A file that is there but cannot be read (or is no
-// regular file) goes into memory as an unreadable file, so that the run stops with the failure
-// of the open or read, as the real run does.
+// that the run warns of them as on the disk). A file that stands there but cannot be opened or
+// read goes into memory as one that every open refuses with that failure.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
-// The same, giving 0 or the number of the open or read that failed.
-std::uint16_t copyFileIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
-// Copies the file that a rebuild of name would replace as copyIntoMemory does; one that is there
-// but cannot be read as a replacement reads it goes into memory as an unreadable file, so that
-// the check stops with the failure that the real run stops with.
-void copyReplacedIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+// Puts the regular file name (found by the letter-case rule) into memory with its size alone:
+// its bytes are never read, so a file of any size takes no memory, and it reads as zeros. A file
+// that is there but cannot be read as a replacement reads it (Host::replacedFileSize) goes into
+// memory as one that every open, and that size, refuses with the same failure.
+void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
+// Makes the memory host refuse the replacement of name as the host would refuse it
+// (Host::checkReplacement): a directory, a read-only file, a read-only file system, a directory
+// the user may not write.
+void copyReplacementChecks(Host& host, const std::string& name, MemoryHost& memory);
 
 // Puts an empty file into memory for each other spelling of path on the disk of host.
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory);

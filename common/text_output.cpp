@@ -9,6 +9,7 @@
 #include "common/replacement_file.h"
 #include "common/run.h"
 #include "common/utf8_text.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -18,6 +19,39 @@ constexpr std::size_t longestLine = 255 * 4 + 2;
 void makeRoom(Run& run, std::size_t count) {
   // The caller looks at pendingError right behind.
   if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
+}
+
+constexpr char escapeDigits[] = "0123456789ABCDEF";
+
+bool onTerminal(Run& run) {
+  TextOutput& output = run.output;
+  if (output.file.open) return false;
+  if (output.terminal == 0) output.terminal = run.host.outputIsTerminal() ? 2 : 1;
+  return output.terminal == 2;
+}
+
+// The terminal's copy of a line's bytes, appended at held + heldCount (4 bytes a byte at most).
+void appendForTerminal(Run& run, const unsigned char* chars, std::size_t count) {
+  unsigned char* held = run.output.held;
+  std::size_t& heldCount = run.output.heldCount;
+  bool escaped = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = chars[i];
+    if ((c < 32 && c != '\t' && c != '\r' && c != '\n') || c == 127) {
+      held[heldCount++] = '\\';
+      held[heldCount++] = 'x';
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c >> 4]);
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c & 15]);
+      escaped = true;
+    } else {
+      heldCount += encodeUtf8(unicodeOfByte(c), held + heldCount);
+    }
+  }
+  if (escaped && firstTimeFor(run, OnceWarning::terminalCopyEscaped)) {
+    warnUser(run, "terminal-copy-escaped", "", 0,
+             "the text has control characters, which the terminal is shown as \\xHH; a file or "
+             "a pipe gets the exact text");
+  }
 }
 
 }  // namespace
@@ -86,7 +120,9 @@ Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
   if (run.pendingError != 0) return stepOf(run);
   unsigned char* held = run.output.held;
   std::size_t& heldCount = run.output.heldCount;
-  if (utf8) {
+  if (onTerminal(run)) {
+    appendForTerminal(run, chars, count);
+  } else if (utf8) {
     for (std::size_t i = 0; i < count; ++i) {
       heldCount += encodeUtf8(unicodeOfByte(chars[i]), held + heldCount);
     }
@@ -131,14 +167,24 @@ Step writeNameLine(Run& run, const std::string& line, bool utf8) {
   TextOutput& output = run.output;
   bool beyondAscii = false;
   for (char c : line) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
-  if (utf8 || !beyondAscii) return writeTextLine(run, line.c_str(), false);
-  // A code page 437 text with a UTF-8 line in it: the line is marked for writeHeldOutput.
+  if (!beyondAscii) return writeTextLine(run, line.c_str(), false);
+  if (run.pendingError != 0) return stepOf(run);
   makeRoom(run, longestLine);
   if (run.pendingError != 0) return stepOf(run);
+  // The bytes as they are, in a terminal too (they are UTF-8 already), cut as a line is cut but
+  // never inside a character.
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(line.data());
+  std::size_t count = line.size() > 255 ? 255 : line.size();
+  while (count < line.size() && count > 0 && (chars[count] & 0xC0) == 0x80) --count;
   const std::size_t from = output.heldCount;
-  const Step written = writeTextLine(run, line.c_str(), false);
-  if (written.pendingError != 0) return written;
-  output.utf8From = from;
-  output.utf8To = output.heldCount;
-  return written;
+  std::memcpy(output.held + from, chars, count);
+  output.heldCount += count;
+  output.held[output.heldCount++] = '\r';
+  output.held[output.heldCount++] = '\n';
+  // In a code page 437 text the line is marked for writeHeldOutput, which tells a console window.
+  if (!utf8) {
+    output.utf8From = from;
+    output.utf8To = output.heldCount;
+  }
+  return stepOf(run);
 }

@@ -4,7 +4,9 @@
 # lint of the manual pages), the packages made from the release build's statically linked copies
 # of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
 # sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension, and
-# the Windows build (MinGW-w64) with its tests under Wine and its .zip package. Each kind of build
+# the Windows build (MinGW-w64) with its tests under Wine and its .zip package, and the web module
+# (emscripten) with its tests against the programs under node, and the page built with it, tested
+# in Debian's chromium against the programs. Each kind of build
 # compiles the code once; the end-to-end test programs, which only run the programs, are compiled
 # by the release build alone and run on the sanitizer build's programs as well. Installs the build tools with apt-get where they are missing (git among
 # them, for the test of the dumpers' version-control recipe).
@@ -113,6 +115,8 @@ command -v dpkg-deb >/dev/null || need+=(dpkg)
 command -v git >/dev/null || need+=(git)
 command -v nvim >/dev/null || need+=(neovim)
 command -v npm >/dev/null || need+=(npm)
+command -v em++ >/dev/null || need+=(emscripten)
+command -v node >/dev/null || need+=(nodejs)
 need_clang=()
 command -v clang++ >/dev/null || need_clang+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
@@ -123,6 +127,9 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need_windows+=(g++-mingw-w
 command -v wine >/dev/null || need_windows+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need_windows+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need_windows+=(googletest)
+# The browser of the page's tests: Debian's chromium, driven headless by playwright-core.
+need_browser=()
+command -v chromium >/dev/null || need_browser+=(chromium)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -131,7 +138,7 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
     "$@" >/dev/null
 }
-if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_windows[@]})) -gt 0 ]; then
+if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
   timed "package lists" $sudo_cmd apt-get update -qq
 fi
 if [ ${#need[@]} -gt 0 ]; then
@@ -141,10 +148,12 @@ fi
 install_rest() {
   if [ ${#need_clang[@]} -gt 0 ]; then apt_install "${need_clang[@]}"; fi
   touch "$logs/installed-clang"
+  if [ ${#need_browser[@]} -gt 0 ]; then apt_install "${need_browser[@]}"; fi
+  touch "$logs/installed-browser"
   if [ ${#need_windows[@]} -gt 0 ]; then apt_install "${need_windows[@]}"; fi
   touch "$logs/installed-windows"
-  if [ $((${#need_clang[@]} + ${#need_windows[@]})) -gt 0 ]; then
-    echo "installed: ${need_clang[*]} ${need_windows[*]}" >>"$summary"
+  if [ $((${#need_clang[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
+    echo "installed: ${need_clang[*]} ${need_browser[*]} ${need_windows[*]}" >>"$summary"
   fi
 }
 bg "installing for the later builds" install_rest
@@ -184,6 +193,18 @@ vsix_stage() {
   echo "vsix: $(basename build/package/gamedata-texts-*.vsix) packed and checked" >>"$summary"
 }
 bg "VS Code extension" vsix_stage
+
+# The web module (emscripten): its folder build/web/site goes into the packages, so it is built
+# before the builds that make them are configured. emscripten's linker finds acorn through
+# NODE_PATH (the web preset sets it).
+web_build() {
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs"
+  echo "web: gamedata.wasm $(wc -c <build/web/site/gamedata.wasm) bytes," \
+    "gamedata.mjs $(wc -c <build/web/site/gamedata.mjs), gamedata.js $(wc -c <build/web/site/gamedata.js)," \
+    "the folder $(du -sb build/web/site | cut -f1)"
+}
+timed "web build" web_build
 
 # The release build also links the static copies of the programs for the packages.
 release_build() {
@@ -256,6 +277,25 @@ release_checks() {
 }
 bg "release tests, packages, valgrind" release_checks
 
+# The web module against the release build's programs (node's test runner).
+web_tests() {
+  GAMEDATA_WEB_SITE=build/web/site GAMEDATA_PROGRAMS=build/release node --test tests/web/ |
+    tee "$logs/web-tests.tap"
+  echo "web tests: $(grep -E '^# (tests|pass|fail) ' "$logs/web-tests.tap" | tr '\n' ' ')" >>"$summary"
+}
+bg "web module tests" web_tests
+
+# The page in a real browser, opened from its folder as a file, against the release build's
+# programs; a screenshot of each state in build/web-test/screenshots.
+page_tests() {
+  wait_installed browser
+  node tests/web/page.browser.mjs build/web/site build/release build/web/page_modules/node_modules \
+    build/web-test/screenshots | tee "$logs/page-tests.tap"
+  echo "page tests: $(grep -E '^# (tests|pass|fail) ' "$logs/page-tests.tap" | tr '\n' ' ')," \
+    "screenshots: $(ls build/web-test/screenshots | tr '\n' ' ')" >>"$summary"
+}
+bg "page tests in the browser" page_tests
+
 # The sanitizer build also links the fuzz targets, which run in a stage of their own.
 sanitize_build() {
   wait_installed clang
@@ -327,6 +367,8 @@ timed "windows package" windows_package
 
 join "sanitize tests"
 join "VS Code extension"
+join "web module tests"
+join "page tests in the browser"
 end_wine
 
 echo "== stage times (seconds since the start; background stages ran beside the others)"

@@ -83,8 +83,7 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::string name = utf8Of(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !isNewFileOf(name, base)) {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isNewFileOf(name, base)) {
       continue;
     }
     HANDLE file = CreateFileW(filePath(directory + name).c_str(), GENERIC_READ | DELETE,
@@ -123,8 +122,7 @@ std::vector<std::string> leftOldFiles(const std::string& directory, const std::s
   if (search == INVALID_HANDLE_VALUE) return {};
   do {
     const std::string name = utf8Of(entry.cFileName);
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        !isOldFileOf(name, base)) {
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isOldFileOf(name, base)) {
       continue;
     }
     ULARGE_INTEGER written;
@@ -345,6 +343,55 @@ void letGoOfReplacementTurn() {
   letGoOfTurn();
 }
 
+namespace {
+
+// The file a replacement of name rebuilds (target, its attributes, or missing) and the checks it
+// must pass: a file, not a directory or device, and not read-only.
+std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD& attributes,
+                            bool& missing) {
+  target = name;
+  missing = false;
+  // By its name first: the system may not say what a device is (a console, a printer).
+  if (namesDevice(name)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  attributes = GetFileAttributesW(filePath(target).c_str());
+  missing = attributes == INVALID_FILE_ATTRIBUTES;
+  if (missing) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return failedCall(error);
+    return 0;
+  }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    target = finalPath(target);
+    attributes = GetFileAttributesW(filePath(target).c_str());
+  } else {
+    // The exact name wins over another spelling beside it (a case-sensitive folder).
+    std::string resolved;
+    if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+    target = resolved;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t Host::checkReplacement(const std::string& name) {
+  std::string target;
+  DWORD attributes = 0;
+  bool missing = false;
+  return examineTarget(name, target, attributes, missing);
+}
+
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
   releaseReplacement(replacement);
   const std::string waitingLine = replacement.waitingLine;
@@ -356,32 +403,9 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   takeTurn(name, waitingLine);
   putBackLeftOldFile(name, replacement);
   std::string& target = replacement.target;
-  target = name;
-  DWORD attributes = GetFileAttributesW(filePath(target).c_str());
-  const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
-  if (missing) {
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND) return failedCall(error);
-  } else {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      target = finalPath(target);
-      attributes = GetFileAttributesW(filePath(target).c_str());
-    } else {
-      // The exact name wins over another spelling beside it (a case-sensitive folder).
-      std::string resolved;
-      if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
-      target = resolved;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return refuse(errorNumber::accessDenied, "the file is read-only");
-    }
-  }
+  DWORD attributes = 0;
+  bool missing = false;
+  if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
   // A name of its own behind the file's name: no tool takes it for the file.
   const std::size_t separator = target.find_last_of("\\/");
   const std::string base = separator == std::string::npos ? target : target.substr(separator + 1);
