@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "host/failure_text.h"
-#include "host/host.h"
 #include "host/new_file_names.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -466,7 +466,7 @@ std::uint16_t followReplacedTarget(Host& host, HostReplacement& replacement) {
 
 }  // namespace
 
-void Host::releaseReplacement(HostReplacement& replacement) {
+void SystemHost::releaseReplacement(HostReplacement& replacement) {
   if (replacement.handle == temporaryFileDescriptor) temporaryFileDescriptor = -1;
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
@@ -474,7 +474,7 @@ void Host::releaseReplacement(HostReplacement& replacement) {
   replacement.original = noHostHandle;
 }
 
-std::uint16_t Host::checkReplacement(const std::string& name) {
+std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   std::string target;
   struct stat info {};
   bool missing = false;
@@ -585,7 +585,7 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
 
 }  // namespace
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   // Runs that rebuild the same file at once put their files in its place one after another: a
   // run that saw the file before another's took its name looks again, a few times at most.
   for (int attempt = 0;; ++attempt) {
@@ -595,7 +595,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   }
 }
 
-std::uint16_t Host::replace(HostReplacement& replacement) {
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
   replacement.placed = false;
   if (!replacement.inPlace) {
     int result;
@@ -626,8 +626,54 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
   return 0;
 }
 
-std::uint16_t Host::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   // No failure text here: this runs inside stop handlers, where nothing may allocate.
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
+  return 0;
+}
+
+std::uint16_t SystemHost::keepBackup(const std::string& name, const std::string& backup) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  int from;
+  do {
+    from = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (from < 0 && errno == EINTR);
+  if (from < 0) return failedCall(errno, HostStep::open);
+  struct stat info {};
+  if (fstat(from, &info) != 0) {
+    int error = errno;
+    ::close(from);
+    return failedCall(error, HostStep::size);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(from);
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+  }
+  std::string created;
+  int to = -1;
+  bool refused = false;
+  int error = createNewFile(directoryPart(backup), basePart(backup), 0600, created, to, refused);
+  if (error != 0) {
+    ::close(from);
+    return failedCall(error, HostStep::create);
+  }
+  HostStep step = HostStep::write;
+  error = copyWhole(from, to, info.st_size, step);
+  ::close(from);
+  if (error == 0) {
+    // The owner first, since a change of owner clears the set-user and set-group bits; a copy
+    // that cannot have the owner's name is for its maker's eyes alone.
+    const bool owned = fchown(to, info.st_uid, info.st_gid) == 0 || alreadyHas(to, info, true);
+    const mode_t mode = owned ? info.st_mode & 07777 : info.st_mode & 0700;
+    if (fchmod(to, mode) != 0 && !alreadyHas(to, info, false) && owned) error = errno;
+  }
+  if (error == 0 && rename(created.c_str(), backup.c_str()) != 0) {
+    error = errno;
+    step = HostStep::create;
+  }
+  if (error != 0) unlink(created.c_str());
+  ::close(to);
+  if (error != 0) return failedCall(error, step);
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "host/failure_text.h"
-#include "host/host.h"
 #include "host/new_file_names.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 ReplacementCalls replacementCalls{CreateFileW, ReplaceFileW, MoveFileExW,  DeleteFileW,
@@ -333,7 +333,7 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 // The new file is closed before ReplaceFileW takes it; only the file a copy in place goes into is
 // held.
-void Host::releaseReplacement(HostReplacement& replacement) {
+void SystemHost::releaseReplacement(HostReplacement& replacement) {
   if (replacement.original != noHostHandle) CloseHandle(handleOf(replacement.original));
   replacement.original = noHostHandle;
   letGoOfTurn();
@@ -385,14 +385,14 @@ std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD&
 
 }  // namespace
 
-std::uint16_t Host::checkReplacement(const std::string& name) {
+std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   std::string target;
   DWORD attributes = 0;
   bool missing = false;
   return examineTarget(name, target, attributes, missing);
 }
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   releaseReplacement(replacement);
   const std::string waitingLine = replacement.waitingLine;
   replacement = HostReplacement{};
@@ -454,7 +454,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return failedCall(ERROR_FILE_EXISTS);
 }
 
-std::uint16_t Host::flush(HostHandle handle) {
+std::uint16_t SystemHost::flush(HostHandle handle) {
   if (!replacementCalls.flushFile(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
@@ -464,7 +464,7 @@ std::uint16_t Host::flush(HostHandle handle) {
 // The old file is kept under a name of its own until the new one is in its place, so that no
 // failure on the way loses it: whatever ReplaceFileW has done before it failed, the old file is
 // put back under its name, and where even that fails it is named in backup.
-std::uint16_t Host::replace(HostReplacement& replacement) {
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
   if (replacement.inPlace) return copyInPlace(replacement);
   const std::wstring from = filePath(replacement.created);
   const std::wstring to = filePath(replacement.target);
@@ -514,12 +514,12 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
 
 // The stop handlers of this host run on a thread of their own (a console event) or on the
 // faulting thread outside any signal, so the conversion of the name may allocate.
-std::uint16_t Host::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   if (!DeleteFileW(filePath(path).c_str())) return dosErrorOf(GetLastError());
   return 0;
 }
 
-std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   // A device is never a file that a tool has open.
   if (namesDevice(path)) return 0;
@@ -546,7 +546,7 @@ std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& s
 // Windows locks keep every other handle out of the bytes they cover. The lock is therefore
 // taken on one byte far behind the end of any data file: it keeps out another taker of the
 // lock, and never a reader or writer of the records.
-std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLine) {
   OVERLAPPED at{};
   at.Offset = 0;
   at.OffsetHigh = 0x40000000;  // byte 2^62
@@ -575,7 +575,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
 }
 
 // Opened sharing everything, so that only a holder that shares no reading keeps the read out.
-std::uint16_t Host::replacedFileSize(const std::string& name, std::int64_t& size) {
+std::uint16_t SystemHost::replacedFileSize(const std::string& name, std::int64_t& size) {
   size = -1;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
@@ -601,5 +601,27 @@ std::uint16_t Host::replacedFileSize(const std::string& name, std::int64_t& size
   CloseHandle(file);
   if (!known) return failedCall(error);
   size = bytes.QuadPart;
+  return 0;
+}
+
+// The copy takes the file's attributes and security from the system's copy; it is made under a
+// name of its own and then put in the backup's place, so that an older backup stays whole until
+// then.
+std::uint16_t SystemHost::keepBackup(const std::string& name, const std::string& backup) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  const std::size_t separator = backup.find_last_of("\\/");
+  const std::string base = separator == std::string::npos ? backup : backup.substr(separator + 1);
+  const std::wstring copy =
+      filePath(directoryPart(backup) + "." + base + "." + freshTag() + ".new");
+  if (!CopyFileW(filePath(path).c_str(), copy.c_str(), TRUE)) {
+    return failOnFile(GetLastError(), path);
+  }
+  if (!MoveFileExW(copy.c_str(), filePath(backup).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    DeleteFileW(copy.c_str());
+    return failOnFile(error, backup);
+  }
   return 0;
 }

@@ -60,7 +60,8 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
       // The file rebuilt holds something else before.
       writeFile(dir / "npc.dat", readFile(alone / "npc.dat"));
       writeFile(dir / "dumped.txt", "the old text\r\n");
-      writeFile(dir / tool.rebuilt, std::string(2186, 'o'));
+      if (tool.path == std::string(NPCMAKE_PATH))
+        writeFile(dir / "npc.dat", std::string(2186, 'o'));
       std::vector<std::string> entries{"dumped.txt", "npc.dat", "npc.txt"};
       if (tool.linked) {
         std::filesystem::create_hard_link(dir / tool.rebuilt, dir / "link.dat");
@@ -96,6 +97,13 @@ TEST(RunsAtOnce, EightRunsAtOnceTakeTurnsAndLeaveAWholeFile) {
       }
       if (readFile(dir / tool.rebuilt) != whole) ++broken;
       if (tool.linked && readFile(dir / "link.dat") != whole) ++broken;
+      // A dump into dumped.txt keeps what it replaces as dumped.txt~: the old text, or the whole
+      // dump of a run before.
+      if (tool.path == std::string(NPCDUMP_PATH)) {
+        entries.insert(entries.begin() + 1, "dumped.txt~");
+        const std::string kept = readFile(dir / "dumped.txt~");
+        if (kept != whole && kept != "the old text\r\n") ++broken;
+      }
       EXPECT_EQ(directoryEntries(dir.path()), entries) << "round " << round;
     }
     EXPECT_EQ(broken, 0);

@@ -37,7 +37,7 @@ mv NPC.DAT NPC.TXT.keep
 printf 'the other text\r\n' >NPC.TXT
 for run in 1 2; do
   status=0
-  timeout 60 wine "$npcdump" -o npc.txt >out.log 2>err.log </dev/null || status=$?
+  timeout 60 wine "$npcdump" --no-backup -o npc.txt >out.log 2>err.log </dev/null || status=$?
   [ "$status" = 0 ] || fail "npcdump -o npc.txt run $run ended with $status: $(cat err.log)"
   grep -q '^#@Bob' npc.txt || fail "npc.txt is not the dump"
   [ "$(cat NPC.TXT)" = $'the other text\r' ] || fail "NPC.TXT was changed"
@@ -49,7 +49,8 @@ printf 'the other text\r\n' >WEP.TXT
 printf 'the old text\r\n' >wep.txt
 for run in 1 2; do
   status=0
-  timeout 60 wine "$wepdump" --data wepshop.dat -o wep.txt >out.log 2>err.log </dev/null || status=$?
+  timeout 60 wine "$wepdump" --no-backup --data wepshop.dat -o wep.txt >out.log 2>err.log \
+    </dev/null || status=$?
   [ "$status" = 0 ] || [ "$status" = 1 ] || fail "wepdump -o wep.txt run $run ended with $status: $(cat err.log)"
   [ "$(cat wep.txt)" != $'the old text\r' ] || fail "wep.txt is not the dump"
   [ "$(cat WEP.TXT)" = $'the other text\r' ] || fail "WEP.TXT was changed"
