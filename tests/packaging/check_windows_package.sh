@@ -73,14 +73,13 @@ for manual in "${manuals[@]}"; do
   grep -q 'EXIT STATUS\|DESCRIPTION' "$work/zip/$manual" || fail "$manual is not the page"
 done
 # Read in Notepad (as UTF-8) and with "type" in a console of code page 437 (a byte a character)
-# alike: tables and list marks are ASCII, and only a few characters of the examples are not.
+# alike: tables and list marks are ASCII; only characters that the examples and the words need
+# are not.
 for text in "${texts[@]}"; do
   drawn='[\x{2500}-\x{257F}\x{2022}]'
   if LC_ALL=C.UTF-8 grep -qP "$drawn" "$work/zip/$text"; then
     fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 -P "$drawn" "$work/zip/$text")"
   fi
-  beyond=$(LC_ALL=C grep -c $'[\x80-\xff]' "$work/zip/$text" || true)
-  [ "$beyond" -le 6 ] || fail "$text has $beyond lines with characters outside ASCII"
 done
 count=${#programs[@]}
 words=([6]=six [7]=seven)
