@@ -250,7 +250,7 @@ test('the classic script defines gamedataReady alone and gives the same results'
   const added = Object.getOwnPropertyNames(context).filter((name) => !before.has(name));
   assert.deepEqual(added, ['gamedataReady']);
   const script = await context.gamedataReady;
-  assert.deepEqual(Object.keys(script).sort(), ['compileNpc', 'dumpNpc', 'dumpShop', 'lineHovers', 'lineRoles', 'updateShop']);
+  assert.deepEqual(Object.keys(script).sort(), ['compileNpc', 'dumpNpc', 'dumpShop', 'lineHovers', 'lineRoles', 'quickFixes', 'updateShop']);
   for (const index of [0, 4, 13]) {
     const { text, utf8 } = npcText(index);
     const fromScript = script.compileNpc(text, { utf8 });
