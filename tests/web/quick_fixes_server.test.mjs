@@ -1,7 +1,7 @@
 // The quick fixes of the web module against the language server itself: over texts with one
 // mistake each (every count of every kind one too high and one too low, on both sides of its
 // limit, with empty lines and comments between the blocks; names, keywords and item names one
-// character too long), quickFixes gives the code actions gamedata-ls offers on the whole text,
+// character too long, in code page 437 and in UTF-8), quickFixes gives the code actions gamedata-ls offers on the whole text,
 // each answers a finding of the run, and each applied leaves a text the run finds nothing in:
 // the text before the mistake.
 //
@@ -55,7 +55,18 @@ function npcLines(names = npcs.map((npc) => npc.name), keyword = (at) => words[a
   return { lines, counts };
 }
 
-const textOf = (lines, end) => new Uint8Array(Buffer.from(lines.join(end) + end, 'latin1'));
+const textOf = (lines, end) => lines.join(end) + end;
+
+// A text's characters as its bytes: UTF-8, or code page 437, of which the texts here use the
+// characters below 128 and these.
+const codePage = new Map([['ü', 0x81], ['é', 0x82], ['ä', 0x84], ['ö', 0x94]]);
+const bytesOf = (string, utf8) => new Uint8Array(utf8
+  ? Buffer.from(string, 'utf8')
+  : [...string].map((c) => (c.charCodeAt(0) < 128 ? c.charCodeAt(0) : codePage.get(c))));
+const textOfBytes = (bytes, utf8) => utf8
+  ? Buffer.from(bytes).toString('utf8')
+  : [...bytes].map((b) => (b < 128 ? String.fromCharCode(b)
+                                   : [...codePage].find(([, byte]) => byte === b)[0])).join('');
 
 // Each case: the right text, and the text with its mistake.
 function cases() {
@@ -77,15 +88,22 @@ function cases() {
       });
     }
   });
-  // A name of 16 characters and a keyword of 16: one more than is stored.
-  const longName = npcLines(npcs.map((npc, n) => (n === 1 ? 'Rowan Hale Smith' : npc.name)));
-  const cutName = npcLines(npcs.map((npc, n) => (n === 1 ? 'Rowan Hale Smit' : npc.name)));
-  all.push({ kind: 'npc', what: 'a name of 16 characters', right: textOf(cutName.lines, '\n'),
-             wrong: textOf(longName.lines, '\n') });
-  const longKeyword = npcLines(undefined, (k, n) => (n === 0 && k === 1 ? 'breadandbutterxy' : words[k]));
-  const cutKeyword = npcLines(undefined, (k, n) => (n === 0 && k === 1 ? 'breadandbutterx' : words[k]));
-  all.push({ kind: 'npc', what: 'a keyword of 16 characters', right: textOf(cutKeyword.lines, '\r\n'),
-             wrong: textOf(longKeyword.lines, '\r\n') });
+  // A name of 16 characters and a keyword of 16: one more than is stored; in code page 437 and
+  // in UTF-8, where a character above 127 is two bytes, the same 15 characters are kept.
+  for (const utf8 of [false, true]) {
+    for (const [name, kept] of [['Rowan Hale Smith', 'Rowan Hale Smit'], ['Röwan Hälé Smith', 'Röwan Hälé Smit']]) {
+      const longName = npcLines(npcs.map((npc, n) => (n === 1 ? name : npc.name)));
+      const cutName = npcLines(npcs.map((npc, n) => (n === 1 ? kept : npc.name)));
+      all.push({ kind: 'npc', utf8, what: `the name "${name}"${utf8 ? ' in UTF-8' : ''}`,
+                 right: textOf(cutName.lines, '\n'), wrong: textOf(longName.lines, '\n') });
+    }
+    for (const [word, kept] of [['breadandbutterxy', 'breadandbutterx'], ['brüadandbuttérxy', 'brüadandbuttérx']]) {
+      const longKeyword = npcLines(undefined, (k, n) => (n === 0 && k === 1 ? word : words[k]));
+      const cutKeyword = npcLines(undefined, (k, n) => (n === 0 && k === 1 ? kept : words[k]));
+      all.push({ kind: 'npc', utf8, what: `the keyword "${word}"${utf8 ? ' in UTF-8' : ''}`,
+                 right: textOf(cutKeyword.lines, '\r\n'), wrong: textOf(longKeyword.lines, '\r\n') });
+    }
+  }
   // An item name of 256 characters, one more than is stored, in each shop: the server offers no
   // fix in a shop text, and neither does the module.
   for (const kind of ['wep', 'arm']) {
@@ -100,19 +118,20 @@ function cases() {
     all.push({ kind, what: `a ${kind} item name of 256 characters`, right: shop('x'.repeat(255)),
                wrong: shop('x'.repeat(256)), unfixed: true });
   }
-  return all;
+  return all.map((one) => ({ utf8: false, ...one }));
 }
 
 // The run's findings on a text, by the module.
-function findingsOf(kind, text) {
+function findingsOf(kind, text, utf8) {
   return kind === 'npc'
-    ? gamedata.compileNpc(text).findings
-    : gamedata.updateShop(kind, text, new Uint8Array(3 * (kind === 'wep' ? 6916 : 6889))).findings;
+    ? gamedata.compileNpc(text, { utf8 }).findings
+    : gamedata.updateShop(kind, text, new Uint8Array(3 * (kind === 'wep' ? 6916 : 6889)), { utf8 })
+      .findings;
 }
 
 // The text with fix applied: each edit rewrites a whole line of the reader's.
-function applied(text, fix) {
-  const string = Buffer.from(text).toString('latin1');
+function applied(text, fix, utf8) {
+  const string = textOfBytes(text, utf8);
   const end = string.includes('\r\n') ? '\r\n' : '\n';
   const lines = string.split(end);
   for (const edit of fix.edits) {
@@ -121,81 +140,89 @@ function applied(text, fix) {
     assert.equal(edit.endColumn, lines[edit.line - 1].length + 1, 'the edit takes the whole line');
     lines[edit.line - 1] = edit.newText;
   }
-  return new Uint8Array(Buffer.from(lines.join(end), 'latin1'));
+  return bytesOf(lines.join(end), utf8);
 }
 
 test('quickFixes are the code actions of the language server, and each one mends its text', async () => {
   const all = cases();
   // 5 Huh counts, 5 keyword counts and 9 line counts, each one up and one down (0 down to -1, the
-  // limit up to one above it); and the four cuts.
-  assert.equal(all.length, 42, `${all.length} cases`);
-  const session = serverSession(join(programs, 'editors/gamedata-ls/gamedata-ls'));
-  await session.request('initialize', { processId: null, rootUri: null, capabilities: {} });
-  session.notify('initialized', {});
+  // limit up to one above it); eight cuts of a name or a keyword, in code page 437 and in UTF-8;
+  // and an item name in each shop.
+  assert.equal(all.length, 48, `${all.length} cases`);
   let fixesCompared = 0;
   let mended = 0;
   let unfound = 0;
-  try {
-  for (const [at, { kind, what, right, wrong, unfixed }] of all.entries()) {
-    assert.deepEqual(findingsOf(kind, right), [], `${what}: the right text has no finding`);
-    const findings = findingsOf(kind, wrong);
-    const uri = `file:///game${at}/${kind}.txt`;
-    const string = Buffer.from(wrong).toString('latin1');
-    session.notify('textDocument/didOpen', {
-      textDocument: { uri, languageId: 'plaintext', version: 1, text: string },
+  // A session for each reading of the texts, as the server's setting utf8 has it.
+  for (const utf8 of [false, true]) {
+    const session = serverSession(join(programs, 'editors/gamedata-ls/gamedata-ls'));
+    await session.request('initialize', {
+      processId: null, rootUri: null, capabilities: {}, initializationOptions: { utf8 },
     });
-    const lineCount = string.split(/\r\n|\n/).length;
-    const actions = (await session.request('textDocument/codeAction', {
-      textDocument: { uri },
-      range: { start: { line: 0, character: 0 }, end: { line: lineCount, character: 0 } },
-      context: { diagnostics: [] },
-    })).result;
-    session.notify('textDocument/didClose', { textDocument: { uri } });
+    session.notify('initialized', {});
+    try {
+      for (const [at, { kind, what, right: rightText, wrong: string, unfixed, ...one }] of all.entries()) {
+        if (one.utf8 !== utf8) continue;
+        const right = bytesOf(rightText, utf8);
+        const wrong = bytesOf(string, utf8);
+        assert.deepEqual(findingsOf(kind, right, utf8), [], `${what}: the right text has no finding`);
+        const findings = findingsOf(kind, wrong, utf8);
+        const uri = `file:///game${at}/${kind}.txt`;
+        session.notify('textDocument/didOpen', {
+          textDocument: { uri, languageId: 'plaintext', version: 1, text: string },
+        });
+        const lineCount = string.split(/\r\n|\n/).length;
+        const actions = (await session.request('textDocument/codeAction', {
+          textDocument: { uri },
+          range: { start: { line: 0, character: 0 }, end: { line: lineCount, character: 0 } },
+          context: { diagnostics: [] },
+        })).result;
+        session.notify('textDocument/didClose', { textDocument: { uri } });
 
-    const fixes = gamedata.quickFixes(kind, wrong);
-    // A count one too high that takes in the empty line behind its block reads a text without a
-    // fault: no finding, and nothing to fix.
-    if (findings.length === 0 || unfixed) {
-      assert.equal(findings.length === 0, !unfixed, `${what}: findings`);
-      assert.deepEqual(fixes, [], `${what}: no fix`);
-      assert.deepEqual(actions, [], `${what}: no code action`);
-      if (!unfixed) ++unfound;
-      continue;
+        const fixes = gamedata.quickFixes(kind, wrong, { utf8 });
+        // A count one too high that takes in the empty line behind its block reads a text without a
+        // fault: no finding, and nothing to fix.
+        if (findings.length === 0 || unfixed) {
+          assert.equal(findings.length === 0, !unfixed, `${what}: findings`);
+          assert.deepEqual(fixes, [], `${what}: no fix`);
+          assert.deepEqual(actions, [], `${what}: no code action`);
+          if (!unfixed) ++unfound;
+          continue;
+        }
+        assert.ok(fixes.length > 0, `${what}: a fix is offered`);
+        // The server offers a fix once however many findings it answers.
+        const once = fixes.filter((fix, i) => fixes.findIndex((other) =>
+          other.edits[0].line === fix.edits[0].line && other.edits[0].newText === fix.edits[0].newText) === i);
+        assert.deepEqual(
+          once.map((fix) => ({
+            title: fix.title,
+            kind: 'quickfix',
+            isPreferred: fix.preferred,
+            edit: { changes: { [uri]: fix.edits.map((edit) => ({
+              range: { start: { line: edit.line - 1, character: edit.column - 1 },
+                       end: { line: edit.endLine - 1, character: edit.endColumn - 1 } },
+              newText: edit.newText,
+            })) } },
+          })),
+          actions, `${what}: the server's fixes`);
+        fixesCompared += once.length;
+        let givesBack = 0;
+        for (const fix of fixes) {
+          assert.ok(findings.some((f) => f.line === fix.finding.line && f.code === fix.finding.code),
+                    `${what}: "${fix.title}" answers a finding of the run`);
+          const mendedText = applied(wrong, fix, utf8);
+          assert.deepEqual(findingsOf(kind, mendedText, utf8), [], `${what}: "${fix.title}" leaves no finding`);
+          if (Buffer.from(mendedText).equals(Buffer.from(right))) ++givesBack;
+        }
+        assert.ok(givesBack > 0, `${what}: a fix gives back the right text`);
+        mended += 1;
+      }
+    } finally {
+      await session.end();
     }
-    assert.ok(fixes.length > 0, `${what}: a fix is offered`);
-    // The server offers a fix once however many findings it answers.
-    const once = fixes.filter((fix, i) => fixes.findIndex((other) =>
-      other.edits[0].line === fix.edits[0].line && other.edits[0].newText === fix.edits[0].newText) === i);
-    assert.deepEqual(
-      once.map((fix) => ({
-        title: fix.title,
-        kind: 'quickfix',
-        isPreferred: fix.preferred,
-        edit: { changes: { [uri]: fix.edits.map((edit) => ({
-          range: { start: { line: edit.line - 1, character: edit.column - 1 },
-                   end: { line: edit.endLine - 1, character: edit.endColumn - 1 } },
-          newText: edit.newText,
-        })) } },
-      })),
-      actions, `${what}: the server's fixes`);
-    fixesCompared += once.length;
-    let givesBack = 0;
-    for (const fix of fixes) {
-      assert.ok(findings.some((f) => f.line === fix.finding.line && f.code === fix.finding.code),
-                `${what}: "${fix.title}" answers a finding of the run`);
-      const mendedText = applied(wrong, fix);
-      assert.deepEqual(findingsOf(kind, mendedText), [], `${what}: "${fix.title}" leaves no finding`);
-      if (Buffer.from(mendedText).equals(Buffer.from(right))) ++givesBack;
-    }
-    assert.ok(givesBack > 0, `${what}: a fix gives back the right text`);
-    mended += 1;
-  }
-  } finally {
-    await session.end();
   }
   console.log(`quick fixes: ${all.length} texts, ${mended} mended by ${fixesCompared} fixes the ` +
               `same as the server's, ${unfound} with no finding`);
-  assert.ok(mended >= 34, `${mended} texts mended`);
+  assert.ok(mended >= 44, `${mended} texts mended`);
 });
 
 test('quickFixes has nothing to offer on a right text, and takes the kinds of text alone', () => {
