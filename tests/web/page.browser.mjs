@@ -697,6 +697,28 @@ test('a UTF-8 text read as UTF-8 compiles as npcmake --utf8 does', async () => {
   await settle();
 });
 
+test('the fix of a keyword cut in a UTF-8 text keeps its first 15 characters, from the keyboard', async () => {
+  const text = Buffer.from('#@Zoë\r\n0\r\n1\r\nbrüadandbuttérxy\r\n1\r\nGrüß Gott.\r\nEOF\r\n', 'utf8');
+  await open({ name: 'npc.txt', bytes: text });
+  await page.locator('input[value=utf8]').check();
+  await settle();
+  const tool = npcmake(text, { utf8: true });
+  assert.deepEqual((await shown()).findings, tool.findings);
+  assert.deepEqual(tool.findings.map((f) => [f.line, f.code]), [[4, 'cut-text']]);
+  const fix = page.locator('#findings-list button.fix');
+  assert.deepEqual(await fix.allTextContents(), ['Cut the keyword to its 15 characters']);
+  await screenshot('utf8-keyword-cut');
+  await fix.focus();
+  await page.keyboard.press('Enter');
+  await settle();
+  const line = await page.evaluate(() => window.gamedataPage.view.state.doc.line(4).text);
+  assert.equal(line, 'brüadandbuttérx');
+  assert.deepEqual((await shown()).findings, []);
+  await screenshot('utf8-keyword-fixed');
+  await page.locator('input[value=cp437]').check();
+  await settle();
+});
+
 test('the texts are kept in the browser, and closing with unsaved changes asks first', async () => {
   await open({ name: 'npc.txt', bytes: annaText });
   await retypeLine(2, '1');

@@ -1,9 +1,9 @@
 // The quick fixes of the web module against the language server itself: over texts with one
 // mistake each (every count of every kind one too high and one too low, on both sides of its
 // limit, with empty lines and comments between the blocks; names, keywords and item names one
-// character too long, in code page 437 and in UTF-8), quickFixes gives the code actions gamedata-ls offers on the whole text,
-// each answers a finding of the run, and each applied leaves a text the run finds nothing in:
-// the text before the mistake.
+// character too long, in code page 437 and in UTF-8), quickFixes gives the code actions
+// gamedata-ls offers on the whole text, each answers a finding of the run, and each applied
+// leaves a text the run finds nothing in: the text before the mistake.
 //
 //   GAMEDATA_WEB_SITE=build/web/site GAMEDATA_PROGRAMS=build/release node --test tests/web/
 
