@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# run.sh VSIX NPCMAKE OUTPUT_DIR
+# The extension in a real VS Code: installs code-server and playwright-core (tests/vscode/
+# install.sh, kept in OUTPUT_DIR/tools between runs), installs VSIX into a fresh profile,
+# opens a copy of the example game directory, and drives the editor through Chromium
+# (vscode_test.js). NPCMAKE is run on what the editor saved. Screenshots of each state are left in
+# OUTPUT_DIR/screenshots; nothing else is written outside a temporary directory, which is removed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+vsix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+npcmake=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+mkdir -p "$3"
+out=$(cd "$3" && pwd)
+browser=${CHROMIUM:-/usr/bin/chromium}
+[ -x "$browser" ] || { echo "vscode: no chromium at $browser"; exit 1; }
+bash "$here/install.sh" "$out/tools" >"$out/install.log" 2>&1 || { cat "$out/install.log"; exit 1; }
+tools="$out/tools/node_modules"
+code_server="$tools/code-server/out/node/entry.js"
+
+work=$(mktemp -d)
+server_pid=""
+finish() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap finish EXIT
+# code-server and Chromium write their configuration, caches and profiles here, not in HOME.
+mkdir -p "$work/config" "$work/data" "$work/cache" "$work/state" "$work/tmp" "$work/home"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp" HOME="$work/home"
+profile="$work/profile"
+extensions="$work/extensions"
+mkdir -p "$profile/User" "$extensions"
+# A user who never changed a setting, with what keeps the editor offline and quiet.
+cat >"$profile/User/settings.json" <<'SETTINGS'
+{
+  "telemetry.telemetryLevel": "off",
+  "update.mode": "none",
+  "extensions.autoUpdate": false,
+  "extensions.autoCheckUpdates": false,
+  "workbench.enableExperiments": false,
+  "workbench.startupEditor": "none",
+  "workbench.tips.enabled": false,
+  "workbench.welcomePage.walkthroughs.openOnInstall": false,
+  "security.workspace.trust.enabled": false,
+  "editor.inlayHints.enabled": "on",
+  "editor.hover.delay": 100,
+  "chat.disableAIFeatures": true,
+  "git.enabled": false
+}
+SETTINGS
+node "$code_server" --user-data-dir "$profile" --extensions-dir "$extensions" \
+  --install-extension "$vsix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+
+# The game directory: the examples, a text with code page 437 bytes above 127 and one with
+# LF-only lines, each in a directory of its own.
+game="$work/game"
+cp -r "$source_dir/examples" "$game"
+mkdir "$game/accents" "$game/unix"
+printf '%s\r\n' 'Accents' '' '#@Old M'$'\x82''rta' '1' 'Eh? '$'\xc9\xcd\xbb' '1' 'well' '1' \
+  'The well is deep, dearie. '$'\x9c''1 a bucket.' '' '#@P'$'\x82''ll the Fish'$'\x82''r' '0' '0' \
+  '' 'EOF' >"$game/accents/npc.txt"
+printf '%s\n' '#@Rowan Hale' '1' 'Hm?' '1' 'job' '1' 'I shoe horses.' 'EOF' >"$game/unix/npc.txt"
+
+port=$(node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')
+node "$code_server" --bind-addr "127.0.0.1:$port" --auth none --disable-telemetry \
+  --disable-update-check --disable-workspace-trust --disable-getting-started-override \
+  --user-data-dir "$profile" --extensions-dir "$extensions" "$game" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 1 100); do
+  if node -e 'require("http").get(process.argv[1],(r)=>process.exit(r.statusCode===200?0:1)).on("error",()=>process.exit(1))' \
+    "http://127.0.0.1:$port/healthz"; then
+    break
+  fi
+  sleep 0.2
+done
+rm -rf "$out/screenshots"
+mkdir -p "$out/screenshots"
+status=0
+NODE_PATH="$tools" node "$here/vscode_test.js" "http://127.0.0.1:$port" "$game" "$npcmake" \
+  "$out/screenshots" "$browser" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "== code-server's log"
+  tail -n 40 "$work/server.log"
+  find "$profile/logs" -name '*.log' -path '*exthost*' -exec tail -n 40 {} + 2>/dev/null || true
+fi
+exit "$status"

@@ -1,0 +1,363 @@
+// vscode_test.js URL GAME NPCMAKE SCREENSHOTS CHROMIUM
+// Drives the VS Code served at URL (run.sh starts it on the game directory GAME) through
+// Chromium as a user does, with the keyboard and the mouse, and checks what the page shows: the
+// Problems panel's entries and their lines after a mistake typed into npc.txt and a line added
+// above it, the squiggle, a hover, the inlay hints, the outline, a quick fix taken from the light
+// bulb and saved, NPCMAKE on the saved file, the compile and dump commands, and the bytes the
+// editor saves of a code page 437 text and of a CR LF and an LF-only one. Prints the time from a
+// keystroke to the Problems panel's change (its median over several edits). Each state's
+// screenshot is SCREENSHOTS/NN-state.png.
+'use strict';
+const { chromium } = require('playwright-core');
+const childProcess = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+const [url, game, npcmake, shots, browserPath] = process.argv.slice(2);
+const failures = [];
+let page;
+let shotNumber = 0;
+
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failures.push(what);
+}
+
+async function shot(state) {
+  shotNumber += 1;
+  const name = `${String(shotNumber).padStart(2, '0')}-${state}.png`;
+  await page.screenshot({ path: path.join(shots, name) });
+  console.log(`screenshot: ${name}`);
+}
+
+// Waits until fn (run in the page) gives a true value; gives that value, or undefined after
+// the time limit.
+async function until(fn, arg, timeout = 15000, polling = 100) {
+  try {
+    const handle = await page.waitForFunction(fn, arg, { timeout, polling });
+    return await handle.jsonValue();
+  } catch (error) {
+    return undefined;
+  }
+}
+
+async function command(title) {
+  await page.keyboard.press('F1');
+  await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
+  await page.keyboard.type(title);
+  await page.waitForTimeout(400);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(400);
+}
+
+async function openFile(relative) {
+  await page.keyboard.press('Control+P');
+  await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
+  await page.keyboard.type(relative);
+  await page.waitForTimeout(600);
+  await page.keyboard.press('Enter');
+  await until(
+    (name) => {
+      const tab = document.querySelector('.tabs-container .tab.active');
+      return tab && tab.getAttribute('aria-label').startsWith(name);
+    },
+    path.basename(relative),
+  );
+  await page.waitForTimeout(500);
+}
+
+async function goToLine(line) {
+  await page.keyboard.press('Control+G');
+  await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
+  await page.keyboard.type(String(line));
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(200);
+}
+
+async function showProblems() {
+  if (!(await page.locator('.markers-panel').isVisible())) {
+    await page.keyboard.press('Control+Shift+M');
+    await page.waitForSelector('.markers-panel', { state: 'visible' });
+    await page.keyboard.press('Control+1');
+  }
+}
+
+// The Problems panel's entries, as its rows say them (message, then the position).
+function problemsInPage() {
+  return [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((row) =>
+    row.getAttribute('aria-label'),
+  );
+}
+
+// The editor's visible lines, by their number, with the inlay hints in their text.
+function linesInPage() {
+  const editor = document.querySelector('.editor-instance .monaco-editor');
+  const numbers = [...editor.querySelectorAll('.margin-view-overlays .line-numbers')];
+  const lines = [...editor.querySelectorAll('.view-lines .view-line')];
+  const top = (element) => parseFloat(element.parentElement.style.top || element.style.top);
+  const byTop = new Map(lines.map((line) => [Math.round(parseFloat(line.style.top)), line.textContent]));
+  const result = {};
+  for (const number of numbers) {
+    const y = Math.round(top(number));
+    if (byTop.has(y)) result[number.textContent.trim()] = byTop.get(y).replace(/\u00a0/g, ' ');
+  }
+  return result;
+}
+
+function npcmakeCheck(directory) {
+  return childProcess.spawnSync(npcmake, ['--check'], { cwd: directory, encoding: 'latin1' });
+}
+
+function median(values) {
+  const sorted = values.slice().sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function main() {
+  const browser = await chromium.launch({ executablePath: browserPath, headless: true });
+  page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  const original = fs.readFileSync(path.join(game, 'npc.txt'));
+  await page.goto(`${url}/?folder=${encodeURIComponent(game)}`);
+  await page.waitForSelector('.monaco-workbench', { timeout: 60000 });
+  await page.waitForSelector('.explorer-folders-view .monaco-list-row', { timeout: 60000 });
+
+  // The example text, as it opens: code page 437, CR LF, the language's name, every line's role.
+  await openFile('npc.txt');
+  const status = await until(() => {
+    const text = document.querySelector('.statusbar').innerText;
+    return /NPC dialogue text/.test(text) && text;
+  });
+  check(status && /CP ?437/.test(status), `the status bar names code page 437 (${JSON.stringify(status)})`);
+  check(status && /CRLF/.test(status), 'the status bar names CR LF line ends');
+  const hinted = await until(() => {
+    const lines = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent);
+    return lines.some((l) => /^3\s*keywords$/.test(l.replace(/\u00a0/g, ' '))) && lines;
+  });
+  check(hinted, 'an inlay hint reads the keyword count line as "keywords"');
+  const lines = await page.evaluate(linesInPage);
+  for (const [line, hint] of [['7', 'Huh count'], ['8', 'Huh 1'], ['11', 'keyword 1'], ['12', "lines of 'name'"], ['13', "line 1 of 'name'"]]) {
+    check(lines[line] && lines[line].endsWith(hint), `line ${line} has the hint "${hint}" (${JSON.stringify(lines[line])})`);
+  }
+  await showProblems();
+  await page.waitForTimeout(1000);
+  check((await page.evaluate(problemsInPage)).length === 0, 'the example text has no problem');
+  await shot('opened');
+
+  // Hover on a Huh line.
+  const huhLine = page.locator('.editor-instance .view-line', { hasText: /^Eh\?\sSpeak\sup/ }).first();
+  const box = await huhLine.boundingBox();
+  await page.mouse.move(box.x + 20, box.y + box.height / 2);
+  const hover = await until(() => {
+    const widget = document.querySelector('.monaco-hover:not(.hidden) .monaco-hover-content');
+    return widget && widget.innerText.trim();
+  });
+  check(hover && /Huh\sline\s1\sof\s'Old\sMarta'/.test(hover), `the hover tells the line's role (${JSON.stringify(hover)})`);
+  await shot('hover');
+  await page.mouse.move(5, 450);
+
+  // The outline: the NPCs, their keywords folded away.
+  await command('Explorer: Focus on Outline View');
+  await page.waitForTimeout(500);
+  await page.locator('.pane-header[aria-label^="Outline"] .codicon-collapse-all, .pane-header .action-label[aria-label="Collapse All"]').first().click().catch(() => {});
+  const outline = await until(() => {
+    const rows = [...document.querySelectorAll('.outline-pane .monaco-list-row')].map((row) => row.innerText);
+    return rows.length >= 4 && rows;
+  });
+  for (const name of ['Old Marta', 'Rowan Hale', 'Silent Guard', 'Pell the Fisher']) {
+    check(outline && outline.some((row) => row.includes(name)), `the outline lists ${name}`);
+  }
+  await shot('outline');
+
+
+  // A mistake typed: the keyword count of Old Marta one too high. The compile stops at the
+  // comment between the blocks, read as a count, and names line 10 as the likely cause.
+  await page.click('.editor-instance .view-lines');
+  await goToLine(10);
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Shift+End');
+  await page.keyboard.type('4');
+  await showProblems();
+  const problems = await until(() => {
+    const rows = [...document.querySelectorAll('.markers-panel .monaco-list-row')];
+    const labels = rows.map((row) => row.getAttribute('aria-label'));
+    return labels.some((label) => /line 24/i.test(label) || / 24[,:]/.test(label)) && labels;
+  });
+  check(problems, `the Problems panel shows the error on line 24 (${JSON.stringify(problems || (await page.evaluate(problemsInPage)))})`);
+  check(problems && problems.some((label) => /count 4 of 'Old Marta' on line 10 is probably too high/.test(label)),
+    'its message names the keyword count on line 10');
+  check(await page.locator('.editor-instance .squiggly-error').count() > 0, 'a red squiggle is drawn');
+  await shot('problem');
+
+  // A line added at the top moves the error one line down; deleted, back again.
+  await page.keyboard.press('Control+Home');
+  await page.keyboard.type('A new first comment line');
+  await page.keyboard.press('Enter');
+  const moved = await until(() => [...document.querySelectorAll('.markers-panel .monaco-list-row')]
+    .map((row) => row.getAttribute('aria-label')).some((label) => /\b25\b/.test(label)));
+  check(moved, 'with a line added above, the error is on line 25');
+  await shot('line-added');
+  await page.keyboard.press('Control+Home');
+  await page.keyboard.press('Control+Shift+K');
+  const back = await until(() => [...document.querySelectorAll('.markers-panel .monaco-list-row')]
+    .map((row) => row.getAttribute('aria-label')).some((label) => /\b24\b/.test(label)));
+  check(back, 'with that line deleted again, the error is on line 24');
+
+  // Keystroke to Problems panel: the count typed wrong and right in turn, each time from the
+  // keydown to the change of the panel's rows, as the page records them.
+  await page.evaluate(() => {
+    window.gamedataKeys = [];
+    window.gamedataRows = [];
+    document.addEventListener('keydown', () => window.gamedataKeys.push(performance.now()), true);
+    const panel = document.querySelector('.markers-panel');
+    new MutationObserver(() => {
+      const count = panel.querySelectorAll('.monaco-list-row').length;
+      window.gamedataRows.push([performance.now(), count]);
+    }).observe(panel, { subtree: true, childList: true, attributes: true, characterData: true });
+  });
+  const delays = [];
+  for (let round = 0; round < 8; round += 1) {
+    const wrong = round % 2 === 1;
+    await goToLine(10);
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Shift+End');
+    await page.waitForTimeout(300);
+    await page.keyboard.type(wrong ? '4' : '3');
+    const seen = await until(
+      (wantError) => {
+        const key = window.gamedataKeys[window.gamedataKeys.length - 1];
+        const change = window.gamedataRows.find(([time, count]) => time > key && (wantError ? count > 0 : count === 0));
+        return change && change[0] - key;
+      },
+      wrong,
+      10000,
+    );
+    if (seen) delays.push(seen);
+    await page.waitForTimeout(400);
+  }
+  check(delays.length === 8, `the Problems panel followed all 8 edits (${delays.length})`);
+  if (delays.length) {
+    console.log(`keystroke to Problems panel: median ${median(delays).toFixed(0)} ms over ${delays.length} edits ` +
+      `(${delays.map((d) => d.toFixed(0)).join(', ')} ms, from the keydown to the change of the panel's rows)`);
+  }
+
+  // The quick fix, from the light bulb on the line of the error.
+  await page.click('.editor-instance .view-lines');
+  await goToLine(24);
+  const bulb = await until(() => !!document.querySelector('.editor-instance .lightBulbWidget'));
+  check(bulb, 'a light bulb is shown on the line of the error');
+  if (bulb) {
+    await page.click('.editor-instance .lightBulbWidget');
+    const actions = await until(() => {
+      const rows = [...document.querySelectorAll('.action-widget .monaco-list-row.action')];
+      return rows.length > 0 && rows.map((row) => row.innerText.trim());
+    });
+    check(actions, `the light bulb offers a fix (${JSON.stringify(actions)})`);
+    await shot('quick-fix');
+    await page.keyboard.press('Enter');
+  }
+  const cleared = await until(() => document.querySelectorAll('.markers-panel .monaco-list-row').length === 0);
+  check(cleared, 'after the fix the Problems panel is empty');
+  await page.keyboard.press('Control+S');
+  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
+  await page.waitForTimeout(500);
+  await shot('fixed-and-saved');
+  const saved = fs.readFileSync(path.join(game, 'npc.txt'));
+  const lf = saved.toString('latin1').split('\n').length - 1;
+  const crlf = saved.toString('latin1').split('\r\n').length - 1;
+  check(lf > 50 && lf === crlf, `the saved text keeps CR LF on every line (${crlf} of ${lf})`);
+  const compiled = npcmakeCheck(game);
+  check(compiled.status === 0 && compiled.stderr === '',
+    `npcmake --check on the saved text ends 0 with no finding (${compiled.status}: ${compiled.stderr.trim()})`);
+  console.log(`the fix gave back the text as it was before the mistake: ${saved.equals(original) ? 'yes' : 'no'}`);
+
+  // Compile from the editor: the table and the status in the output panel.
+  await command('Game data: Compile the text with its tool');
+  const compileOutput = await until(() => {
+    const panel = document.querySelector('.part.panel');
+    const text = panel && panel.innerText.replace(/\u00a0/g, ' ');
+    return text && /npcmake ended with \d+/.test(text) && text;
+  });
+  check(compileOutput && /npcmake ended with 0/.test(compileOutput), 'the compile command shows npcmake ending with 0');
+  check(compileOutput && /Old Marta/.test(compileOutput), 'and its table names the NPCs');
+  check(fs.existsSync(path.join(game, 'npc.dat')), 'npcmake wrote npc.dat beside the text');
+  await shot('compiled');
+
+  // Dump from the explorer's menu on npc.dat: a new editor with the text.
+  await command('File: Refresh Explorer');
+  await command('View: Show Explorer');
+  const datRow = page.locator('.explorer-folders-view .monaco-list-row', { hasText: /^npc\.dat$/ });
+  await datRow.waitFor({ timeout: 10000 }).catch(() => {});
+  if (await datRow.count()) {
+    await datRow.click({ button: 'right' });
+    const item = page.locator('.context-view .action-label', { hasText: 'Dump the data file into a new editor' });
+    await item.hover();
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Enter');
+    const dumped = await until(() => {
+      const tab = document.querySelector('.tabs-container .tab.active');
+      const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n');
+      return tab && /Untitled/.test(tab.getAttribute('aria-label')) && /#@Old Marta/.test(text) && text;
+    });
+    check(dumped, 'the dump command opens npcdump\'s text of npc.dat in a new editor');
+    await shot('dumped');
+  } else {
+    check(false, 'npc.dat is in the explorer');
+  }
+
+  // A code page 437 text: one line edited, every other byte saved as it was.
+  const accentsFile = path.join(game, 'accents', 'npc.txt');
+  const accents = fs.readFileSync(accentsFile);
+  await openFile('accents/npc.txt');
+  const accentLines = await until(() => {
+    const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n');
+    return /Old M\u00e9rta/.test(text) && text;
+  });
+  check(accentLines && /\u00c9\u00cd\u00bb/.test(accentLines) && /\u00a31/.test(accentLines),
+    'bytes above 127 show as their code page 437 characters');
+  await page.click('.editor-instance .view-lines');
+  await goToLine(9);
+  await page.keyboard.press('End');
+  await page.keyboard.type(' Hm.');
+  await page.keyboard.press('Control+S');
+  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
+  await page.waitForTimeout(500);
+  await shot('cp437-saved');
+  const accentsSaved = fs.readFileSync(accentsFile);
+  const lineStarts = (bytes) => bytes.toString('latin1').split('\r\n');
+  const before = lineStarts(accents);
+  const after = lineStarts(accentsSaved);
+  const expected = before.slice();
+  expected[8] += ' Hm.';
+  check(after.length === before.length && after.every((line, i) => line === expected[i]),
+    'the saved code page 437 text differs only by the words typed on line 9');
+  check(accentsSaved.equals(Buffer.from(expected.join('\r\n'), 'latin1')), 'byte for byte');
+  const accentProblems = await page.evaluate(problemsInPage);
+  console.log(`the code page 437 text's problems: ${JSON.stringify(accentProblems)}`);
+
+  // An LF-only text keeps its LF line ends.
+  const unixFile = path.join(game, 'unix', 'npc.txt');
+  const unix = fs.readFileSync(unixFile, 'latin1');
+  await openFile('unix/npc.txt');
+  await page.click('.editor-instance .view-lines');
+  await goToLine(3);
+  await page.keyboard.press('End');
+  await page.keyboard.type('?');
+  await page.keyboard.press('Control+S');
+  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
+  await page.waitForTimeout(500);
+  const unixSaved = fs.readFileSync(unixFile, 'latin1');
+  check(unixSaved === unix.replace('Hm?\n', 'Hm??\n'), 'the saved LF text keeps its LF line ends');
+
+  await browser.close();
+  if (failures.length) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log('all checks passed');
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
