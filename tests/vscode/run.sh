@@ -32,60 +32,71 @@ trap finish EXIT
 mkdir -p "$work/config" "$work/data" "$work/cache" "$work/state" "$work/tmp" "$work/home"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export XDG_STATE_HOME="$work/state" TMPDIR="$work/tmp" HOME="$work/home"
-profile="$work/profile"
 extensions="$work/extensions"
-mkdir -p "$profile/User" "$extensions"
-# A user who never changed a setting, with what keeps the editor offline and quiet.
-cat >"$profile/User/settings.json" <<'SETTINGS'
-{
-  "telemetry.telemetryLevel": "off",
-  "update.mode": "none",
-  "extensions.autoUpdate": false,
-  "extensions.autoCheckUpdates": false,
-  "workbench.enableExperiments": false,
-  "workbench.startupEditor": "none",
-  "workbench.tips.enabled": false,
-  "workbench.welcomePage.walkthroughs.openOnInstall": false,
-  "security.workspace.trust.enabled": false,
-  "editor.inlayHints.enabled": "on",
-  "editor.hover.delay": 100,
-  "chat.disableAIFeatures": true,
-  "git.enabled": false
-}
-SETTINGS
-node "$code_server" --user-data-dir "$profile" --extensions-dir "$extensions" \
+mkdir -p "$extensions"
+node "$code_server" --user-data-dir "$work/install-profile" --extensions-dir "$extensions" \
   --install-extension "$vsix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 
-# The game directory: the examples, a text with code page 437 bytes above 127 and one with
-# LF-only lines, each in a directory of its own.
+# The game directory: the examples, a text with code page 437 bytes above 127, one with LF-only
+# lines, one in UTF-8 and one under a name of gamedata.files, each in a directory of its own.
 game="$work/game"
 cp -r "$source_dir/examples" "$game"
-mkdir "$game/accents" "$game/unix"
-printf '%s\r\n' 'Accents' '' '#@Old M'$'\x82''rta' '1' 'Eh? '$'\xc9\xcd\xbb' '1' 'well' '1' \
+mkdir "$game/accents" "$game/unix" "$game/utf8" "$game/village"
+printf '%s\r\n' 'Accents' '' '#@Old M'$'\x82''rta' '1' 'Eh? '$'\xb0\xb1\xb2' '1' 'well' '1' \
   'The well is deep, dearie. '$'\x9c''1 a bucket.' '' '#@P'$'\x82''ll the Fish'$'\x82''r' '0' '0' \
   '' 'EOF' >"$game/accents/npc.txt"
 printf '%s\n' '#@Rowan Hale' '1' 'Hm?' '1' 'job' '1' 'I shoe horses.' 'EOF' >"$game/unix/npc.txt"
+printf '%s\r\n' '#@Old M'$'\xc3\xa9''rta' '1' 'Eh? '$'\xe2\x96\x91' '0' '' 'EOF' >"$game/utf8/npc.txt"
+printf '%s\r\n' '#@Rowan Hale' '1' 'Hm?' '0' '' 'EOF' >"$game/village/village.npc"
 
-port=$(node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')
-node "$code_server" --bind-addr "127.0.0.1:$port" --auth none --disable-telemetry \
-  --disable-update-check --disable-workspace-trust --disable-getting-started-override \
-  --user-data-dir "$profile" --extensions-dir "$extensions" "$game" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do
-  if node -e 'require("http").get(process.argv[1],(r)=>process.exit(r.statusCode===200?0:1)).on("error",()=>process.exit(1))' \
-    "http://127.0.0.1:$port/healthz"; then
-    break
+# session NAME SETTINGS: code-server on the game directory with a fresh profile whose user
+# settings are the quiet ones below and the JSON object SETTINGS, driven by vscode_test.js NAME.
+session() {
+  local name=$1 extra=$2 profile="$work/profile-$1" port status=0
+  mkdir -p "$profile/User"
+  # A user who never changed a setting, with what keeps the editor offline and quiet.
+  node -e 'const [file, extra] = process.argv.slice(1);
+    const settings = {
+      "telemetry.telemetryLevel": "off", "update.mode": "none", "extensions.autoUpdate": false,
+      "extensions.autoCheckUpdates": false, "workbench.enableExperiments": false,
+      "workbench.startupEditor": "none", "workbench.tips.enabled": false,
+      "security.workspace.trust.enabled": false, "editor.inlayHints.enabled": "on",
+      "editor.hover.delay": 100, "chat.disableAIFeatures": true, "git.enabled": false,
+      ...JSON.parse(extra) };
+    require("fs").writeFileSync(file, JSON.stringify(settings, null, 2));' \
+    "$profile/User/settings.json" "$extra"
+  port=$(node -e 'const s=require("net").createServer();s.listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')
+  node "$code_server" --bind-addr "127.0.0.1:$port" --auth none --disable-telemetry \
+    --disable-update-check --disable-workspace-trust --disable-getting-started-override \
+    --user-data-dir "$profile" --extensions-dir "$extensions" "$game" >"$work/$name.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 1 100); do
+    if node -e 'require("http").get(process.argv[1],(r)=>process.exit(r.statusCode===200?0:1)).on("error",()=>process.exit(1))' \
+      "http://127.0.0.1:$port/healthz"; then
+      break
+    fi
+    sleep 0.2
+  done
+  echo "== VS Code: $name"
+  NODE_PATH="$tools" node "$here/vscode_test.js" "$name" "http://127.0.0.1:$port" "$game" \
+    "$npcmake" "$out/screenshots" "$browser" "$profile" || status=$?
+  kill "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+  if [ "$status" -ne 0 ]; then
+    echo "== code-server's log"
+    tail -n 40 "$work/$name.log"
+    find "$profile/logs" -name '*.log' -path '*exthost*' -exec tail -n 40 {} + 2>/dev/null || true
+    failed+=("$name")
   fi
-  sleep 0.2
-done
+}
+failed=()
 rm -rf "$out/screenshots"
 mkdir -p "$out/screenshots"
-status=0
-NODE_PATH="$tools" node "$here/vscode_test.js" "http://127.0.0.1:$port" "$game" "$npcmake" \
-  "$out/screenshots" "$browser" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "== code-server's log"
-  tail -n 40 "$work/server.log"
-  find "$profile/logs" -name '*.log' -path '*exthost*' -exec tail -n 40 {} + 2>/dev/null || true
+session editing '{}'
+session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"}}'
+session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls"}'
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "vscode: failed: ${failed[*]}"
+  exit 1
 fi
-exit "$status"

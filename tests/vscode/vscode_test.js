@@ -1,22 +1,27 @@
-// vscode_test.js URL GAME NPCMAKE SCREENSHOTS CHROMIUM
-// Drives the VS Code served at URL (run.sh starts it on the game directory GAME) through
-// Chromium as a user does, with the keyboard and the mouse, and checks what the page shows: the
-// Problems panel's entries and their lines after a mistake typed into npc.txt and a line added
-// above it, the squiggle, a hover, the inlay hints, the outline, a quick fix taken from the light
-// bulb and saved, NPCMAKE on the saved file, the compile and dump commands, and the bytes the
-// editor saves of a code page 437 text and of a CR LF and an LF-only one. Prints the time from a
-// keystroke to the Problems panel's change (its median over several edits). Each state's
-// screenshot is SCREENSHOTS/NN-state.png.
+// vscode_test.js SESSION URL GAME NPCMAKE SCREENSHOTS CHROMIUM PROFILE
+// Drives the VS Code served at URL (run.sh starts it on the game directory GAME with the user
+// settings of SESSION in PROFILE) through Chromium as a user does, with the keyboard and the
+// mouse, and checks what the page shows. SESSION is one of:
+// - editing: the Problems panel's entries and their lines after a mistake typed into npc.txt and
+//   a line added above it, the squiggle, a hover, the inlay hints, the outline, a quick fix taken
+//   from the light bulb and saved, NPCMAKE on the saved file, the compile and dump commands, and
+//   the bytes the editor saves of a code page 437 text and of a CR LF and an LF-only one; prints
+//   the time from a keystroke to the Problems panel's change (its median over several edits);
+// - settings (gamedata.utf8 on, *.npc in gamedata.files): a UTF-8 text opened and saved as
+//   UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC language read
+//   as NPC texts;
+// - no-server (gamedata.serverPath names no program): one notification that says so.
+// Each state's screenshot is SCREENSHOTS/NN-state.png, numbered on from the sessions before.
 'use strict';
 const { chromium } = require('playwright-core');
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const [url, game, npcmake, shots, browserPath] = process.argv.slice(2);
+const [session, url, game, npcmake, shots, browserPath, profile] = process.argv.slice(2);
 const failures = [];
 let page;
-let shotNumber = 0;
+let shotNumber = fs.readdirSync(shots).filter((name) => name.endsWith('.png')).length;
 
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
@@ -41,12 +46,13 @@ async function until(fn, arg, timeout = 15000, polling = 100) {
   }
 }
 
+// Runs the command of the palette whose label is title, as a user picks it from the list.
 async function command(title) {
   await page.keyboard.press('F1');
   await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
   await page.keyboard.type(title);
-  await page.waitForTimeout(400);
-  await page.keyboard.press('Enter');
+  const row = page.locator('.quick-input-list .monaco-list-row', { has: page.locator('.label-name', { hasText: new RegExp(`^${title.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`) }) });
+  await row.first().click({ timeout: 10000 }).catch(() => page.keyboard.press('Enter'));
   await page.waitForTimeout(400);
 }
 
@@ -114,13 +120,8 @@ function median(values) {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-async function main() {
-  const browser = await chromium.launch({ executablePath: browserPath, headless: true });
-  page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+async function editing() {
   const original = fs.readFileSync(path.join(game, 'npc.txt'));
-  await page.goto(`${url}/?folder=${encodeURIComponent(game)}`);
-  await page.waitForSelector('.monaco-workbench', { timeout: 60000 });
-  await page.waitForSelector('.explorer-folders-view .monaco-list-row', { timeout: 60000 });
 
   // The example text, as it opens: code page 437, CR LF, the language's name, every line's role.
   await openFile('npc.txt');
@@ -296,8 +297,8 @@ async function main() {
     await page.keyboard.press('Enter');
     const dumped = await until(() => {
       const tab = document.querySelector('.tabs-container .tab.active');
-      const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n');
-      return tab && /Untitled/.test(tab.getAttribute('aria-label')) && /#@Old Marta/.test(text) && text;
+      const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n').replace(/\u00a0/g, ' ');
+      return tab && /written by npcdump/.test(tab.getAttribute('aria-label')) && /#@Old Marta/.test(text) && text;
     });
     check(dumped, 'the dump command opens npcdump\'s text of npc.dat in a new editor');
     await shot('dumped');
@@ -310,10 +311,10 @@ async function main() {
   const accents = fs.readFileSync(accentsFile);
   await openFile('accents/npc.txt');
   const accentLines = await until(() => {
-    const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n');
+    const text = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent).join('\n').replace(/\u00a0/g, ' ');
     return /Old M\u00e9rta/.test(text) && text;
   });
-  check(accentLines && /\u00c9\u00cd\u00bb/.test(accentLines) && /\u00a31/.test(accentLines),
+  check(accentLines && /Eh\? \u2591\u2592\u2593/.test(accentLines) && /\u00a31/.test(accentLines),
     'bytes above 127 show as their code page 437 characters');
   await page.click('.editor-instance .view-lines');
   await goToLine(9);
@@ -332,8 +333,10 @@ async function main() {
   check(after.length === before.length && after.every((line, i) => line === expected[i]),
     'the saved code page 437 text differs only by the words typed on line 9');
   check(accentsSaved.equals(Buffer.from(expected.join('\r\n'), 'latin1')), 'byte for byte');
+  await showProblems();
+  await page.waitForTimeout(1000);
   const accentProblems = await page.evaluate(problemsInPage);
-  console.log(`the code page 437 text's problems: ${JSON.stringify(accentProblems)}`);
+  check(accentProblems.length === 0, `the code page 437 text, which npcmake compiles without a finding, has no problem (${JSON.stringify(accentProblems)})`);
 
   // An LF-only text keeps its LF line ends.
   const unixFile = path.join(game, 'unix', 'npc.txt');
@@ -348,7 +351,92 @@ async function main() {
   await page.waitForTimeout(500);
   const unixSaved = fs.readFileSync(unixFile, 'latin1');
   check(unixSaved === unix.replace('Hm?\n', 'Hm??\n'), 'the saved LF text keeps its LF line ends');
+}
 
+async function settings() {
+  // gamedata.utf8 makes the editor read and write the texts as UTF-8.
+  const utf8File = path.join(game, 'utf8', 'npc.txt');
+  const utf8 = fs.readFileSync(utf8File);
+  const userSettings = path.join(profile, 'User', 'settings.json');
+  const encodingSet = () => {
+    const user = JSON.parse(fs.readFileSync(userSettings, 'utf8'));
+    return user['[gamedata-npc]'] && user['[gamedata-npc]']['files.encoding'] === 'utf8';
+  };
+  for (let wait = 0; wait < 100 && !encodingSet(); wait += 1) await page.waitForTimeout(100);
+  check(encodingSet(), 'the extension set files.encoding to utf8 for the NPC texts');
+  await openFile('utf8/npc.txt');
+  const status = await until(() => {
+    const text = document.querySelector('.statusbar').innerText;
+    return /NPC dialogue text/.test(text) && text;
+  });
+  check(status && /UTF-8/.test(status), `with gamedata.utf8 the status bar names UTF-8 (${JSON.stringify(status)})`);
+  const shown = await until(() => {
+    const text = [...document.querySelectorAll('.editor-instance .view-line')]
+      .map((l) => l.textContent).join('\n').replace(/\u00a0/g, ' ');
+    return /Old M\u00e9rta/.test(text) && /Eh\? \u2591/.test(text) && text;
+  });
+  check(shown, 'its characters show as they are');
+  await page.click('.editor-instance .view-lines');
+  await goToLine(3);
+  await page.keyboard.press('End');
+  await page.keyboard.type(' \u00e9');
+  await page.keyboard.press('Control+S');
+  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
+  await page.waitForTimeout(500);
+  const expected = utf8.toString('latin1').replace('Eh? \xe2\x96\x91', 'Eh? \xe2\x96\x91 \xc3\xa9');
+  check(fs.readFileSync(utf8File).equals(Buffer.from(expected, 'latin1')), 'the saved UTF-8 text holds the typed character in UTF-8 and every other byte as it was');
+  await shot('utf8-saved');
+
+  // A name of gamedata.files: the text is an NPC text.
+  await openFile('village/village.npc');
+  const village = await until(() => {
+    const text = document.querySelector('.statusbar').innerText;
+    const lines = [...document.querySelectorAll('.editor-instance .view-line')].map((l) => l.textContent.replace(/\u00a0/g, ' '));
+    return /NPC dialogue text/.test(text) && lines.some((l) => /^1\s*Huh count\s*$/.test(l)) && lines;
+  });
+  check(village, 'village.npc, named in gamedata.files, is an NPC text with its inlay hints');
+  await shot('files-setting');
+
+  // An untitled buffer of the NPC language.
+  await command('File: New Untitled Text File');
+  await command('Change Language Mode');
+  await page.keyboard.type('NPC dialogue text');
+  await page.waitForTimeout(400);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(500);
+  for (const line of ['#@Anna', '9', 'Huh?']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+  await showProblems();
+  const untitled = await until(() => {
+    const labels = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((row) => row.getAttribute('aria-label'));
+    return labels.some((label) => /outside 0\.\.5/.test(label)) && labels;
+  });
+  check(untitled, `an untitled NPC text gets the compile's findings (${JSON.stringify(untitled || (await page.evaluate(problemsInPage)))})`);
+  await shot('untitled');
+}
+
+async function noServer() {
+  await openFile('npc.txt');
+  await page.waitForTimeout(3000);
+  const toasts = await page.evaluate(() =>
+    [...document.querySelectorAll('.notifications-toasts .notification-toast')].map((t) => t.innerText));
+  const ours = toasts.filter((text) => /Game data texts/.test(text));
+  check(ours.length === 1, `one notification of the extension (${JSON.stringify(toasts)})`);
+  check(ours.length && /\/nowhere\/gamedata-ls/.test(ours[0]) && /gamedata\.serverPath/.test(ours[0]),
+    'it names the program that cannot be started and the setting to change');
+  await shot('no-server');
+}
+
+async function main() {
+  const browser = await chromium.launch({ executablePath: browserPath, headless: true });
+  page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  await page.goto(`${url}/?folder=${encodeURIComponent(game)}`);
+  await page.waitForSelector('.monaco-workbench', { timeout: 60000 });
+  await page.waitForSelector('.explorer-folders-view .monaco-list-row', { timeout: 60000 });
+  const sessions = { editing, settings, 'no-server': noServer };
+  await sessions[session]();
   await browser.close();
   if (failures.length) {
     console.log(`${failures.length} check(s) failed`);
