@@ -28,6 +28,9 @@ for p in npcmake npcdump wepmake wepdump; do
   if [[ " ${programs[*]} " == *" $p "* ]]; then manuals+=("$p-manual.txt"); fi
 done
 texts+=("${manuals[@]}")
+# The VS Code extension for Windows, when the build directory holds it (see cmake/install.cmake).
+extension=gamedata-texts-win32-x64-$version.vsix
+[ ! -f "$windows_build/$extension" ] || texts+=("$extension")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,6 +47,7 @@ $found
 and not exactly
 $expected"
 for text in "${texts[@]}"; do
+  [ "$text" != "$extension" ] || continue
   [ -s "$work/zip/$text" ] || fail "$text is empty"
   if tr -d '\r' <"$work/zip/$text" | cmp -s - "$work/zip/$text"; then
     fail "$text does not end its lines with CR LF"
@@ -58,6 +62,12 @@ grep -q '^# Windows' "$work/zip/README.txt" || fail "README.txt does not hold th
 for manual in "${manuals[@]}"; do
   grep -q 'EXIT STATUS' "$work/zip/$manual" || fail "$manual is not the page"
 done
+
+if [[ " ${texts[*]} " == *" $extension "* ]]; then
+  bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64 >/dev/null ||
+    fail "$extension: $(bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64)"
+  cmp "$work/zip/$extension" "$windows_build/$extension" || fail "$extension is not the packed one"
+fi
 
 # wine_run DIRECTORY PROGRAM ARGUMENT...: a packaged program run under Wine, with a time limit.
 wine_run() {
@@ -99,3 +109,4 @@ done
 [ "$(wc -c <"$work/game/npc.dat")" -gt 0 ] || fail "npc.dat is empty"
 echo "windows package: ${#programs[@]} programs of version $version and ${#texts[@]} texts at the" \
   "top of the zip, the example game made under Wine"
+[ ! -f "$windows_build/$extension" ] || echo "windows package: $extension in the zip, checked"
