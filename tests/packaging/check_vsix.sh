@@ -30,7 +30,7 @@ for file in extension.vsixmanifest '[Content_Types].xml' extension/package.json 
   extension/node_modules/vscode-languageserver-protocol/package.json; do
   grep -qxF "$file" "$work/files.txt" || fail "holds no $file"
 done
-if grep -q 'node_modules/@vscode/vsce\|node_modules/\.bin\|package-lock.json\|\.vsix$' \
+if grep -q 'node_modules/@vscode/vsce\|node_modules/\.bin\|package-lock.json\|\.vsix$\|make_grammar\|pack\.sh' \
   "$work/files.txt"; then
   fail "holds what only the packing needs: $(grep 'vsce\|\.bin\|lock' "$work/files.txt" | head -3)"
 fi
@@ -73,7 +73,8 @@ const commands = (p.contributes.commands || []).map((c) => c.command);
 for (const name of ['gamedata.compile', 'gamedata.dump']) check(commands.includes(name), `command ${name}`);
 check(p.dependencies['vscode-languageclient'], 'vscode-languageclient');
 const grammar = require(`${dir}/syntaxes/gamedata-npc.tmLanguage.json`);
-check(grammar.patterns.length === 3, 'the grammar has its three rules');
+check(grammar.patterns.length === 3, 'the grammar has its three rules between blocks');
+check(grammar.repository && grammar.repository.name && grammar.repository['keyword-count-5'], 'the grammar has the rules of a block');
 if (problems.length) { console.error(problems.join('\n')); process.exit(1); }
 SCRIPT
 # The features of the server, as the client library names their methods.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # run.sh VSIX NPCMAKE OUTPUT_DIR
 # The extension in a real VS Code: installs code-server and playwright-core (tests/vscode/
-# install.sh, kept in OUTPUT_DIR/tools between runs), installs VSIX into a fresh profile,
-# opens a copy of the example game directory, and drives the editor through Chromium
-# (vscode_test.js). NPCMAKE is run on what the editor saved. Screenshots of each state are left in
+# install.sh, kept in OUTPUT_DIR/tools between runs), checks the grammar with VS Code's own
+# TextMate engine (grammar_test.js), installs VSIX, opens a copy of the example game directory
+# and drives the editor through Chromium in three sessions (vscode_test.js). NPCMAKE is run on
+# what the editor saved. Screenshots of each state are left in
 # OUTPUT_DIR/screenshots; nothing else is written outside a temporary directory, which is removed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -93,6 +94,8 @@ session() {
 failed=()
 rm -rf "$out/screenshots"
 mkdir -p "$out/screenshots"
+echo "== VS Code: the grammar"
+NODE_PATH="$tools/code-server/lib/vscode/node_modules" node "$here/grammar_test.js" || failed+=(grammar)
 session editing '{}'
 session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"}}'
 session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls"}'
