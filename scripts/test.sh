@@ -217,8 +217,8 @@ vscode_stage() {
   rm -rf "$programs"
   bash tests/packaging/check_vsix.sh "build/package/gamedata-texts-linux-x64-$version.vsix" linux-x64
   wait_installed vscode
-  bash tests/vscode/run.sh "build/package/gamedata-texts-linux-x64-$version.vsix" \
-    build/release/static/npcmake build/vscode
+  bash tests/vscode/run.sh "build/package/gamedata-texts-linux-x64-$version.vsix" build/release \
+    build/vscode
   grep -E '^keystroke to Problems panel|^screenshot:|^vsix:' "$log" >>"$summary" || true
   echo "vsix: gamedata-texts-linux-x64-$version.vsix packed, checked and tested in VS Code" \
     >>"$summary"

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# run.sh VSIX NPCMAKE OUTPUT_DIR
+# run.sh VSIX BUILD OUTPUT_DIR
 # The extension in a real VS Code: installs code-server and playwright-core (tests/vscode/
 # install.sh, kept in OUTPUT_DIR/tools between runs), checks the grammar with VS Code's own
 # TextMate engine (grammar_test.js), installs VSIX, opens a copy of the example game directory
-# and drives the editor through Chromium in three sessions (vscode_test.js). NPCMAKE is run on
-# what the editor saved. Screenshots of each state are left in
+# and drives the editor through Chromium in three sessions (vscode_test.js). The npcmake of the
+# release build BUILD is run on what the editor saved, and its record sizes give the blank shop
+# data files. Screenshots of each state are left in
 # OUTPUT_DIR/screenshots; nothing else is written outside a temporary directory, which is removed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 vsix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-npcmake=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+build=$(cd "$2" && pwd)
+npcmake="$build/npc/npcmake"
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
 browser=${CHROMIUM:-/usr/bin/chromium}
@@ -49,6 +51,10 @@ printf '%s\r\n' 'Accents' '' '#@Old M'$'\x82''rta' '1' 'Eh? '$'\xb0\xb1\xb2' '1'
 printf '%s\n' '#@Rowan Hale' '1' 'Hm?' '1' 'job' '1' 'I shoe horses.' 'EOF' >"$game/unix/npc.txt"
 printf '%s\r\n' '#@Old M'$'\xc3\xa9''rta' '1' 'Eh? '$'\xe2\x96\x91' '0' '' 'EOF' >"$game/utf8/npc.txt"
 printf '%s\r\n' '#@Rowan Hale' '1' 'Hm?' '0' '' 'EOF' >"$game/village/village.npc"
+# Blank shop data files of three records beside the shop texts, as a game directory has them.
+while read -r data size; do
+  head -c $((3 * size)) /dev/zero >"$game/$data"
+done <"$build/shop/record_sizes.txt"
 
 # session NAME SETTINGS: code-server on the game directory with a fresh profile whose user
 # settings are the quiet ones below and the JSON object SETTINGS, driven by vscode_test.js NAME.

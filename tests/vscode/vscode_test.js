@@ -284,6 +284,22 @@ async function editing() {
   check(fs.existsSync(path.join(game, 'npc.dat')), 'npcmake wrote npc.dat beside the text');
   await shot('compiled');
 
+  // A shop text compiled with the button of its editor: wepmake updates wepshop.dat beside it.
+  const shopData = path.join(game, 'wepshop.dat');
+  const blank = fs.readFileSync(shopData);
+  await openFile('wep.txt');
+  await page.click('.editor-actions .action-label[aria-label="Compile the text with its tool"]');
+  const shopOutput = await until(() => {
+    const panel = document.querySelector('.part.panel');
+    const text = panel && panel.innerText.replace(/\u00a0/g, ' ');
+    return text && /wepmake ended with \d+/.test(text) && text;
+  });
+  check(shopOutput && /wepmake --data \S*wepshop\.dat/.test(shopOutput) && /wepmake ended with 0/.test(shopOutput),
+    'the compile button runs wepmake --data on wepshop.dat beside the text, which ends with 0');
+  const updated = fs.readFileSync(shopData);
+  check(updated.length === blank.length && !updated.equals(blank), 'and wepshop.dat holds the items now');
+  await shot('shop-compiled');
+
   // Dump from the explorer's menu on npc.dat: a new editor with the text.
   await command('File: Refresh Explorer');
   await command('View: Show Explorer');
