@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "floor_text.h"
+
 namespace {
 
 constexpr unsigned recordSize = 2186;
@@ -26,28 +28,9 @@ constexpr unsigned huhLinesOffset = 2001;
 constexpr unsigned keywordCountOffset = 2184;
 constexpr unsigned huhCountOffset = 2185;
 
-unsigned char buffer[16384];
-unsigned fill = 0;
-unsigned next = 0;
-bool ended = false;
-int text = -1;
 unsigned char record[recordSize];
 unsigned char line[256];
 unsigned lineLength = 0;
-
-int peek() {
-  if (ended) return -1;
-  if (next == fill) {
-    ssize_t got = read(text, buffer, sizeof buffer);
-    if (got <= 0) {
-      ended = true;
-      return -1;
-    }
-    fill = static_cast<unsigned>(got);
-    next = 0;
-  }
-  return buffer[next];
-}
 
 // How many bytes from the read position are held and are none of CR, LF and Ctrl-Z: eight at a
 // time while none of the eight is a control byte (below 27), byte by byte through a word that

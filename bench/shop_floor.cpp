@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "floor_text.h"
+
 namespace {
 
 constexpr unsigned recordSize = 6916;
@@ -22,27 +24,8 @@ constexpr unsigned slotsOffset = 261;
 constexpr unsigned slotSize = 265;
 
 unsigned char record[recordSize];
-unsigned char buffer[16384];
-unsigned fill = 0;
-unsigned next = 0;
-bool ended = false;
-int text = -1;
 unsigned char line[256];
 unsigned lineLength = 0;
-
-int peek() {
-  if (ended) return -1;
-  if (next == fill) {
-    ssize_t got = read(text, buffer, sizeof buffer);
-    if (got <= 0) {
-      ended = true;
-      return -1;
-    }
-    fill = static_cast<unsigned>(got);
-    next = 0;
-  }
-  return buffer[next];
-}
 
 void readLine() {
   lineLength = 0;

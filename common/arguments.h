@@ -37,6 +37,32 @@ struct ArgumentRules {
 
 constexpr std::size_t maxOptionRows = 8;
 
+namespace argumentsDetail {
+// Not constexpr: a lookup that reaches it does not compile.
+inline std::size_t noSuchOption() {
+  return maxOptionRows;
+}
+constexpr bool sameName(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+}  // namespace argumentsDetail
+
+// The row of options whose long name is longName ("--utf8"), for given[] and values[]: a tool
+// finds its options by name, so the order of its table means nothing. A name the table does not
+// hold, or a table of more than maxOptionRows, does not compile.
+template <std::size_t rowCount>
+consteval std::size_t optionRow(const OptionRow (&options)[rowCount], const char* longName) {
+  static_assert(rowCount <= maxOptionRows, "more options than ParsedArguments holds");
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    if (argumentsDetail::sameName(options[row].longName, longName)) return row;
+  }
+  return argumentsDetail::noSuchOption();
+}
+
 enum class ArgumentOutcome : std::uint8_t { run, help, version, usageError };
 
 struct ParsedArguments {

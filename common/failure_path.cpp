@@ -28,11 +28,19 @@ void failStep(Run& run, std::uint16_t number, const std::string& file, std::uint
   run.related.clear();
 }
 
-bool checkIo(Run& run, SourcePlace where) {
+bool checkIo(Run& run, StopSite site) {
   if (run.ended) return false;
   if (run.pendingError == 0) return true;
-  fatalStop(run, run.pendingError, callSiteOf(where));
+  fatalStop(run, run.pendingError, locationOf(site));
   return false;
+}
+
+bool checkIo(Run& run, Step, StopSite site) {
+  return checkIo(run, site);
+}
+
+Step stepOf(const Run& run) {
+  return Step{run.pendingError};
 }
 
 std::uint16_t takeError(Run& run) {
@@ -41,25 +49,10 @@ std::uint16_t takeError(Run& run) {
   return number;
 }
 
-CallSite callSiteOf(SourcePlace where) {
-  // The file is known by its base name, hashed (FNV-1a) and folded to 16 bits.
-  const char* name = where.file;
-  const char* base = name;
-  for (const char* p = name; *p != '\0'; ++p) {
-    if (*p == '/' || *p == '\\') base = p + 1;
-  }
-  std::uint32_t hash = 2166136261u;
-  for (const char* p = base; *p != '\0'; ++p) {
-    hash = (hash ^ static_cast<unsigned char>(*p)) * 16777619u;
-  }
-  return CallSite{static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF)),
-                  static_cast<std::uint16_t>(where.line)};
-}
-
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out) {
   return std::snprintf(out, fatalMessageSize, "Runtime error %03u at %04X:%04X.\r\n",
-                       static_cast<unsigned>(number % 1000), static_cast<unsigned>(where.file),
-                       static_cast<unsigned>(where.line));
+                       static_cast<unsigned>(number % 1000), static_cast<unsigned>(where.segment),
+                       static_cast<unsigned>(where.offset));
 }
 
 namespace {
@@ -115,11 +108,11 @@ void programEnd(Run& run, std::uint8_t status) {
   endRun(run, status);
 }
 
-void answerHostEvents(Run& run, bool echoBreak, SourcePlace where) {
+void answerHostEvents(Run& run, bool echoBreak, StopSite site) {
   // Made now, while the run can still allocate: the host copies them into its own storage and
   // writes them from its fault handler.
   char output[fatalMessageSize];
-  const int length = formatFatalMessage(errorNumber::divisionByZero, callSiteOf(where), output);
+  const int length = formatFatalMessage(errorNumber::divisionByZero, locationOf(site), output);
   std::string error = findingPrefix(run.toolName, std::string(), 0) +
                       "a division by zero stopped the run (" +
                       errorMeaning(errorNumber::divisionByZero) + ")\n";

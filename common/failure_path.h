@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/findings.h"
+#include "common/step.h"
+#include "common/stop_sites.h"
 
 struct Run;
 
@@ -23,38 +25,22 @@ struct FailureReport {
   FindingSpan span;                   // the characters of the line it is about; 0: all
 };
 
-// A place in the tools' source: the file and line of a call, filled in where the call stands
-// (as a default argument, here() takes the caller's place).
-struct SourcePlace {
-  const char* file;
-  unsigned line;
-  static constexpr SourcePlace here(const char* file = __builtin_FILE(),
-                                    unsigned line = __builtin_LINE()) {
-    return SourcePlace{file, line};
-  }
-};
-
-// Location of the fatal message: a number for the source file and the line of the testing call,
-// each written as four upper-case hexadecimal digits. Stable from build to build.
-struct CallSite {
-  std::uint16_t file;
-  std::uint16_t line;
-};
-CallSite callSiteOf(SourcePlace where);
-
 // Records a failed step: sets pendingError and what the diagnostic will say about it, with the
 // causes noted for it (noteRelated).
 void failStep(Run& run, std::uint16_t number, const std::string& file, std::uint32_t line,
               const std::string& detail, FindingSpan span = {0, 0});
 
-// Stops the run through fatalStop when an error is pending, naming this call as the location.
-// True when the run goes on; false when it has ended (the caller returns at once).
-[[nodiscard]] bool checkIo(Run& run, SourcePlace where = SourcePlace::here());
+// Stops the run through fatalStop when an error is pending, with the location of site (its entry
+// in common/stop_sites.h). True when the run goes on; false when it has ended (the caller returns
+// at once).
+[[nodiscard]] bool checkIo(Run& run, StopSite site);
+// The same right behind step, the step it tests: checkIo(run, readLine(...), StopSite::...).
+[[nodiscard]] bool checkIo(Run& run, Step step, StopSite site);
 
 // Hands over the pending error number and clears it.
 std::uint16_t takeError(Run& run);
 
-// Formats "Runtime error NNN at FFFF:LLLL." with CR LF into out (fatalMessageSize bytes); gives
+// Formats "Runtime error NNN at SSSS:OOOO." with CR LF into out (fatalMessageSize bytes); gives
 // the length (33).
 constexpr int fatalMessageSize = 40;
 int formatFatalMessage(std::uint16_t number, CallSite where, char* out);
@@ -84,5 +70,5 @@ void keepStandardOutputForText(Run& run);
 
 // Has the host answer its events for the whole run: a user break ends it with 255 (after "^C"
 // and a line end on the console when echoBreak is set), a divide fault with the fatal stop of
-// 200, located at this call.
-void answerHostEvents(Run& run, bool echoBreak, SourcePlace where = SourcePlace::here());
+// 200, with the location of site.
+void answerHostEvents(Run& run, bool echoBreak, StopSite site);

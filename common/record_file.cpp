@@ -19,24 +19,35 @@ void closeIfOpen(Run& run, RecordFile& file) {
   }
 }
 
-}  // namespace
-
-void openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+// Opens name as file: an existing file with the run's openMode, or, with create, a new or emptied
+// one.
+Step openOrCreate(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize,
+                  bool create) {
+  const char* const doing = create ? "cannot create the file" : "cannot open the file";
   closeIfOpen(run, file);
   file.recordSize = recordSize;
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    failOnRecords(run, file, error, "cannot open the file");
-    return;
+    failOnRecords(run, file, error, doing);
+    return stepOf(run);
   }
   HostHandle handle = noHostHandle;
-  if (std::uint16_t error = run.host.openFile(name, run.openMode, handle)) {
-    failOnRecords(run, file, error, "cannot open the file");
-    return;
+  const std::uint16_t error =
+      create ? run.host.createFile(name, handle) : run.host.openFile(name, run.openMode, handle);
+  if (error != 0) {
+    failOnRecords(run, file, error, doing);
+    return stepOf(run);
   }
   file.handle = handle;
   file.position = 0;
   file.sizeKnown = false;
   file.open = true;
+  return stepOf(run);
+}
+
+}  // namespace
+
+Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+  return openOrCreate(run, file, name, recordSize, false);
 }
 
 std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize) {
@@ -48,22 +59,8 @@ std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t rec
   return recordSize == 0 ? 0 : size / recordSize;
 }
 
-void createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
-  closeIfOpen(run, file);
-  file.recordSize = recordSize;
-  if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
-    failOnRecords(run, file, error, "cannot create the file");
-    return;
-  }
-  HostHandle handle = noHostHandle;
-  if (std::uint16_t error = run.host.createFile(name, handle)) {
-    failOnRecords(run, file, error, "cannot create the file");
-    return;
-  }
-  file.handle = handle;
-  file.position = 0;
-  file.sizeKnown = false;
-  file.open = true;
+Step createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {
+  return openOrCreate(run, file, name, recordSize, true);
 }
 
 std::int64_t recordCount(Run& run, RecordFile& file) {
@@ -86,18 +83,19 @@ std::int64_t byteCount(Run& run, RecordFile& file) {
   return size;
 }
 
-void seekTo(Run& run, RecordFile& file, std::int64_t n) {
-  if (!isOpen(run, file)) return;
+Step seekTo(Run& run, RecordFile& file, std::int64_t n) {
+  if (!isOpen(run, file)) return stepOf(run);
   const std::int64_t position = n * file.recordSize;
   if (std::uint16_t error = run.host.seek(file.handle, position)) {
     failOnRecords(run, file, error, "cannot position in the file");
-    return;
+    return stepOf(run);
   }
   file.position = position;
+  return stepOf(run);
 }
 
-void readNext(Run& run, RecordFile& file, void* buffer) {
-  if (!isOpen(run, file)) return;
+Step readNext(Run& run, RecordFile& file, void* buffer) {
+  if (!isOpen(run, file)) return stepOf(run);
   // A read may give fewer bytes than asked before the end of the file; only the end itself
   // makes the record short.
   unsigned char* into = static_cast<unsigned char*>(buffer);
@@ -107,7 +105,7 @@ void readNext(Run& run, RecordFile& file, void* buffer) {
     if (std::uint16_t error =
             run.host.read(file.handle, into + total, file.recordSize - total, got)) {
       failOnRecords(run, file, error, "cannot read a record");
-      return;
+      return stepOf(run);
     }
     if (got == 0) break;
     total += got;
@@ -116,16 +114,17 @@ void readNext(Run& run, RecordFile& file, void* buffer) {
   if (total < file.recordSize) {
     failStep(run, errorNumber::diskReadError, file.name, 0, "the file ends inside a record");
   }
+  return stepOf(run);
 }
 
-void writeNext(Run& run, RecordFile& file, const void* buffer) {
-  if (!isOpen(run, file)) return;
+Step writeNext(Run& run, RecordFile& file, const void* buffer) {
+  if (!isOpen(run, file)) return stepOf(run);
   const std::int64_t start = file.position;
   std::int64_t oldSize = file.size;
   if (!file.sizeKnown) {
     if (std::uint16_t error = run.host.fileSize(file.handle, oldSize)) {
       failOnRecords(run, file, error, "cannot find the size of the file");
-      return;
+      return stepOf(run);
     }
   }
   std::uint32_t replaced = 0;
@@ -139,14 +138,14 @@ void writeNext(Run& run, RecordFile& file, const void* buffer) {
               run.host.read(file.handle, run.replacedBytes + replaced, wanted - replaced, got)) {
         failOnRecords(run, file, error, "cannot read the record about to be replaced");
         run.host.seek(file.handle, start);
-        return;
+        return stepOf(run);
       }
       if (got == 0) break;
       replaced += got;
     }
     if (std::uint16_t error = run.host.seek(file.handle, start)) {
       failOnRecords(run, file, error, "cannot position in the file");
-      return;
+      return stepOf(run);
     }
   }
 
@@ -164,17 +163,19 @@ void writeNext(Run& run, RecordFile& file, const void* buffer) {
       if (start + written > oldSize) run.host.truncate(file.handle, oldSize);
       run.host.seek(file.handle, start);
     }
-    return;
+    return stepOf(run);
   }
   file.position = start + file.recordSize;
   if (file.sizeKnown && file.position > file.size) file.size = file.position;
+  return stepOf(run);
 }
 
-void closeRecords(Run& run, RecordFile& file) {
-  if (!isOpen(run, file)) return;
+Step closeRecords(Run& run, RecordFile& file) {
+  if (!isOpen(run, file)) return stepOf(run);
   file.open = false;
   if (std::uint16_t error = run.host.close(file.handle))
     failOnRecords(run, file, error, "cannot close the file");
+  return stepOf(run);
 }
 
 void failOnRecords(Run& run, const RecordFile& file, std::uint16_t number, const char* doing) {

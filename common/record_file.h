@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/step.h"
 #include "host/host.h"
 
 struct Run;
@@ -31,9 +32,9 @@ struct RecordFile {
 
 // The steps on a record file are the run's: a failure is recorded in its pendingError.
 // Opens an existing file with the run's openMode as access-and-sharing byte.
-void openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
+Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Creates the file, or empties an existing one, open for reading and writing.
-void createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
+Step createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize);
 // Whole records in the file; a partial record at the end does not count. 0 when not open.
 std::int64_t recordCount(Run& run, RecordFile& file);
 // The size of the file in bytes, a partial record at the end included. 0 when not open.
@@ -42,14 +43,14 @@ std::int64_t byteCount(Run& run, RecordFile& file);
 // setting pendingError: 0 when there is no such file or it cannot be read.
 std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize);
 // Positions at record n; a position at or behind the end of the file is allowed.
-void seekTo(Run& run, RecordFile& file, std::int64_t n);
-void readNext(Run& run, RecordFile& file, void* buffer);
+Step seekTo(Run& run, RecordFile& file, std::int64_t n);
+Step readNext(Run& run, RecordFile& file, void* buffer);
 // A write that fails part way leaves the file as it was before it: the bytes it replaced are
 // put back and a file it lengthened is cut back, so only whole records are ever in it. The size
 // of the file it needs for this is asked of the host unless the file's size is known.
-void writeNext(Run& run, RecordFile& file, const void* buffer);
+Step writeNext(Run& run, RecordFile& file, const void* buffer);
 // The file counts as closed afterwards even when the host reports an error.
-void closeRecords(Run& run, RecordFile& file);
+Step closeRecords(Run& run, RecordFile& file);
 
 // Stops the run on a failed host call on the file: error number, the file's name, and what was
 // being done with the host's words for the failure ("cannot open the file: ...").

@@ -12,14 +12,15 @@ std::string noteOf(const std::string& name, const char* first, const std::string
 
 }  // namespace
 
-void createReplacement(Run& run, RecordFile& file, const std::string& name,
+Step createReplacement(Run& run, RecordFile& file, const std::string& name,
                        std::uint16_t recordSize) {
-  if (file.open) closeRecords(run, file);
+  // A failed close of the file before shows in what this step gives.
+  if (file.open) testedBelow(closeRecords(run, file));
   file.recordSize = recordSize;
   // Diagnostics name the file the letter-case rule finds ("NPC.DAT").
   if (std::uint16_t error = run.host.nameInUse(name, file.name)) {
     failOnRecords(run, file, error, "cannot create the file");
-    return;
+    return stepOf(run);
   }
   const std::string leftAsItWas = noteOf(file.name, " was left as it was");
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
@@ -30,7 +31,7 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   run.host.releaseSignals();
   if (error != 0) {
     failOnRecords(run, file, error, "cannot create the file");
-    return;
+    return stepOf(run);
   }
   file.handle = replacement.handle;
   file.position = 0;
@@ -38,17 +39,17 @@ void createReplacement(Run& run, RecordFile& file, const std::string& name,
   file.sizeKnown = true;
   file.size = 0;
   file.open = true;
+  return stepOf(run);
 }
 
-void commitReplacement(Run& run, RecordFile& file) {
+Step commitReplacement(Run& run, RecordFile& file) {
   if (file.open) {
     if (std::uint16_t error = run.host.flush(file.handle)) {
       failOnRecords(run, file, error, "cannot flush the file to the disk");
-      return;
+      return stepOf(run);
     }
   }
-  closeRecords(run, file);
-  if (run.pendingError != 0) return;
+  if (closeRecords(run, file).pendingError != 0) return stepOf(run);
   HostReplacement& replacement = run.replacement;
   // Held across the step, so that a stop either comes before it (the old file stays) or after
   // it (the new records are in place and nothing is removed).
@@ -73,4 +74,5 @@ void commitReplacement(Run& run, RecordFile& file) {
     run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
   }
   run.host.releaseSignals();
+  return stepOf(run);
 }

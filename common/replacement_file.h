@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/record_file.h"
+#include "common/step.h"
 
 // A record file rebuilt from scratch without ever emptying the old one: the records go into a
 // new file, and only a run that ended well puts them in the old one's place. Any other end (a
@@ -19,8 +20,8 @@
 // The run has one replacement at a time (Run::replacement).
 // Opens file as the new file that will replace name. A name that is not a regular file, or a
 // read-only one, fails with 5 before anything is written.
-void createReplacement(Run& run, RecordFile& file, const std::string& name,
+Step createReplacement(Run& run, RecordFile& file, const std::string& name,
                        std::uint16_t recordSize);
 // Flushes the new file to stable storage, closes it and puts its records in the place of the old
 // one. From then on a stop says that the file holds the new records.
-void commitReplacement(Run& run, RecordFile& file);
+Step commitReplacement(Run& run, RecordFile& file);

@@ -363,7 +363,7 @@ void checkStartOfText(SourceText& text) {
         break;
       }
     }
-    skipLine(text);
+    testedBelow(skipLine(text));  // readLine gives what it leaves
     return;
   }
   std::uint8_t count = 0;
@@ -407,7 +407,7 @@ void checkStartOfText(SourceText& text) {
 
 }  // namespace
 
-void openText(Run& run, SourceText& text, const std::string& name) {
+Step openText(Run& run, SourceText& text, const std::string& name) {
   text.run = &run;
   run.text = &text;
   if (text.open) {
@@ -431,51 +431,54 @@ void openText(Run& run, SourceText& text, const std::string& name) {
   if (lookError != 0) {
     failStep(*text.run, lookError, name, 0,
              "cannot open the text: " + text.run->host.failureText());
-    return;
+    return stepOf(run);
   }
   HostHandle handle = noHostHandle;
   if (std::uint16_t error = text.run->host.openText(name, handle)) {
     failStep(*text.run, error, name, 0, "cannot open the text: " + text.run->host.failureText());
-    return;
+    return stepOf(run);
   }
   text.handle = handle;
   text.open = true;
   if (std::uint16_t error = warnOtherSpellings(*text.run, name, 0, "read")) {
     failStep(*text.run, error, name, 0, text.run->host.failureText());
-    return;
+    return stepOf(run);
   }
   checkStartOfText(text);
+  return stepOf(run);
 }
 
-void skipLine(SourceText& text) {
-  if (!usable(text)) return;
+Step skipLine(SourceText& text) {
+  if (!usable(text)) return stepOf(*text.run);
   for (;;) {
     int byte = peekByte(text);
-    if (byte < 0) return;
+    if (byte < 0) return stepOf(*text.run);
     if (endsLine(text, byte)) {
       passLineEnd(text, byte);
-      return;
+      return stepOf(*text.run);
     }
     if (byte >= 0x80 && text.utf8) {
       char32_t c = 0;
-      if (!takeUtf8(text, byte, c)) return;
+      if (!takeUtf8(text, byte, c)) return stepOf(*text.run);
       continue;
     }
     ++text.next;
     ++text.column;
   }
+  return stepOf(*text.run);
 }
 
-void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
+Step readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field) {
   field[0] = 0;
   text.lineLength = 0;
   text.byteAfterCut = -1;
   text.mayHoldHighBytes = true;
-  if (!usable(text)) return;
+  if (!usable(text)) return stepOf(*text.run);
   text.itemLine = text.line;
   text.lineRead = text.line;
-  if (!text.utf8 && takeHeldLine(text, maxLength, field)) return;
+  if (!text.utf8 && takeHeldLine(text, maxLength, field)) return stepOf(*text.run);
   readLineByBytes(text, maxLength, field);
+  return stepOf(*text.run);
 }
 
 std::int32_t readNumber(SourceText& text) {
@@ -519,16 +522,17 @@ std::int32_t readNumber(SourceText& text) {
   return value;
 }
 
-void closeText(SourceText& text) {
+Step closeText(SourceText& text) {
   if (!text.open) {
     failStep(*text.run, errorNumber::fileNotOpen, text.name, 0, "the source text is not open");
-    return;
+    return stepOf(*text.run);
   }
   text.open = false;
   if (std::uint16_t error = text.run->host.close(text.handle)) {
     failStep(*text.run, error, text.name, 0,
              "cannot close the text: " + text.run->host.failureText());
   }
+  return stepOf(*text.run);
 }
 
 bool atEndOfText(SourceText& text) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/short_string.h"
+#include "common/step.h"
 #include "host/host.h"
 
 // Bytes of a source text read by one host read.
@@ -55,17 +56,17 @@ struct SourceText {
 // that starts as UTF-16 does is refused with 106. The text's name in diagnostics is the one the
 // letter-case rule found. The text's steps are run's from now on, and its lines the ones the
 // run's findings measure.
-void openText(Run& run, SourceText& text, const std::string& name);
+Step openText(Run& run, SourceText& text, const std::string& name);
 // Reads the rest of the current line, cut to maxLength (1 to 255) characters, into the
 // short-string field (length byte and characters only), then moves to the next line.
-void readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field);
-inline void readLine(SourceText& text, std::uint8_t maxLength, ShortString& line) {
-  readLine(text, maxLength, &line.length);
+Step readLine(SourceText& text, std::uint8_t maxLength, unsigned char* field);
+inline Step readLine(SourceText& text, std::uint8_t maxLength, ShortString& line) {
+  return readLine(text, maxLength, &line.length);
 }
 // The next number token, which may stand on a later line; the position stays behind it.
 std::int32_t readNumber(SourceText& text);
-void skipLine(SourceText& text);
-void closeText(SourceText& text);
+Step skipLine(SourceText& text);
+Step closeText(SourceText& text);
 // True when no byte of the text is left to read (its end, or a Ctrl-Z).
 bool atEndOfText(SourceText& text);
 // True when path, its links followed, names the very file the open text is read from. A host

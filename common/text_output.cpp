@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t longestLine = 255 * 4 + 2;
 
 void makeRoom(Run& run, std::size_t count) {
-  if (run.output.heldCount + count > textOutputSize) flushTextOutput(run);
+  // The caller looks at pendingError right behind.
+  if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
 }
 
 }  // namespace
@@ -29,14 +30,15 @@ std::uint16_t writeHeldOutput(Run& run) {
   return run.host.write(output.file.handle, output.held, count, written);
 }
 
-void flushTextOutput(Run& run) {
+Step flushTextOutput(Run& run) {
   if (std::uint16_t error = writeHeldOutput(run)) {
     failStep(run, error, run.output.file.open ? run.output.file.name : "standard output", 0,
              "cannot write the text: " + run.host.failureText());
   }
+  return stepOf(run);
 }
 
-void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
+Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped) {
   // The text written over the file it is made of would destroy that file.
   std::string inUse;
   if (run.host.nameInUse(name, inUse) == 0 && dumped.open) {
@@ -44,29 +46,28 @@ void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped)
     if (std::uint16_t error = run.host.sameFile(dumped.handle, inUse, same)) {
       failStep(run, error, inUse, 0,
                "cannot compare it with the data file: " + run.host.failureText());
-      return;
+      return stepOf(run);
     }
     if (same) {
       failStep(run, errorNumber::accessDenied, inUse, 0,
                "the output file is the data file being dumped (or a link to it), and writing "
                "the text there would destroy the data");
-      return;
+      return stepOf(run);
     }
   }
-  createReplacement(run, run.output.file, name, 1);
+  return createReplacement(run, run.output.file, name, 1);
 }
 
-void finishTextOutput(Run& run) {
-  flushTextOutput(run);
-  if (run.pendingError != 0 || !run.output.file.open) return;
-  commitReplacement(run, run.output.file);
+Step finishTextOutput(Run& run) {
+  if (flushTextOutput(run).pendingError != 0 || !run.output.file.open) return stepOf(run);
+  return commitReplacement(run, run.output.file);
 }
 
-void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
-  if (run.pendingError != 0) return;
+Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
+  if (run.pendingError != 0) return stepOf(run);
   if (count > 255) count = 255;
   makeRoom(run, longestLine);
-  if (run.pendingError != 0) return;
+  if (run.pendingError != 0) return stepOf(run);
   unsigned char* held = run.output.held;
   std::size_t& heldCount = run.output.heldCount;
   if (utf8) {
@@ -79,10 +80,11 @@ void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
   }
   held[heldCount++] = '\r';
   held[heldCount++] = '\n';
+  return stepOf(run);
 }
 
-void writeTextLine(Run& run, const char* text, bool utf8) {
-  writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
+Step writeTextLine(Run& run, const char* text, bool utf8) {
+  return writeTextLine(run, reinterpret_cast<const unsigned char*>(text), std::strlen(text), utf8);
 }
 
 std::string dumpedFileName(const std::string& name) {

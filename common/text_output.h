@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/record_file.h"
+#include "common/step.h"
 
 // The text a tool writes to standard output (the dumpers' source texts), held back in one buffer
 // and written in large pieces. The fatal stop writes out what is held back before its message.
@@ -26,26 +27,26 @@ struct TextOutput {
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
 // page 437 character; without it the bytes go out as they are. A failed write is recorded in
 // pendingError (the caller tests with checkIo); nothing is written while an error is pending.
-void writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
-void writeTextLine(Run& run, const char* text, bool utf8);
+Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
+Step writeTextLine(Run& run, const char* text, bool utf8);
 
 // A file name as a dump's text names it: printable ASCII, every other byte as "?", so that the
 // line holding it ends at its own CR LF.
 std::string dumpedFileName(const std::string& name);
 
 // Writes out what is held back; a failure is recorded in pendingError.
-void flushTextOutput(Run& run);
+Step flushTextOutput(Run& run);
 
 // Sends the text into a new file that will replace name (found by the letter-case rule; a link
 // stays a link), instead of standard output. name must be another file than the one open as
 // dumped: that one is refused with 5, as is a name that is not a regular file or is read-only.
 // A failure is recorded in pendingError and leaves name as it was.
-void sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
+Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
 
 // Ends the text: writes out what is held back and, when the text goes into a file, flushes that
 // file to the disk and puts it in the place of the old one. A failure is recorded in
 // pendingError; until this has succeeded, any stop leaves the old file as it was.
-void finishTextOutput(Run& run);
+Step finishTextOutput(Run& run);
 
 // Writes out what is held back and gives 0 or the host's error number, recording nothing.
 std::uint16_t writeHeldOutput(Run& run);

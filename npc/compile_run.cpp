@@ -328,9 +328,8 @@ bool isPlainCount(const ShortString& line, std::int32_t& value) {
 std::uint8_t readCount(NpcRun& run, std::int32_t maximum, const char* what, bool firstOfBlock,
                        CountPlace& place, const CountPlace* drawer = nullptr) {
   const bool behindTheEnd = atEndOfText(run.source);
-  if (!checkIo(run)) return 0;
-  readLine(run.source, 255, run.line);
-  if (!checkIo(run)) return 0;
+  if (!checkIo(run, StopSite::countLineBehindTheEnd)) return 0;
+  if (!checkIo(run, readLine(run.source, 255, run.line), StopSite::countLineRead)) return 0;
   place.what = what;
   place.line = run.source.itemLine;
   std::int32_t value = 0;
@@ -340,7 +339,7 @@ std::uint8_t readCount(NpcRun& run, std::int32_t maximum, const char* what, bool
   }
   place.count =
       takeCount(run, textToNumber(run.line), maximum, what, behindTheEnd, firstOfBlock, drawer);
-  if (!checkIo(run)) return 0;
+  if (!checkIo(run, StopSite::countLineValue)) return 0;
   return place.count;
 }
 
@@ -500,8 +499,7 @@ void readBlock(NpcRun& run) {
   run.record.huhCount = readCount(run, 3, "Huh count", true, huhCount);
   if (run.ended) return;
   for (int k = 0; k < run.record.huhCount; ++k) {
-    readLine(source, 60, run.record.huhLines[k]);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, readLine(source, 60, run.record.huhLines[k]), StopSite::huhLineRead)) return;
     checkTextLine(run, TextField::huhLine, k + 1, run.record.huhLines[k], 60, huhCount);
   }
 
@@ -516,8 +514,7 @@ void readBlock(NpcRun& run) {
   for (int j = 0; j < run.record.keywordCount; ++j) {
     KeywordEntry& entry = run.record.keywords[j];
     run.reading.entryBeingRead = &entry;
-    readLine(source, 15, entry.keyword);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, readLine(source, 15, entry.keyword), StopSite::keywordRead)) return;
     // A keyword that reads as a count line was probably a line count, and the keyword meant for
     // it drawn in as an answer line of the keyword before. An empty keyword is probably the empty
     // line behind the block, drawn in by the keyword count.
@@ -534,21 +531,18 @@ void readBlock(NpcRun& run) {
     if (run.ended) return;
     lineCount.entry = &entry;
     for (int i = 0; i < entry.lineCount; ++i) {
-      readLine(source, 75, entry.lines[i]);
-      if (!checkIo(run)) return;
+      if (!checkIo(run, readLine(source, 75, entry.lines[i]), StopSite::answerLineRead)) return;
       checkTextLine(run, TextField::answerLine, i + 1, entry.lines[i], 75, lineCount);
     }
   }
 
   if (run.tableWanted) printSummary(run, run.record);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcSummaryShown)) return;
 
   const std::int64_t n = recordCount(run, run.data);
-  if (!checkIo(run)) return;
-  seekTo(run, run.data, n);
-  if (!checkIo(run)) return;
-  writeNext(run, run.data, &run.record);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcRecordCount)) return;
+  if (!checkIo(run, seekTo(run, run.data, n), StopSite::npcRecordSeek)) return;
+  if (!checkIo(run, writeNext(run, run.data, &run.record), StopSite::npcRecordWrite)) return;
   beginTail(run, keywordCount);
 }
 
@@ -573,32 +567,36 @@ void compileNpcText(NpcRun& run) {
   // it ("NPC.DAT").
   run.host.setStopCleanup(nullptr, "npc.dat was left as it was");
   // The source is opened first, so a run without one leaves an existing npc.dat as it was.
-  openText(run, run.source, run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName);
-  if (!checkIo(run)) return;
+  if (!checkIo(run,
+               openText(run, run.source,
+                        run.sourceName.empty() ? std::string(npcSourceName) : run.sourceName),
+               StopSite::npcSourceOpen))
+    return;
   // Records written over the source would destroy it: npc.dat must be another file.
   if (isFileOfText(run.source, npcDataName)) {
     failStep(run, errorNumber::accessDenied, npcDataName, 0,
              "npc.dat is npc.txt itself (a link to it), and writing it would destroy the source");
   }
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcDataIsSource)) return;
   if (std::uint16_t error = warnOtherSpellings(run, npcDataName, 0, "rebuilt")) {
     failStep(run, error, npcDataName, 0, run.host.failureText());
   }
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcDataSpelling)) return;
   // The records go into a new file, which takes npc.dat's place only when the run ends well.
-  createReplacement(run, run.data, npcDataName, npcRecordSize);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, createReplacement(run, run.data, npcDataName, npcRecordSize),
+               StopSite::npcDataCreate))
+    return;
   run.endFlag = false;
 
   printLine(run, textOf("NPC Name        #Huh?          #Words"));
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcTableHeading)) return;
   printLine(run, textOf("-------------------------------------"));
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::npcTableRule)) return;
 
   do {
     resetRecord(run.record);
     if (atEndOfText(run.source)) {
-      if (!checkIo(run)) return;
+      if (!checkIo(run, StopSite::npcTextEnd)) return;
       endTail(run);
       if (!run.reading.endLineDrawnIn.empty()) run.related.push_back(run.reading.endLineCause);
       warnUser(run, "missing-eof", run.source.name, run.source.line,
@@ -606,8 +604,7 @@ void compileNpcText(NpcRun& run) {
       run.endFlag = true;
       continue;
     }
-    readLine(run.source, 255, run.line);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, readLine(run.source, 255, run.line), StopSite::npcLineRead)) return;
     if (isEndLine(run.line)) {
       endTail(run);
       run.endFlag = true;
@@ -627,9 +624,7 @@ void compileNpcText(NpcRun& run) {
         "no NPC block (a line starting with \"#@\") was found; " + run.data.name + " holds no NPC");
   }
 
-  closeText(run.source);
-  if (!checkIo(run)) return;
-  commitReplacement(run, run.data);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, closeText(run.source), StopSite::npcSourceClose)) return;
+  if (!checkIo(run, commitReplacement(run, run.data), StopSite::npcDataCommit)) return;
   programEnd(run);
 }

@@ -55,8 +55,8 @@ void report(NpcDump& dump, const FieldName& field, const std::string& what) {
   const std::string about = words.empty() ? what : words + ": " + what;
   tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": record " +
                         std::to_string(dump.recordNumber) + ": " + about);
-  writeTextLine(dump, ("problem: " + about).c_str(), false);
-  (void)checkIo(dump);
+  (void)checkIo(dump, writeTextLine(dump, ("problem: " + about).c_str(), false),
+                StopSite::npcDumpRecordProblem);
 }
 
 // Something the text cannot hold about the file as a whole, told as a comment line where it
@@ -65,8 +65,8 @@ void reportFile(NpcDump& dump, const std::string& what) {
   if (dump.ended) return;
   ++dump.problems;
   tellProblem(dump, std::string(dump.toolName) + ": " + dump.fileName + ": " + what);
-  writeTextLine(dump, ("problem: " + what).c_str(), false);
-  (void)checkIo(dump);
+  (void)checkIo(dump, writeTextLine(dump, ("problem: " + what).c_str(), false),
+                StopSite::npcDumpFileProblem);
 }
 
 std::uint8_t shownLength(const unsigned char* field, std::uint8_t maximum) {
@@ -182,13 +182,13 @@ void writeText(NpcDump& dump, const char* prefix, const unsigned char* field,
   for (int i = 1; i <= length; ++i) {
     if (field[i] != cr && field[i] != ctrlZ) dump.line[count++] = field[i];
   }
-  writeTextLine(dump, dump.line, count, dump.utf8);
+  testedBelow(writeTextLine(dump, dump.line, count, dump.utf8));
 }
 
 void writeCount(NpcDump& dump, std::uint8_t value) {
   char digits[4];
   std::snprintf(digits, sizeof digits, "%u", unsigned{value});
-  writeTextLine(dump, digits, false);
+  testedBelow(writeTextLine(dump, digits, false));
 }
 
 void writeBlock(NpcDump& dump) {
@@ -216,47 +216,43 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   dump.host.setTextEncoding(utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   const std::uint8_t earlierMode = dump.openMode;
   dump.openMode = readSharedMode;
-  openRecords(dump, dump.data, fileName, npcRecordSize);
+  testedBelow(openRecords(dump, dump.data, fileName, npcRecordSize));
   dump.openMode = earlierMode;
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpOpen)) return;
   // Beside another spelling of its name (npc.dat and NPC.DAT) the one read is named; the open
   // has decided, so a failed look at the directory only leaves the warning out.
   (void)warnOtherSpellings(dump, fileName, 0, "read");
   // The text and the messages name the file read ("NPC.DAT" for npc.dat).
   dump.fileName = dump.data.name;
   const std::int64_t size = byteCount(dump, dump.data);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpSize)) return;
   const std::int64_t count = recordCount(dump, dump.data);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::npcDumpCount)) return;
   if (!dump.outputName.empty()) {
-    sendTextToFile(dump, dump.outputName, dump.data);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, sendTextToFile(dump, dump.outputName, dump.data),
+                 StopSite::npcDumpOutputFile))
+      return;
   }
 
-  writeTextLine(dump,
-                (std::string(npcSourceName) + " written by " + dump.toolName + " from " +
-                 dumpedFileName(dump.fileName) + ": " + std::to_string(count) +
-                 (count == 1 ? " record" : " records"))
-                    .c_str(),
-                false);
-  if (!checkIo(dump)) return;
+  const std::string firstLine = std::string(npcSourceName) + " written by " + dump.toolName +
+                                " from " + dumpedFileName(dump.fileName) + ": " +
+                                std::to_string(count) + (count == 1 ? " record" : " records");
+  if (!checkIo(dump, writeTextLine(dump, firstLine.c_str(), false), StopSite::npcDumpHeading))
+    return;
   // A file of other records (a shop's) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, npcRecordSize);
   if (!mismatch.empty()) reportFile(dump, mismatch);
   if (dump.ended) return;
-  seekTo(dump, dump.data, 0);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, seekTo(dump, dump.data, 0), StopSite::npcDumpSeek)) return;
   for (dump.recordNumber = 0; dump.recordNumber < count; ++dump.recordNumber) {
-    readNext(dump, dump.data, &dump.record);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, readNext(dump, dump.data, &dump.record), StopSite::npcDumpRead)) return;
     char heading[24];
     std::snprintf(heading, sizeof heading, "record %lld",
                   static_cast<long long>(dump.recordNumber));
-    writeTextLine(dump, heading, false);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, writeTextLine(dump, heading, false), StopSite::npcDumpRecordHeading)) return;
     checkRecord(dump);
     writeBlock(dump);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::npcDumpBlock)) return;
   }
   const std::int64_t partial = size - count * npcRecordSize;
   if (partial > 0) {
@@ -266,14 +262,11 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
                " bytes into it; it is left out");
     if (dump.ended) return;
   }
-  writeTextLine(dump, "EOF", false);
-  flushTextOutput(dump);
-  if (!checkIo(dump)) return;
-  closeRecords(dump, dump.data);
-  if (!checkIo(dump)) return;
+  testedBelow(writeTextLine(dump, "EOF", false));
+  if (!checkIo(dump, flushTextOutput(dump), StopSite::npcDumpEnd)) return;
+  if (!checkIo(dump, closeRecords(dump, dump.data), StopSite::npcDumpClose)) return;
   // The last step that can fail: from here on the text is in place.
-  finishTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, finishTextOutput(dump), StopSite::npcDumpFinish)) return;
   if (dump.strayBytes) {
     warnUser(dump, "nonzero-padding", dump.fileName, 0,
              "bytes behind string lengths are not zero (a file written by another tool); "

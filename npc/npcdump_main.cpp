@@ -9,15 +9,15 @@
 
 namespace {
 
-const OptionRow npcdumpOptions[] = {
+constexpr OptionRow npcdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"},
     {"-o", "--output", OptionMeaning::value, "FILE",
      "write the text into FILE, replacing it only when the dump is complete"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t outputRow = 3;
+constexpr std::size_t utf8Row = optionRow(npcdumpOptions, "--utf8");
+constexpr std::size_t outputRow = optionRow(npcdumpOptions, "--output");
 const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions, std::size(npcdumpOptions), "FILE"};
 
 }  // namespace
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   NpcDump dump(host);
   if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::npcdumpDivideFault);
   dumpNpcData(dump, arguments.operand != nullptr ? arguments.operand : npcDataName,
               arguments.given[utf8Row]);
   host.exit(dump.status);

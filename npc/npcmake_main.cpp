@@ -11,7 +11,7 @@
 
 namespace {
 
-const OptionRow npcmakeOptions[] = {
+constexpr OptionRow npcmakeOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -22,10 +22,10 @@ const OptionRow npcmakeOptions[] = {
      "compile npc.txt, FILE or standard input (-) and write no file"},
     {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
      "write warnings and errors as text (the default) or json, one object a line"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t allowEmptyRow = 3;
-constexpr std::size_t checkRow = 4;
-constexpr std::size_t diagnosticsRow = 5;
+constexpr std::size_t utf8Row = optionRow(npcmakeOptions, "--utf8");
+constexpr std::size_t allowEmptyRow = optionRow(npcmakeOptions, "--allow-empty");
+constexpr std::size_t checkRow = optionRow(npcmakeOptions, "--check");
+constexpr std::size_t diagnosticsRow = optionRow(npcmakeOptions, "--diagnostics");
 const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions, std::size(npcmakeOptions), nullptr};
 
 }  // namespace
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   run.source.utf8 = arguments.given[utf8Row];
   run.host.setTextEncoding(run.source.utf8 ? TextEncoding::utf8 : TextEncoding::codePage437);
   run.allowEmpty = arguments.given[allowEmptyRow];
-  answerHostEvents(run, true);
+  answerHostEvents(run, true, StopSite::npcmakeDivideFault);
   run.host.consoleOpen();
   EnvironmentProbe probe{};
   runStartupProbe(run, probe);

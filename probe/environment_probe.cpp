@@ -151,7 +151,7 @@ void initTaskSwitcher(Run& run, EnvironmentProbe& probe) {
   detectTaskSwitcher(run.host, probe);
   s.switcherBlockFlag = 0;
   s.switcherBlock = reserveBlock(run);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::probeSwitcherBlock);
 }
 
 void initVersionRecord(Run& run, EnvironmentProbe& probe) {
@@ -159,7 +159,7 @@ void initVersionRecord(Run& run, EnvironmentProbe& probe) {
   v.dosMajor = queryDosVersion(run.host, v.dosMinor);
   v.versionBlockFlag = 0;
   v.versionBlock = reserveBlock(run);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::probeVersionBlock);
 }
 
 void initStartValues(EnvironmentProbe& probe) {

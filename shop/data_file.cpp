@@ -86,7 +86,9 @@ std::uint16_t openAsDataFile(Run& run, DataFile& data, const std::string& fullNa
                              std::uint8_t mode) {
   data.savedOpenMode = run.openMode;
   run.openMode = mode;
-  openRecords(run, data.file, fullName, data.recordSize);
+  // The open's outcome is taken, not tested: a data file that cannot be opened fails the next
+  // step on it.
+  testedBelow(openRecords(run, data.file, fullName, data.recordSize));
   const std::uint16_t error = takeError(run);
   if (error == 0) {
     data.failure.clear();
@@ -218,23 +220,22 @@ void lockDataFile(Run& run, DataFile& data, const std::string& shownName) {
   if (std::uint16_t error = host.lockExclusive(data.file.handle, waiting.c_str())) {
     failStep(run, error, data.file.name, 0, "cannot lock the data file: " + host.failureText());
   }
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataLock);
 }
 
 bool seekRecord(Run& run, DataFile& data, std::uint16_t recordNumber) {
   const std::int64_t count = recordCount(run, data.file);
   explainClosedDataFile(run, data);
-  if (!checkIo(run)) return false;
+  if (!checkIo(run, StopSite::shopDataCount)) return false;
   if (count <= recordNumber) return false;
-  seekTo(run, data.file, recordNumber);
-  if (!checkIo(run)) return false;
+  if (!checkIo(run, seekTo(run, data.file, recordNumber), StopSite::shopDataSeek)) return false;
   return true;
 }
 
 void readRecord(Run& run, DataFile& data, ShopRecord& buffer) {
-  readNext(run, data.file, &buffer);
+  testedBelow(readNext(run, data.file, &buffer));
   explainClosedDataFile(run, data);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataRead);
 }
 
 bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t recordNumber) {
@@ -244,8 +245,8 @@ bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t re
 }
 
 void closeDataFile(Run& run, DataFile& data) {
-  closeRecords(run, data.file);
+  testedBelow(closeRecords(run, data.file));
   explainClosedDataFile(run, data);
-  (void)checkIo(run);
+  (void)checkIo(run, StopSite::shopDataClose);
   run.openMode = data.savedOpenMode;
 }

@@ -59,7 +59,7 @@ void writeHeading(ShopDump& dump) {
   const std::string first = std::string(dump.shop.sourceName) + " written by " + dump.toolName +
                             " from " + dump.shownName + ", record " +
                             std::to_string(dump.recordNumber);
-  writeTextLine(dump, first.c_str(), false);
+  testedBelow(writeTextLine(dump, first.c_str(), false));
   int shown = dump.problems < commentLines ? static_cast<int>(dump.problems) : commentLines;
   if (dump.problems > commentLines) {
     --shown;
@@ -68,16 +68,18 @@ void writeHeading(ShopDump& dump) {
     ++shown;
   }
   for (int k = 0; k < commentLines; ++k) {
-    writeTextLine(dump, k < shown ? dump.comments[k].c_str() : captions[k - shown], false);
+    testedBelow(
+        writeTextLine(dump, k < shown ? dump.comments[k].c_str() : captions[k - shown], false));
   }
-  writeTextLine(dump, "====================================", false);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, writeTextLine(dump, "====================================", false),
+               StopSite::shopDumpHeadings))
+    return;
 }
 
 void writeNumber(ShopDump& dump, long value) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%ld", value);
-  writeTextLine(dump, digits, false);
+  testedBelow(writeTextLine(dump, digits, false));
 }
 
 void writeItem(ShopDump& dump, const ShopItem& item) {
@@ -85,14 +87,15 @@ void writeItem(ShopDump& dump, const ShopItem& item) {
   for (int k = 1; k <= item.itemName[0]; ++k) {
     if (item.itemName[k] != cr && item.itemName[k] != ctrlZ) dump.line[count++] = item.itemName[k];
   }
-  writeTextLine(dump, dump.line, count, dump.utf8);
+  testedBelow(writeTextLine(dump, dump.line, count, dump.utf8));
   std::uint32_t bits = 0;
   for (int i = 3; i >= 0; --i) bits = (bits << 8) | item.number1[i];
   writeNumber(dump, static_cast<std::int32_t>(bits));
   writeNumber(dump, item.number2);
   writeNumber(dump, item.number3);
-  writeTextLine(dump, "------------------------------------", false);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, writeTextLine(dump, "------------------------------------", false),
+               StopSite::shopDumpItem))
+    return;
 }
 
 }  // namespace
@@ -121,29 +124,30 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     dump.shownName = dumpedFileName(fileName);
     const std::uint8_t earlierMode = dump.openMode;
     dump.openMode = readSharedMode;
-    openRecords(dump, dump.data.file, fileName, dump.shop.recordSize);
+    testedBelow(openRecords(dump, dump.data.file, fileName, dump.shop.recordSize));
     dump.openMode = earlierMode;
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpOpen)) return;
   }
   // The text and the messages name the file read, as the letter-case rule found it.
   if (dump.data.file.open) dump.shownName = dumpedFileName(dump.data.file.name);
   if (!seekRecord(dump, dump.data, recordNumber)) {
     if (dump.ended) return;
     const std::int64_t count = recordCount(dump, dump.data.file);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpCount)) return;
     failStep(dump, errorNumber::diskReadError, dump.shownName, 0,
              "the file holds " + std::to_string(count) + (count == 1 ? " record" : " records") +
                  " of " + std::to_string(dump.shop.recordSize) + " bytes, so no record " +
                  std::to_string(recordNumber));
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, StopSite::shopDumpNoRecord)) return;
   }
   readRecord(dump, dump.data, dump.record);
   if (dump.ended) return;
   const std::int64_t size = byteCount(dump, dump.data.file);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, StopSite::shopDumpSize)) return;
   if (!dump.outputName.empty()) {
-    sendTextToFile(dump, dump.outputName, dump.data.file);
-    if (!checkIo(dump)) return;
+    if (!checkIo(dump, sendTextToFile(dump, dump.outputName, dump.data.file),
+                 StopSite::shopDumpOutputFile))
+      return;
   }
 
   // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.
@@ -166,13 +170,11 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
     writeItem(dump, item);
     if (dump.ended) return;
   }
-  flushTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, flushTextOutput(dump), StopSite::shopDumpEnd)) return;
   closeDataFile(dump, dump.data);
   if (dump.ended) return;
   // The last step that can fail: from here on the text is in place.
-  finishTextOutput(dump);
-  if (!checkIo(dump)) return;
+  if (!checkIo(dump, finishTextOutput(dump), StopSite::shopDumpFinish)) return;
   reportHiddenProblems(dump);
   programEnd(dump, dump.problems == 0 ? 0 : 1);
 }

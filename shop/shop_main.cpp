@@ -8,18 +8,13 @@
 #include "common/printable_text.h"
 #include "host/host.h"
 #include "shop/data_file.h"
+#include "shop/program_shop.h"
 #include "shop/shop_settings.h"
 #include "shop/stock_run.h"
 
-// The shop this program is for, named by the build.
-#ifndef GAMEDATA_SHOP
-#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
-#endif
-constexpr const ShopSettings& shop = GAMEDATA_SHOP;
-
 namespace {
 
-const OptionRow shopOptions[] = {
+constexpr OptionRow shopOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -32,11 +27,11 @@ const OptionRow shopOptions[] = {
      "update from the text, FILE or standard input (-) and write no file"},
     {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
      "write warnings and errors as text (the default) or json, one object a line"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t dataRow = 3;
-constexpr std::size_t allowEmptyRow = 4;
-constexpr std::size_t checkRow = 5;
-constexpr std::size_t diagnosticsRow = 6;
+constexpr std::size_t utf8Row = optionRow(shopOptions, "--utf8");
+constexpr std::size_t dataRow = optionRow(shopOptions, "--data");
+constexpr std::size_t allowEmptyRow = optionRow(shopOptions, "--allow-empty");
+constexpr std::size_t checkRow = optionRow(shopOptions, "--check");
+constexpr std::size_t diagnosticsRow = optionRow(shopOptions, "--diagnostics");
 
 // The data file the run would update, with its full path, or why there is none.
 std::string dataFileLine(Host& host) {
@@ -106,7 +101,7 @@ int main(int argc, char** argv) {
   run.dataPath = dataPath;
   run.source.utf8 = arguments.given[utf8Row];
   run.allowEmpty = arguments.given[allowEmptyRow];
-  answerHostEvents(run, false);
+  answerHostEvents(run, false, StopSite::shopDivideFault);
   updateShopStock(run);
   host.exit(run.status);
 }

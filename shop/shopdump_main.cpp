@@ -6,18 +6,13 @@
 #include "common/arguments.h"
 #include "common/failure_path.h"
 #include "host/host.h"
+#include "shop/program_shop.h"
 #include "shop/shop_dump.h"
 #include "shop/shop_settings.h"
 
-// The shop this program is for, named by the build.
-#ifndef GAMEDATA_SHOP
-#error "a shop program is built with the settings of its shop (GAMEDATA_SHOP)"
-#endif
-constexpr const ShopSettings& shop = GAMEDATA_SHOP;
-
 namespace {
 
-const OptionRow shopdumpOptions[] = {
+constexpr OptionRow shopdumpOptions[] = {
     helpOption,
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
@@ -27,10 +22,10 @@ const OptionRow shopdumpOptions[] = {
      "read FILE as the data file, under the rules of the data file beside the program"},
     {"-o", "--output", OptionMeaning::value, "FILE",
      "write the text into FILE, replacing it only when the dump is complete"}};
-constexpr std::size_t utf8Row = 2;
-constexpr std::size_t recordRow = 3;
-constexpr std::size_t dataRow = 4;
-constexpr std::size_t outputRow = 5;
+constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
+constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
+constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
+constexpr std::size_t outputRow = optionRow(shopdumpOptions, "--output");
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -101,7 +96,7 @@ int main(int argc, char** argv) {
       break;
   }
   keepStandardOutputForText(dump);
-  answerHostEvents(dump, false);
+  answerHostEvents(dump, false, StopSite::shopdumpDivideFault);
   dumpShopData(dump, arguments.operand != nullptr ? arguments.operand : "", record,
                arguments.given[utf8Row]);
   host.exit(dump.status);

@@ -174,24 +174,20 @@ void refuseEmptyUpdate(ShopRun& run) {
 
 void readItem(ShopRun& run, ShopItem& item) {
   SourceText& source = run.source;
-  readLine(source, 255, item.itemName);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, readLine(source, 255, item.itemName), StopSite::itemNameRead)) return;
   run.itemNameLine = source.itemLine;
   checkName(run, item);
   if (!run.lineShift.seen && nameIsNumber(item)) {
     run.lineShift = LineShift{true, run.item, &item, source.itemLine, nullptr, 0, 0};
   }
   storeNumber1(item, readItemNumber(run, item, "first"));
-  skipLine(source);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemFirstNumber)) return;
   item.number2 = smallNumber(run, item, "second");
-  skipLine(source);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemSecondNumber)) return;
   item.number3 = smallNumber(run, item, "third");
-  skipLine(source);
-  if (!checkIo(run)) return;
-  skipLine(source);  // the separator line
-  if (!checkIo(run)) return;
+  if (!checkIo(run, skipLine(source), StopSite::itemThirdNumber)) return;
+  // The separator line.
+  if (!checkIo(run, skipLine(source), StopSite::itemSeparator)) return;
 }
 
 }  // namespace
@@ -227,31 +223,32 @@ void updateShopStock(ShopRun& run) {
   // A file of other records (the other shop's, npc.dat) is never rewritten with these.
   if (run.data.file.open) {
     const std::int64_t size = byteCount(run, run.data.file);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopDataSize)) return;
     const std::string mismatch = recordSizeMismatch(size, run.shop.recordSize);
     if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopDataOfOtherRecords)) return;
   }
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
 
-  openText(run, run.source,
-           run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName);
-  if (!checkIo(run)) return;
+  if (!checkIo(run,
+               openText(run, run.source,
+                        run.sourceName.empty() ? std::string(run.shop.sourceName) : run.sourceName),
+               StopSite::shopSourceOpen))
+    return;
   if (isFileOfText(run.source, run.data.file.name)) {
     failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0,
              std::string("the data file is the source text ") + run.shop.sourceName +
                  " itself (a link to it), and writing it would destroy the source");
   }
-  if (!checkIo(run)) return;
+  if (!checkIo(run, StopSite::shopDataIsSource)) return;
   for (int i = 0; i < shopHeadingLines; ++i) {
-    skipLine(run.source);
-    if (!checkIo(run)) return;
+    if (!checkIo(run, skipLine(run.source), StopSite::shopHeadingSkip)) return;
   }
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
-      if (!checkIo(run)) return;
+      if (!checkIo(run, StopSite::shopTextEnd)) return;
       if (run.item == 1) refuseEmptyUpdate(run);
       if (run.ended) return;
       warnEmptied(run, item);
@@ -267,26 +264,24 @@ void updateShopStock(ShopRun& run) {
   }
 
   // The data file is written only now that the whole source has been read.
-  seekTo(run, run.data.file, 0);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, seekTo(run, run.data.file, 0), StopSite::shopRecordSeek)) return;
   // Records 0 to 2 are all old or all new: a stop that comes during the writes (or the rollback
   // of a failed one) takes effect behind them.
   run.host.holdSignals();
   run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
-    writeNext(run, run.data.file, &run.record);
+    testedBelow(writeNext(run, run.data.file, &run.record));
     if (run.pendingError != 0 && copy > 0) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
     // A stop of the run keeps every stop held off to the end of the run (of the process, when it
     // ends there).
-    if (!checkIo(run)) return;
+    if (!checkIo(run, StopSite::shopRecordWrite)) return;
   }
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
   run.signalsHeld = false;
-  closeText(run.source);
-  if (!checkIo(run)) return;
+  if (!checkIo(run, closeText(run.source), StopSite::shopSourceClose)) return;
   closeDataFile(run, run.data);
   if (run.ended) return;
   programEnd(run);

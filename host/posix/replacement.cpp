@@ -13,12 +13,12 @@
 
 #include "host/failure_text.h"
 #include "host/host.h"
+#include "host/new_file_names.h"
 #include "host/posix/host_posix.h"
 
 namespace {
 
 constexpr int linkHopsMaximum = 40;
-constexpr int tagLength = 6;
 
 std::string directoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -52,40 +52,18 @@ std::uint16_t followLinks(std::string& path, struct stat& info, bool& missing) {
   return failedCall(ELOOP, HostStep::query);
 }
 
-const char tagAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-
 // Six letters and digits that differ from run to run and from call to call.
-std::string uniqueTag() {
-  static unsigned long calls = 0;
+std::string freshTag() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long mixed = static_cast<unsigned long long>(now.tv_nsec) ^
-                             (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-                             (static_cast<unsigned long long>(getpid()) << 32) ^ (++calls * 7919);
-  std::string tag;
-  for (int i = 0; i < tagLength; ++i) {
-    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    tag += tagAlphabet[(mixed >> 33) % 36];
-  }
-  return tag;
+  return uniqueTag(static_cast<unsigned long long>(now.tv_nsec) ^
+                   (static_cast<unsigned long long>(now.tv_sec) << 20) ^
+                   (static_cast<unsigned long long>(getpid()) << 32));
 }
 
 // The hidden names of the files a run makes for base: "." base "." tag suffix.
 std::string hiddenName(const std::string& directory, const std::string& base, const char* suffix) {
-  return directory + "." + base + "." + uniqueTag() + suffix;
-}
-
-// True when entry is a new file of base, as hiddenName makes them with ".new".
-bool isNewFileOf(const char* entry, const std::string& base) {
-  const std::size_t length = std::strlen(entry);
-  if (length != 1 + base.size() + 1 + tagLength + 4) return false;
-  if (entry[0] != '.' || base.compare(0, base.size(), entry + 1, base.size()) != 0) return false;
-  const char* tag = entry + 1 + base.size();
-  if (tag[0] != '.') return false;
-  for (int i = 1; i <= tagLength; ++i) {
-    if (tag[i] == '\0' || std::strchr(tagAlphabet, tag[i]) == nullptr) return false;
-  }
-  return std::strcmp(tag + 1 + tagLength, ".new") == 0;
+  return directory + "." + base + "." + freshTag() + suffix;
 }
 
 int flockRetrying(int fd, int operation) {

@@ -2,6 +2,7 @@
 
 #include "host/failure_text.h"
 #include "host/host.h"
+#include "host/new_file_names.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -31,37 +32,11 @@ std::string finalPath(const std::string& path) {
 }
 
 // Six letters and digits that differ from run to run and from call to call.
-std::string uniqueTag() {
-  static unsigned long calls = 0;
+std::string freshTag() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  unsigned long long mixed = static_cast<unsigned long long>(now.QuadPart) ^
-                             (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
-                             (++calls * 7919);
-  const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::string tag;
-  for (int i = 0; i < 6; ++i) {
-    mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
-    tag += alphabet[(mixed >> 33) % 36];
-  }
-  return tag;
-}
-
-constexpr int tagLength = 6;
-
-// True when entry is a new file of base: "." base "." six letters and digits ".new".
-bool isNewFileOf(const std::string& entry, const std::string& base) {
-  const std::size_t tag = 1 + base.size() + 1;
-  if (entry.size() != tag + tagLength + 4 || entry[0] != '.' ||
-      entry.compare(1, base.size(), base) != 0 || entry[tag - 1] != '.' ||
-      entry.compare(tag + tagLength, 4, ".new") != 0) {
-    return false;
-  }
-  for (int i = 0; i < tagLength; ++i) {
-    const char c = entry[tag + i];
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
-  }
-  return true;
+  return uniqueTag(static_cast<unsigned long long>(now.QuadPart) ^
+                   (static_cast<unsigned long long>(GetCurrentProcessId()) << 32));
 }
 
 // Windows locks keep every other handle out of the bytes they cover: the lock of a new file is
@@ -165,7 +140,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   const DWORD newAttributes =
       missing ? FILE_ATTRIBUTE_NORMAL : (attributes & keptAttributes) | FILE_ATTRIBUTE_NORMAL;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate = directoryPart(target) + "." + base + "." + uniqueTag() + ".new";
+    const std::string candidate = directoryPart(target) + "." + base + "." + freshTag() + ".new";
     // Shared for deletion too, so that the stop cleanup can remove it while it is open.
     HANDLE file = CreateFileW(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -215,7 +190,7 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
                                ? replacement.target
                                : replacement.target.substr(separator + 1);
   const std::wstring kept =
-      filePath(directoryPart(replacement.target) + "." + base + "." + uniqueTag() + ".old");
+      filePath(directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old");
   if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
                     nullptr, nullptr)) {
     DWORD error = GetLastError();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,68 @@ TEST(ParseArguments, UsageLinesNameEveryRow) {
             "Usage: tool [-h | --help] [-V | --version] [--utf8] [--record N] [FILE]");
   EXPECT_EQ(usageErrorText(plain, "unknown option \"-x\""),
             "tool: unknown option \"-x\"\nUsage: tool [-h | --help] [-V | --version]\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The same options in two orders, with one row more in the second: each name finds its own row
+// in either, so a row inserted or moved changes nothing a tool reads.
+constexpr OptionRow firstOrder[] = {
+    helpOption,
+    versionOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr, "read UTF-8"},
+    {nullptr, "--quiet", OptionMeaning::flag, nullptr, "say nothing"},
+    {nullptr, "--output", OptionMeaning::value, "FILE", "write FILE"}};
+constexpr OptionRow secondOrder[] = {
+    {nullptr, "--output", OptionMeaning::value, "FILE", "write FILE"},
+    {nullptr, "--inserted", OptionMeaning::flag, nullptr, "a row added in front"},
+    {nullptr, "--quiet", OptionMeaning::flag, nullptr, "say nothing"},
+    helpOption,
+    {nullptr, "--utf8", OptionMeaning::flag, nullptr, "read UTF-8"},
+    versionOption};
+
+TEST(OptionRow, EachLongNameFindsItsOwnRowInAnyOrder) {
+  struct Found {
+    const char* name;
+    std::size_t inFirst;
+    std::size_t inSecond;
+  };
+  const Found found[] = {
+      {"--help", optionRow(firstOrder, "--help"), optionRow(secondOrder, "--help")},
+      {"--version", optionRow(firstOrder, "--version"), optionRow(secondOrder, "--version")},
+      {"--utf8", optionRow(firstOrder, "--utf8"), optionRow(secondOrder, "--utf8")},
+      {"--quiet", optionRow(firstOrder, "--quiet"), optionRow(secondOrder, "--quiet")},
+      {"--output", optionRow(firstOrder, "--output"), optionRow(secondOrder, "--output")},
+  };
+  for (const Found& f : found) {
+    SCOPED_TRACE(f.name);
+    EXPECT_STREQ(firstOrder[f.inFirst].longName, f.name);
+    EXPECT_STREQ(secondOrder[f.inSecond].longName, f.name);
+  }
+  static_assert(optionRow(secondOrder, "--inserted") == 1);
+  static_assert(optionRow(firstOrder, "--utf8") == 2 && optionRow(secondOrder, "--utf8") == 4);
+
+  // What the parse gives each row follows the row wherever it stands.
+  const ArgumentRules first{"tool", firstOrder, std::size(firstOrder), nullptr};
+  const ArgumentRules second{"tool", secondOrder, std::size(secondOrder), nullptr};
+  const char* argv[] = {"tool", "--quiet", "--output", "x.txt"};
+  for (const ArgumentRules* rules : {&first, &second}) {
+    const ParsedArguments parsed = parseArguments(*rules, 4, argv);
+    ASSERT_EQ(parsed.outcome, ArgumentOutcome::run) << parsed.problem;
+    const bool inFirst = rules == &first;
+    const std::size_t quiet =
+        inFirst ? optionRow(firstOrder, "--quiet") : optionRow(secondOrder, "--quiet");
+    const std::size_t utf8 =
+        inFirst ? optionRow(firstOrder, "--utf8") : optionRow(secondOrder, "--utf8");
+    const std::size_t output =
+        inFirst ? optionRow(firstOrder, "--output") : optionRow(secondOrder, "--output");
+    EXPECT_TRUE(parsed.given[quiet]);
+    EXPECT_FALSE(parsed.given[utf8]);
+    EXPECT_TRUE(parsed.given[output]);
+    EXPECT_STREQ(parsed.values[output], "x.txt");
+  }
 }
 
 }  // namespace

@@ -212,11 +212,11 @@ TEST_F(HostFilesTest, ReplacementsInOneProcessHoldOneFileAtMost) {
     for (int round = 0; round < 40; ++round) {
       ::Run run{systemHost(), "test"};
       RecordFile file{};
-      createReplacement(run, file, dir / "npc.dat", 4);
+      (void)createReplacement(run, file, dir / "npc.dat", 4);
       ASSERT_EQ(run.pendingError, 0) << run.failureReport.detail;
       const std::string record = "r" + std::to_string(round % 10) + "..";
-      writeNext(run, file, record.data());
-      commitReplacement(run, file);
+      (void)writeNext(run, file, record.data());
+      (void)commitReplacement(run, file);
       ASSERT_EQ(run.pendingError, 0) << run.failureReport.detail;
       EXPECT_EQ(readFile(dir / "npc.dat"), record);
       if (secondLink) {

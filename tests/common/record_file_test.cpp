@@ -17,7 +17,7 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (file.open) closeRecords(run, file);
+    if (file.open) (void)closeRecords(run, file);
   }
   ::Run run{systemHost(), "test"};
   RecordFile file{};
@@ -26,44 +26,44 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, CountsWholeRecordsOnly) {
   writeFile(dir / "data", std::string(25, 'r'));
-  openRecords(run, file, dir / "data", 10);
+  (void)openRecords(run, file, dir / "data", 10);
   ASSERT_EQ(run.pendingError, 0);
   EXPECT_EQ(recordCount(run, file), 2);
 }
 
 TEST_F(RecordFileTest, ReadsAndWritesWholeRecordsAtTheirPositions) {
-  createRecords(run, file, dir / "data", 4);
+  (void)createRecords(run, file, dir / "data", 4);
   ASSERT_EQ(run.pendingError, 0);
-  seekTo(run, file, 2);  // behind the end: allowed, and the write extends the file
-  writeNext(run, file, "cccc");
-  writeNext(run, file, "dddd");
-  seekTo(run, file, 0);
-  writeNext(run, file, "aaaa");
+  (void)seekTo(run, file, 2);  // behind the end: allowed, and the write extends the file
+  (void)writeNext(run, file, "cccc");
+  (void)writeNext(run, file, "dddd");
+  (void)seekTo(run, file, 0);
+  (void)writeNext(run, file, "aaaa");
   EXPECT_EQ(run.pendingError, 0);
   EXPECT_EQ(recordCount(run, file), 4);
   EXPECT_EQ(readFile(dir / "data"), std::string("aaaa\0\0\0\0ccccdddd", 16));
 
   char record[4];
-  seekTo(run, file, 3);
-  readNext(run, file, record);
+  (void)seekTo(run, file, 3);
+  (void)readNext(run, file, record);
   EXPECT_EQ(std::string(record, 4), "dddd");
   EXPECT_EQ(run.pendingError, 0);
-  readNext(run, file, record);  // at the end of the file
+  (void)readNext(run, file, record);  // at the end of the file
   EXPECT_EQ(run.pendingError, 100);
 }
 
 TEST_F(RecordFileTest, AReadThatEndsInsideARecordFails) {
   writeFile(dir / "data", "abcdef");
-  openRecords(run, file, dir / "data", 4);
+  (void)openRecords(run, file, dir / "data", 4);
   char record[4];
-  readNext(run, file, record);
-  readNext(run, file, record);
+  (void)readNext(run, file, record);
+  (void)readNext(run, file, record);
   EXPECT_EQ(run.pendingError, 100);
 }
 
 TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
   writeFile(dir / "data", "old contents");
-  createRecords(run, file, dir / "data", 4);
+  (void)createRecords(run, file, dir / "data", 4);
   EXPECT_EQ(run.pendingError, 0);
   EXPECT_EQ(recordCount(run, file), 0);
   EXPECT_EQ(readFile(dir / "data"), "");
@@ -78,10 +78,10 @@ TEST_F(RecordFileTest, StepsOnAClosedFileFailWith103) {
   };
   const Step steps[] = {
       {"recordCount", [](::Run& r, RecordFile& f, char*) { EXPECT_EQ(recordCount(r, f), 0); }},
-      {"seekTo", [](::Run& r, RecordFile& f, char*) { seekTo(r, f, 0); }},
-      {"readNext", [](::Run& r, RecordFile& f, char* b) { readNext(r, f, b); }},
-      {"writeNext", [](::Run& r, RecordFile& f, char* b) { writeNext(r, f, b); }},
-      {"closeRecords", [](::Run& r, RecordFile& f, char*) { closeRecords(r, f); }},
+      {"seekTo", [](::Run& r, RecordFile& f, char*) { (void)seekTo(r, f, 0); }},
+      {"readNext", [](::Run& r, RecordFile& f, char* b) { (void)readNext(r, f, b); }},
+      {"writeNext", [](::Run& r, RecordFile& f, char* b) { (void)writeNext(r, f, b); }},
+      {"closeRecords", [](::Run& r, RecordFile& f, char*) { (void)closeRecords(r, f); }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
@@ -92,10 +92,10 @@ TEST_F(RecordFileTest, StepsOnAClosedFileFailWith103) {
 
   // A second close fails too.
   run.pendingError = 0;
-  createRecords(run, file, dir / "data", 4);
-  closeRecords(run, file);
+  (void)createRecords(run, file, dir / "data", 4);
+  (void)closeRecords(run, file);
   EXPECT_EQ(run.pendingError, 0);
-  closeRecords(run, file);
+  (void)closeRecords(run, file);
   EXPECT_EQ(run.pendingError, 103);
 }
 
@@ -103,16 +103,16 @@ TEST_F(RecordFileTest, StepsOnAClosedFileFailWith103) {
 // A file size limit is a POSIX resource limit.
 TEST_F(RecordFileTest, AWriteCutShortAtTheEndLeavesOnlyWholeRecords) {
   // A file size limit one and a half records long cuts the second record short.
-  createRecords(run, file, dir / "data", 4);
+  (void)createRecords(run, file, dir / "data", 4);
   struct rlimit old;
   getrlimit(RLIMIT_FSIZE, &old);
   struct rlimit limit = old;
   limit.rlim_cur = 6;
   signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  writeNext(run, file, "aaaa");
+  (void)writeNext(run, file, "aaaa");
   EXPECT_EQ(run.pendingError, 0);
-  writeNext(run, file, "bbbb");
+  (void)writeNext(run, file, "bbbb");
   setrlimit(RLIMIT_FSIZE, &old);
   EXPECT_EQ(run.pendingError, 101);
   EXPECT_EQ(readFile(dir / "data"), "aaaa");

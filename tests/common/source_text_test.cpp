@@ -21,16 +21,16 @@ class SourceTextTest : public ::testing::Test {
  protected:
   SourceTextTest() { text.run = &run; }
   void TearDown() override {
-    if (text.open) closeText(text);
+    if (text.open) (void)closeText(text);
   }
   void open(const std::string& bytes) {
     writeFile(dir / "source.txt", bytes);
-    openText(run, text, dir / "source.txt");
+    (void)openText(run, text, dir / "source.txt");
     ASSERT_EQ(run.pendingError, 0);
   }
   std::string line(std::uint8_t maximum = 255) {
     ShortString read{};
-    readLine(text, maximum, read);
+    (void)readLine(text, maximum, read);
     return std::string(reinterpret_cast<const char*>(read.chars), read.length);
   }
   std::vector<std::string> lines(std::size_t count, std::uint8_t maximum = 255) {
@@ -40,7 +40,7 @@ class SourceTextTest : public ::testing::Test {
   }
   std::int32_t number() {
     std::int32_t value = readNumber(text);
-    skipLine(text);
+    (void)skipLine(text);
     return value;
   }
   ::Run run{systemHost(), "test"};
@@ -98,7 +98,7 @@ TEST_F(SourceTextTest, LinesFollowTheByteRules) {
     open(c.bytes);
     EXPECT_EQ(lines(c.expected.size(), c.maximum), c.expected);
     EXPECT_EQ(run.pendingError, 0);
-    closeText(text);
+    (void)closeText(text);
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(SourceTextTest, ALineTellsItsLengthItsCutAndWhetherItIsAscii) {
     EXPECT_EQ(text.lineLength, c.length);
     EXPECT_EQ(text.byteAfterCut, c.byteAfterCut);
     EXPECT_EQ(text.mayHoldHighBytes, c.mayHoldHighBytes);
-    closeText(text);
+    (void)closeText(text);
   }
   // The second line of the CR text, with its LF inside, is measured whole.
   open("\rabcdefgh\nijk\r");
@@ -181,7 +181,7 @@ TEST_F(SourceTextTest, AnInvalidTokenIsPendingWithItsLine) {
   EXPECT_EQ(run.failureReport.line, 3u);
   EXPECT_NE(run.failureReport.detail.find("\"12abc\""), std::string::npos);
   // While the error is pending nothing moves.
-  skipLine(text);
+  (void)skipLine(text);
   EXPECT_EQ(line(), "");
   run.pendingError = 0;
   EXPECT_EQ(line(), " more");
@@ -201,7 +201,7 @@ TEST_F(SourceTextTest, FeaturesAcrossABufferFillingReadAsInsideOne) {
     EXPECT_EQ(line(), "");
     EXPECT_EQ(text.line, 4u);
     EXPECT_EQ(run.pendingError, 0);
-    closeText(text);
+    (void)closeText(text);
   }
 }
 
@@ -211,10 +211,10 @@ TEST_F(SourceTextTest, TheFirstLineEndDecidesFarBehindTheFirstFilling) {
   for (int i = 0; i < 5000; ++i) lfText += "line " + std::to_string(i) + "\n";
   open(lfText);
   EXPECT_EQ(line(), "line 0");
-  for (int i = 1; i < 4999; ++i) skipLine(text);
+  for (int i = 1; i < 4999; ++i) (void)skipLine(text);
   EXPECT_EQ(line(), "line 4999");
   EXPECT_EQ(line(), "");
-  closeText(text);
+  (void)closeText(text);
 
   // The first line end is a CR far behind the first filling: later LFs alone are characters.
   const std::string far(sourceBufferSize * 2, 'a');
@@ -222,7 +222,7 @@ TEST_F(SourceTextTest, TheFirstLineEndDecidesFarBehindTheFirstFilling) {
   EXPECT_EQ(line(), std::string(255, 'a'));
   EXPECT_EQ(line(), "b\nc");
   EXPECT_EQ(line(), "d");
-  closeText(text);
+  (void)closeText(text);
 
   // The same with an LF first: the CR LF and the lone CR behind it end lines too.
   open(far + "\nb\r\nc\rd");
@@ -282,7 +282,7 @@ TEST_F(SourceTextTest, OnlyARegularFileIsRead) {
   for (const char* name : {"fifo", "directory", "zero"}) {
     SCOPED_TRACE(name);
     run.pendingError = 0;
-    openText(run, text, dir / name);
+    (void)openText(run, text, dir / name);
     EXPECT_EQ(run.pendingError, 5);
     EXPECT_FALSE(text.open);
     EXPECT_NE(run.failureReport.detail.find("not a regular file"), std::string::npos)
@@ -324,7 +324,7 @@ TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
       writeFile(dir / "source.txt", c.bytes);
       run.pendingError = 0;
       text.utf8 = utf8;
-      openText(run, text, dir / "source.txt");
+      (void)openText(run, text, dir / "source.txt");
       if (c.refused) {
         EXPECT_EQ(run.pendingError, 106);
         EXPECT_EQ(run.failureReport.detail,
@@ -334,7 +334,7 @@ TEST_F(SourceTextTest, UTF16IsRefusedWithAndWithoutItsMark) {
         EXPECT_EQ(run.pendingError, 0);
       }
       run.pendingError = 0;
-      if (text.open) closeText(text);
+      if (text.open) (void)closeText(text);
       text.utf8 = false;
     }
   }
@@ -345,16 +345,16 @@ TEST_F(SourceTextTest, StepsOnAClosedTextFail) {
   EXPECT_EQ(line(), "");
   EXPECT_EQ(run.pendingError, 104);
   run.pendingError = 0;
-  closeText(text);
+  (void)closeText(text);
   EXPECT_EQ(run.pendingError, 103);
 }
 
 TEST_F(SourceTextTest, AMissingTextIsNotFound) {
-  openText(run, text, dir / "missing.txt");
+  (void)openText(run, text, dir / "missing.txt");
   EXPECT_EQ(run.pendingError, 2);
   EXPECT_FALSE(text.open);
   run.pendingError = 0;
-  openText(run, text, dir / "no-such-directory/missing.txt");
+  (void)openText(run, text, dir / "no-such-directory/missing.txt");
   EXPECT_EQ(run.pendingError, 3);
 }
 

@@ -10,7 +10,7 @@ volatile int quotient = 0;
 
 int main() {
   Run run(systemHost(), "divider");
-  answerHostEvents(run, false);
+  answerHostEvents(run, false, StopSite::testDivideFault);
   quotient = 1000 / divisor;
   programEnd(run);
   run.host.exit(run.status);

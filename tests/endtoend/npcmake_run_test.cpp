@@ -67,35 +67,11 @@ std::string blockOf(const Npc& npc) {
 
 // The 2186-byte record the game expects for an NPC.
 std::string recordOf(const Npc& npc) {
-  std::string bytes = field(npc.name.substr(0, 15), 15);
-  for (std::size_t j = 0; j < 5; ++j) {
-    if (j < npc.keywords.size()) {
-      const Keyword& k = npc.keywords[j];
-      bytes += static_cast<char>(k.lines.size());
-      for (std::size_t i = 0; i < 5; ++i) {
-        bytes += field(i < k.lines.size() ? k.lines[i].substr(0, 75) : "", 75);
-      }
-      bytes += field(k.word.substr(0, 15), 15);
-    } else {
-      bytes += std::string(397, '\0');
-    }
-  }
-  for (std::size_t k = 0; k < 3; ++k) {
-    bytes += field(k < npc.huh.size() ? npc.huh[k].substr(0, 60) : "", 60);
-  }
-  bytes += static_cast<char>(npc.keywords.size());
-  bytes += static_cast<char>(npc.huh.size());
-  return bytes;
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
+  return npcRecord(npc.name, npc.huh, npc.keywords);
 }
 
 std::string tableLineOf(const Npc& npc) {
-  return padded(npc.name.substr(0, 15), 17) + padded(std::to_string(npc.huh.size()), 17) +
-         std::to_string(npc.keywords.size()) + "\r\n";
+  return npcTableLine(npc.name.substr(0, 15), npc.huh.size(), npc.keywords.size());
 }
 
 const Npc bob{"Bob", {"What?", "Say again?"}, {{"job", {"I forge swords.", "Ask about iron."}}}};

@@ -16,28 +16,7 @@
 
 namespace {
 
-// The 2186-byte record of an NPC with these texts and counts.
-std::string recordOf(const std::string& name, const std::vector<std::string>& huh,
-                     const std::vector<Keyword>& keywords) {
-  std::string bytes = field(name, 15);
-  for (std::size_t j = 0; j < 5; ++j) {
-    if (j >= keywords.size()) {
-      bytes += std::string(397, '\0');
-      continue;
-    }
-    bytes += static_cast<char>(keywords[j].lines.size());
-    for (std::size_t i = 0; i < 5; ++i) {
-      bytes += field(i < keywords[j].lines.size() ? keywords[j].lines[i] : "", 75);
-    }
-    bytes += field(keywords[j].word, 15);
-  }
-  for (std::size_t k = 0; k < 3; ++k) bytes += field(k < huh.size() ? huh[k] : "", 60);
-  bytes += static_cast<char>(keywords.size());
-  bytes += static_cast<char>(huh.size());
-  return bytes;
-}
-
-const std::string annRecord = recordOf("Ann", {}, {});
+const std::string annRecord = npcRecord("Ann", {}, {});
 const std::string cp437Note =
     "; the game shows its texts in code page 437, where each such character shows as other "
     "characters; give --utf8 to store it in code page 437";
@@ -57,16 +36,16 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
   const std::vector<Row> rows = {
       {"a clean text", "npc.txt",
        "Villagers\r\n#@Rowan\r\n1\r\nHm?\r\n1\r\njob\r\n1\r\nI shoe horses.\r\nEOF\r\n", 0, "",
-       recordOf("Rowan", {"Hm?"}, {{"job", {"I shoe horses."}}})},
+       npcRecord("Rowan", {"Hm?"}, {{"job", {"I shoe horses."}}})},
       {"a #@ line read as a keyword", "npc.txt",
        "#@Old Marta\r\n0\r\n2\r\njob\r\n0\r\n#@Bob\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:6: warning: keyword count 2 of 'Old Marta' on line 3 reads this line as "
        "keyword 2, but it starts with \"#@\"; the count is probably too high\n",
-       recordOf("Old Marta", {}, {{"job", {}}, {"#@Bob", {}}})},
+       npcRecord("Old Marta", {}, {{"job", {}}, {"#@Bob", {}}})},
       {"a #@ line read as a Huh line", "npc.txt", "#@Ann\r\n1\r\n#@Bob\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh count 1 of 'Ann' on line 2 reads this line as Huh line "
        "1, but it starts with \"#@\"; the count is probably too high\n",
-       recordOf("Ann", {"#@Bob"}, {})},
+       npcRecord("Ann", {"#@Bob"}, {})},
       {"a count without a digit", "npc.txt", "#@Ann\r\ntwo\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"two\" holds no digit "
        "and reads as 0\n",
@@ -90,7 +69,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "#@Ann\r\n0\r\n1\r\njob\r\n+1\r\nYes.\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: line count of 'Ann': the count line \"+1\" reads as 1: \"+\" "
        "counts as the digit 0\n",
-       recordOf("Ann", {}, {{"job", {"Yes."}}})},
+       npcRecord("Ann", {}, {{"job", {"Yes."}}})},
       {"a count that wraps", "npc.txt", "#@Ann\r\n4294967296\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: Huh count of 'Ann': the count line \"4294967296\" has more "
        "digits than a 32-bit number holds; its value wraps to 0\n",
@@ -102,13 +81,13 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a name over 15 characters", "npc.txt", "#@Smith of the North Gate\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the No' is cut to 15 of its 23 "
        "characters\n",
-       recordOf("Smith of the No", {}, {})},
+       npcRecord("Smith of the No", {}, {})},
       {"a Huh line over 60 characters", "npc.txt",
        "#@Ann\r\n1\r\n" + std::string(70, 'h') + "\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 70 characters; "
        "kept: \"" +
            std::string(60, 'h') + "\"\n",
-       recordOf("Ann", {std::string(60, 'h')}, {})},
+       npcRecord("Ann", {std::string(60, 'h')}, {})},
       {"a keyword and an answer line too long", "npc.txt",
        "#@Ann\r\n0\r\n1\r\nABCDEFGHIJKLMNOPQRS\r\n1\r\n" + std::string(76, 'a') + "\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: keyword 1 of 'Ann' is cut to 15 of its 19 characters; kept: "
@@ -116,13 +95,13 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:6: warning: line 1 of keyword 'ABCDEFGHIJKLMNO' of 'Ann' is cut to 75 of "
        "its 76 characters; kept: \"" +
            std::string(75, 'a') + "\"\n",
-       recordOf("Ann", {}, {{"ABCDEFGHIJKLMNO", {std::string(75, 'a')}}})},
+       npcRecord("Ann", {}, {{"ABCDEFGHIJKLMNO", {std::string(75, 'a')}}})},
       {"a cut inside a UTF-8 character", "npc.txt",
        "#@Ann\r\n1\r\n" + x59 + "\xC3\xA9\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' is cut to 60 of its 61 characters; "
        "kept: \"" +
            x59 + "\xC3\"; the cut falls inside a UTF-8 character\n",
-       recordOf("Ann", {x59 + "\xC3"}, {})},
+       npcRecord("Ann", {x59 + "\xC3"}, {})},
       {"a UTF-8 byte-order mark before the first block", "npc.txt",
        "\xEF\xBB\xBF#@Ann\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the text starts with a UTF-8 byte-order mark; it is "
@@ -132,7 +111,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "#@Ann\r\n1\r\nQu\xC3\xA9?\r\n0\r\n#@B\xC3\xA9\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:3: warning: Huh line 1 of 'Ann' holds UTF-8 text (\"\xC3\xA9\")" +
            cp437Note + "\n",
-       recordOf("Ann", {"Qu\xC3\xA9?"}, {}) + recordOf("B\xC3\xA9", {}, {})},
+       npcRecord("Ann", {"Qu\xC3\xA9?"}, {}) + npcRecord("B\xC3\xA9", {}, {})},
       {"no NPC block", "npc.txt", "just a title\r\nEOF\r\n", 0,
        "npcmake: npc.txt:2: warning: no NPC block (a line starting with \"#@\") was found; "
        "npc.dat holds no NPC\n",
@@ -151,7 +130,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "#@Anna\r\n2\r\nEh?\r\n1\r\nhi\r\n1\r\nHello.\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
        "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
-       recordOf("Anna", {"Eh?", "1"}, {})},
+       npcRecord("Anna", {"Eh?", "1"}, {})},
       {"a Huh count that draws a plain number but not the line before the stop is named", "npc.txt",
        "#@Anna\r\n3\r\nEh?\r\n1\r\njob\r\n1\r\n" + x70 + "\r\nEOF\r\n", 201,
        "npcmake: npc.txt:7: warning: keyword 1 of 'Anna' is cut to 15 of its 70 characters; kept: "
@@ -165,7 +144,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:7: warning: keyword 1 ' hello' of 'Anna' starts with a blank, which is "
        "stored as part of the keyword (blanks are never trimmed); the Huh count 3 of 'Anna' on "
        "line 2 is probably too high\n",
-       recordOf("Anna", {"Eh?", "1", "job"}, {{" hello", {}}})},
+       npcRecord("Anna", {"Eh?", "1", "job"}, {{" hello", {}}})},
       {"a line count too high, shown by a keyword that reads as a count", "npc.txt",
        "#@Anna\r\n0\r\n2\r\njob\r\n2\r\nI bake.\r\nbread\r\n1\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\n"
        "EOF\r\n",
@@ -179,7 +158,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:9: warning: keyword count 2 of 'Anna' on line 3 reads this line as "
        "keyword 2, but it starts with \"#@\"; the line count 3 of keyword 'job' of 'Anna' on line "
        "5 is probably too high\n",
-       recordOf("Anna", {}, {{"job", {"I bake.", "ale", "0"}}, {"#@Bert", {}}})},
+       npcRecord("Anna", {}, {{"job", {"I bake.", "ale", "0"}}, {"#@Bert", {}}})},
       {"a keyword count too high reads the empty line behind the block as a keyword", "npc.txt",
        "#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\n\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 201,
        "npcmake: npc.txt:8: line count 12400 is outside 0..5; the count line \"#@Bert\" reads as "
@@ -227,28 +206,28 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "#@Anna\r\n2\r\nEh?\r\n5\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
        "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
-       recordOf("Anna", {"Eh?", "5"}, {})},
+       npcRecord("Anna", {"Eh?", "5"}, {})},
       {"a drawn-in line of the digit 0 reads as a count line", "npc.txt",
        "#@Anna\r\n2\r\nEh?\r\n0\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
        "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too high\n",
-       recordOf("Anna", {"Eh?", "0"}, {})},
+       npcRecord("Anna", {"Eh?", "0"}, {})},
       {"a line of the digit 6, or of two digits, does not read as a count line", "npc.txt",
        "#@Anna\r\n2\r\n6\r\n10\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
        "and reads as 0\n",
-       recordOf("Anna", {"6", "10"}, {})},
+       npcRecord("Anna", {"6", "10"}, {})},
       {"the blame stays in its block", "npc.txt",
        "#@Anna\r\n1\r\n1\r\n0\r\n#@Bert\r\n0\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:7: warning: keyword count of 'Bert': the count line \"hi\" holds no digit "
        "and reads as 0\n",
-       recordOf("Anna", {"1"}, {}) + recordOf("Bert", {}, {})},
+       npcRecord("Anna", {"1"}, {}) + npcRecord("Bert", {}, {})},
       {"an EOF line read inside a block", "npc.txt",
        "#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\neof\r\n", 0,
        "npcmake: npc.txt:8: warning: the text ends without an \"EOF\" line; line 7, \"eof\", was "
        "read as keyword 2 of 'Anna': the keyword count 2 of 'Anna' on line 3 is probably too "
        "high\n",
-       recordOf("Anna", {}, {{"job", {"I bake."}}, {"eof", {}}})},
+       npcRecord("Anna", {}, {{"job", {"I bake."}}, {"eof", {}}})},
       // Keywords left behind a block: its keyword count was probably too low.
       {"a keyword behind the block", "npc.txt",
        "#@Anna\r\n0\r\n1\r\njob\r\n1\r\nI bake.\r\nbread\r\n1\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\n"
@@ -257,49 +236,49 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "npcmake: npc.txt:7: warning: lines 7 to 9 read as keyword 'bread' with its lines, but they "
        "stand behind the block of 'Anna' and are ignored; the keyword count 1 of 'Anna' on line 3 "
        "is probably too low\n",
-       recordOf("Anna", {}, {{"job", {"I bake."}}}) + recordOf("Bert", {}, {})},
+       npcRecord("Anna", {}, {{"job", {"I bake."}}}) + npcRecord("Bert", {}, {})},
       {"two keywords and empty lines behind the block, then EOF", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\nale\r\n0\r\n\r\n  \r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: lines 4 to 8 read as 2 keywords with their lines ('bread' "
        "first), but they stand behind the block of 'Anna' and are ignored; the keyword count 0 of "
        "'Anna' on line 3 is probably too low\n",
-       recordOf("Anna", {}, {})},
+       npcRecord("Anna", {}, {})},
       {"a keyword behind the block at the end of the text", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n0", 0,
        "npcmake: npc.txt:4: warning: lines 4 to 5 read as keyword 'bread' with its lines, but they "
        "stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on line 3 "
        "is probably too low\n"
        "npcmake: npc.txt:5: warning: the text ends without an \"EOF\" line\n",
-       recordOf("Anna", {}, {})},
+       npcRecord("Anna", {}, {})},
       {"a keyword behind a block of five", "npc.txt",
        "#@Anna\r\n0\r\n5\r\na\r\n0\r\nb\r\n0\r\nc\r\n0\r\nd\r\n0\r\ne\r\n0\r\nbread\r\n1\r\n"
        "Fresh.\r\nEOF\r\n",
        0,
        "npcmake: npc.txt:14: warning: lines 14 to 16 read as keyword 'bread' with its lines, but "
        "they stand behind the block of 'Anna' and are ignored; an NPC holds at most 5 keywords\n",
-       recordOf("Anna", {}, {{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}, {"e", {}}})},
+       npcRecord("Anna", {}, {{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}, {"e", {}}})},
       {"keywords behind a block whose Huh count drew lines in", "npc.txt",
        "#@Anna\r\n3\r\nEh?\r\n2\r\njob\r\n0\r\nale\r\n1\r\nCheers.\r\nEOF\r\n", 0,
        "npcmake: npc.txt:7: warning: lines 7 to 9 read as keyword 'ale' with its lines, but they "
        "stand behind the block of 'Anna' and are ignored; the Huh count 3 of 'Anna' on line 2 is "
        "probably too high\n",
-       recordOf("Anna", {"Eh?", "2", "job"}, {})},
+       npcRecord("Anna", {"Eh?", "2", "job"}, {})},
       {"lines behind a block that are no keywords: a comment after the keyword", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0, "",
-       recordOf("Anna", {}, {})},
+       npcRecord("Anna", {}, {})},
       {"a keyword of five lines behind the block", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n5\r\na\r\nb\r\nc\r\nd\r\ne\r\nEOF\r\n", 0,
        "npcmake: npc.txt:4: warning: lines 4 to 10 read as keyword 'bread' with its lines, but "
        "they stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on "
        "line 3 is probably too low\n",
-       recordOf("Anna", {}, {})},
+       npcRecord("Anna", {}, {})},
       {"lines behind a block that are no keywords: a count above 5", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0, "", recordOf("Anna", {}, {})},
+       "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0, "", npcRecord("Anna", {}, {})},
       {"lines behind a block that are no keywords: too few lines before the next block", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0, "",
-       recordOf("Anna", {}, {}) + recordOf("Bert", {}, {})},
+       npcRecord("Anna", {}, {}) + npcRecord("Bert", {}, {})},
       {"lines behind a block that are no keywords: an empty line first", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\n\r\nbread\r\n0\r\nEOF\r\n", 0, "", recordOf("Anna", {}, {})},
+       "#@Anna\r\n0\r\n0\r\n\r\nbread\r\n0\r\nEOF\r\n", 0, "", npcRecord("Anna", {}, {})},
       // Blanks at the edges of a name or keyword are stored; in Huh and answer lines they are
       // free.
       {"blanks around names and keywords", "npc.txt",
@@ -320,18 +299,18 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "stored as part of the name (blanks are never trimmed)\n"
        "npcmake: npc.txt:15: warning: the name of NPC '\tCid\t' starts and ends with a tab, which "
        "are stored as part of the name (blanks are never trimmed)\n",
-       recordOf("Anna ", {}, {{"  job", {}}, {"job ", {}}, {"\tale ", {}}, {" \t", {}}}) +
-           recordOf(" Bert", {}, {}) + recordOf("\tCid\t", {}, {})},
+       npcRecord("Anna ", {}, {{"  job", {}}, {"job ", {}}, {"\tale ", {}}, {" \t", {}}}) +
+           npcRecord(" Bert", {}, {}) + npcRecord("\tCid\t", {}, {})},
       {"blanks in Huh and answer lines, and inside names and keywords", "npc.txt",
        "#@Old Marta\r\n1\r\n Eh? \r\n1\r\nfar away\r\n1\r\n  Over the hill.  \r\nEOF\r\n", 0, "",
-       recordOf("Old Marta", {" Eh? "}, {{"far away", {"  Over the hill.  "}}})},
+       npcRecord("Old Marta", {" Eh? "}, {{"far away", {"  Over the hill.  "}}})},
       {"a name with a blank where it is cut", "npc.txt",
        "#@Smith of the N orth\r\n0\r\n0\r\nEOF\r\n", 0,
        "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the N ' is cut to 15 of its 19 "
        "characters\n"
        "npcmake: npc.txt:1: warning: the name of NPC 'Smith of the N ' ends with a blank, which "
        "is stored as part of the name (blanks are never trimmed)\n",
-       recordOf("Smith of the N ", {}, {})},
+       npcRecord("Smith of the N ", {}, {})},
       {"UTF-16 little-endian", "npc.txt", std::string("\xFF\xFE#\0@\0A\0", 8), 106,
        "npcmake: npc.txt is UTF-16 text; save it as plain text (code page 437 or ASCII) (invalid "
        "numeric format)\n",

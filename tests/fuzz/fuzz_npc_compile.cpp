@@ -15,6 +15,7 @@
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/npc_runs.h"
 #include "tests/fuzz/reference.h"
+#include "tests/support/npc_texts.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ void putShort(std::string& image, std::size_t offset, const std::string& text,
   std::string kept = text.substr(0, maxLength);
   image[offset] = static_cast<char>(kept.size());
   image.replace(offset + 1, kept.size(), kept);
-}
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
 }
 
 // A name as the table shows it: a control byte (below 32 but the tab, and 127) as "?", and each
@@ -126,8 +122,8 @@ Model model(const std::string& source) {
     }
     image[2184] = static_cast<char>(keywords);
     image[2185] = static_cast<char>(huh);
-    m.console += padded(shownInTable(name), 17) + padded(std::to_string(huh), 17) +
-                 std::to_string(keywords) + "\r\n";
+    m.console += npcTableLine(shownInTable(name), static_cast<std::size_t>(huh),
+                              static_cast<std::size_t>(keywords));
     m.data += image;
   }
 }
@@ -179,11 +175,7 @@ void checkRecord(const std::string& image) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
-    entered = true;
-  }
+  enterWorkDirectory();
   if (size < 2) return 0;
   std::size_t oldLength = data[0] | static_cast<std::size_t>(data[1]) << 8;
   if (oldLength > size - 2) oldLength = size - 2;

@@ -53,11 +53,7 @@ std::string recordOf(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
-    entered = true;
-  }
+  enterWorkDirectory();
   Input in{bytes, size, 0};
   const bool utf8 = (in.take() & 1) != 0;
   const std::size_t records = in.take() % 5;

@@ -79,11 +79,7 @@ std::size_t linesOf(const std::string& err, const std::string& part) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static bool entered = false;
-  if (!entered) {
-    require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
-    entered = true;
-  }
+  enterWorkDirectory();
   const std::string data(reinterpret_cast<const char*>(bytes), size);
   NpcRunResult dump = runNpcDump(data, false);
   require(dump.data == data, "the dumper never changes the file");

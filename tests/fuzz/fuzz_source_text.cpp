@@ -41,12 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile(path, text);
   Run run(harnessHost(), "reader");
   {
-    openText(run, source, path);
+    require(openText(run, source, path).pendingError == run.pendingError,
+            "openText gives the pending error");
     ModelText model(text);
     if (model.utf16) {
       require(run.pendingError == 106, "a UTF-16 text is refused");
       run.pendingError = 0;
-      closeText(source);
+      (void)closeText(source);
       return 0;
     }
     require(run.pendingError == 0, "the text opens");
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           if (i + 1 < script.size()) maxLength = static_cast<std::uint8_t>(script[++i]);
           if (maxLength == 0) maxLength = 255;
           ShortString line{};
-          readLine(source, maxLength, line);
+          require(readLine(source, maxLength, line).pendingError == run.pendingError,
+                  "readLine gives the pending error");
           std::string want = model.readLine(maxLength);
           require(std::string(reinterpret_cast<const char*>(line.chars), line.length) == want,
                   "readLine gives the model's line");
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           require(readNumber(source) == model.readNumber(), "readNumber gives the model's number");
           break;
         default:
-          skipLine(source);
+          require(skipLine(source).pendingError == run.pendingError,
+                  "skipLine gives the pending error");
           model.skipLine();
           break;
       }
@@ -87,15 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Behind the end, lines are empty and numbers 0, without error.
     if (!model.failed) {
       while (!model.atEnd()) model.skipLine();
-      while (!atEndOfText(source)) skipLine(source);
+      while (!atEndOfText(source)) (void)skipLine(source);
       ShortString line{};
-      readLine(source, 255, line);
+      (void)readLine(source, 255, line);
       require(line.length == 0 && readNumber(source) == 0 && run.pendingError == 0,
               "behind the end lines are empty and numbers 0");
     }
     run.pendingError = 0;
-    closeText(source);
-    require(run.pendingError == 0, "the text closes");
+    require(closeText(source).pendingError == 0 && run.pendingError == 0, "the text closes");
   }
   require(!run.ended, "the reader never ends the run");
   return 0;

@@ -65,6 +65,13 @@ const std::string& workDirectory() {
   return path;
 }
 
+void enterWorkDirectory() {
+  static bool entered = false;
+  if (entered) return;
+  require(chdir(workDirectory().c_str()) == 0, "chdir to the work directory");
+  entered = true;
+}
+
 void clearRunOutput() {
   runOutput.console.clear();
   runOutput.out.clear();

@@ -31,6 +31,8 @@ Host& harnessHost();
 
 // Makes a fresh directory for this process's files (once) and gives its path.
 const std::string& workDirectory();
+// Makes workDirectory() the current directory, at the first call of the process only.
+void enterWorkDirectory();
 
 // Forgets what earlier runs wrote.
 void clearRunOutput();

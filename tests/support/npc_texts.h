@@ -12,3 +12,9 @@ struct Keyword {
   std::string word;
   std::vector<std::string> lines;
 };
+
+// The line of npcmake's table for an NPC, as the terminal gets it: the name as shown (at most 15
+// characters) and the Huh count, each filled with blanks to 17 characters, the keyword count,
+// CR LF.
+std::string npcTableLine(const std::string& shownName, std::size_t huhCount,
+                         std::size_t keywordCount);

@@ -22,6 +22,11 @@ ProcessRun runProgram(const std::string& program, const std::string& directory,
 ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
                                    const std::vector<std::string>& arguments = {});
 
+// The platform's own start of program (process_run_posix.cpp, process_run_windows.cpp), with
+// standard output a pipe whose reader has gone when outputReaderGone is set.
+ProcessRun startProgram(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& arguments, bool outputReaderGone);
+
 // True when run stopped with the numbered message of number where its tool writes it: on
 // standard output for the makers, as the first line of standard error (stdout empty) for the
 // dumpers, whose standard output carries only their text.

@@ -2,8 +2,6 @@
 
 #include "tests/support/tool_run.h"
 
-namespace {
-
 ProcessRun startProgram(const std::string& program, const std::string& directory,
                         const std::vector<std::string>& arguments, bool outputReaderGone) {
   RunOptions options;
@@ -18,16 +16,4 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
   result.out = run.out;
   result.err = run.err;
   return result;
-}
-
-}  // namespace
-
-ProcessRun runProgram(const std::string& program, const std::string& directory,
-                      const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, false);
-}
-
-ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
-                                   const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, true);
 }

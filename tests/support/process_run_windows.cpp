@@ -48,6 +48,8 @@ void readAll(HANDLE pipe, std::string& into) {
   while (ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) && n > 0) into.append(chunk, n);
 }
 
+}  // namespace
+
 // The program is started without a console of its own (as from a service or a scheduled task),
 // so the tools show their table on standard error.
 ProcessRun startProgram(const std::string& program, const std::string& directory,
@@ -114,16 +116,4 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
-}
-
-}  // namespace
-
-ProcessRun runProgram(const std::string& program, const std::string& directory,
-                      const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, false);
-}
-
-ProcessRun runProgramWithoutReader(const std::string& program, const std::string& directory,
-                                   const std::vector<std::string>& arguments) {
-  return startProgram(program, directory, arguments, true);
 }

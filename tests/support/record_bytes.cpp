@@ -15,3 +15,24 @@ std::string oldRecords(std::size_t count, std::size_t recordSize) {
   }
   return bytes;
 }
+
+std::string npcRecord(const std::string& name, const std::vector<std::string>& huh,
+                      const std::vector<Keyword>& keywords) {
+  std::string bytes = field(name, 15);
+  for (std::size_t j = 0; j < 5; ++j) {
+    if (j >= keywords.size()) {
+      bytes += std::string(397, '\0');
+      continue;
+    }
+    const Keyword& keyword = keywords[j];
+    bytes += static_cast<char>(keyword.lines.size());
+    for (std::size_t i = 0; i < 5; ++i) {
+      bytes += field(i < keyword.lines.size() ? keyword.lines[i] : "", 75);
+    }
+    bytes += field(keyword.word, 15);
+  }
+  for (std::size_t k = 0; k < 3; ++k) bytes += field(k < huh.size() ? huh[k] : "", 60);
+  bytes += static_cast<char>(keywords.size());
+  bytes += static_cast<char>(huh.size());
+  return bytes;
+}

@@ -102,25 +102,28 @@ void PrintTo(const Dumper& dumper, std::ostream* out) {
   *out << dumper.name;
 }
 
+// The host calls of a clean dump into out.txt, counted, and the text it writes there.
+void countCalls(const Dumper& dumper, std::vector<HostCall>& calls, std::string& text) {
+  TempDir dir;
+  TempDir counts;
+  lay(dir, dumper);
+  RunOptions options = dumpOptionsIn(dir, dumper);
+  options.environment = countEnvironment(counts / "calls");
+  ToolRun run = runTool(dumper.path, options);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.err, "");
+  calls = readHostCalls(counts / "calls");
+  text = readFile(dir / "out.txt");
+  ASSERT_NE(text, oldText);
+}
+
 class DumpOutputSweep : public testing::TestWithParam<Dumper> {};
 
 TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
   const Dumper& dumper = GetParam();
   std::vector<HostCall> calls;
   std::string text;
-  {
-    TempDir dir;
-    TempDir counts;
-    lay(dir, dumper);
-    RunOptions options = dumpOptionsIn(dir, dumper);
-    options.environment = countEnvironment(counts / "calls");
-    ToolRun run = runTool(dumper.path, options);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    ASSERT_EQ(run.err, "");
-    calls = readHostCalls(counts / "calls");
-    text = readFile(dir / "out.txt");
-    ASSERT_NE(text, oldText);
-  }
+  ASSERT_NO_FATAL_FAILURE(countCalls(dumper, calls, text));
   struct Case {
     std::size_t call;
     Fault fault;
@@ -157,16 +160,7 @@ TEST_P(DumpOutputSweep, AStopBehindEveryCallLeavesTheOldTextOrTheWholeNewOne) {
   const Dumper& dumper = GetParam();
   std::vector<HostCall> calls;
   std::string text;
-  {
-    TempDir dir;
-    TempDir counts;
-    lay(dir, dumper);
-    RunOptions options = dumpOptionsIn(dir, dumper);
-    options.environment = countEnvironment(counts / "calls");
-    ASSERT_EQ(runTool(dumper.path, options).exitStatus, 0);
-    calls = readHostCalls(counts / "calls");
-    text = readFile(dir / "out.txt");
-  }
+  ASSERT_NO_FATAL_FAILURE(countCalls(dumper, calls, text));
   const std::vector<std::string> failures = runCases(calls.size(), [&](std::size_t n) {
     if (calls[n].kind == "malloc") return std::string();
     TempDir dir;
