@@ -37,7 +37,7 @@ async function shot(state) {
 
 // Waits until fn (run in the page) gives a true value; gives that value, or undefined after
 // the time limit.
-async function until(fn, arg, timeout = 15000, polling = 100) {
+async function until(fn, arg, timeout = 20000, polling = 100) {
   try {
     const handle = await page.waitForFunction(fn, arg, { timeout, polling });
     return await handle.jsonValue();
@@ -56,19 +56,27 @@ async function command(title) {
   await page.waitForTimeout(400);
 }
 
+// Opens a file of the game directory through Quick Open, as a user types its name; tries again
+// while the workbench is still starting.
 async function openFile(relative) {
-  await page.keyboard.press('Control+P');
-  await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
-  await page.keyboard.type(relative);
-  await page.waitForTimeout(600);
-  await page.keyboard.press('Enter');
-  await until(
-    (name) => {
-      const tab = document.querySelector('.tabs-container .tab.active');
-      return tab && tab.getAttribute('aria-label').startsWith(name);
-    },
-    path.basename(relative),
-  );
+  for (let attempt = 0; attempt < 4; attempt += 1) {
+    await page.keyboard.press('Control+P');
+    await page.waitForSelector('.quick-input-widget input', { state: 'visible' });
+    await page.keyboard.type(relative);
+    await page.waitForTimeout(600);
+    await page.keyboard.press('Enter');
+    const opened = await until(
+      (name) => {
+        const tab = document.querySelector('.tabs-container .tab.active');
+        return tab && tab.getAttribute('aria-label').startsWith(name) &&
+          document.querySelector('.editor-instance .monaco-editor .view-line');
+      },
+      path.basename(relative),
+      10000,
+    );
+    if (opened) break;
+    await page.keyboard.press('Escape');
+  }
   await page.waitForTimeout(500);
 }
 
@@ -210,13 +218,20 @@ async function editing() {
     window.gamedataKeys = [];
     window.gamedataRows = [];
     document.addEventListener('keydown', () => window.gamedataKeys.push(performance.now()), true);
+    window.gamedataSquiggles = [];
     const panel = document.querySelector('.markers-panel');
     new MutationObserver(() => {
       const count = panel.querySelectorAll('.monaco-list-row').length;
       window.gamedataRows.push([performance.now(), count]);
     }).observe(panel, { subtree: true, childList: true, attributes: true, characterData: true });
+    const editor = document.querySelector('.editor-instance .monaco-editor');
+    new MutationObserver(() => {
+      const count = editor.querySelectorAll('.squiggly-error').length;
+      window.gamedataSquiggles.push([performance.now(), count]);
+    }).observe(editor, { subtree: true, childList: true, attributes: true });
   });
   const delays = [];
+  const squiggleDelays = [];
   for (let round = 0; round < 8; round += 1) {
     const wrong = round % 2 === 1;
     await goToLine(10);
@@ -234,12 +249,26 @@ async function editing() {
       10000,
     );
     if (seen) delays.push(seen);
+    const squiggle = await until(
+      (wantError) => {
+        const key = window.gamedataKeys[window.gamedataKeys.length - 1];
+        const change = window.gamedataSquiggles.find(([time, count]) => time > key && (wantError ? count > 0 : count === 0));
+        return change && change[0] - key;
+      },
+      wrong,
+      10000,
+    );
+    if (squiggle) squiggleDelays.push(squiggle);
     await page.waitForTimeout(400);
   }
   check(delays.length === 8, `the Problems panel followed all 8 edits (${delays.length})`);
   if (delays.length) {
     console.log(`keystroke to Problems panel: median ${median(delays).toFixed(0)} ms over ${delays.length} edits ` +
       `(${delays.map((d) => d.toFixed(0)).join(', ')} ms, from the keydown to the change of the panel's rows)`);
+  }
+  if (squiggleDelays.length) {
+    console.log(`keystroke to squiggle: median ${median(squiggleDelays).toFixed(0)} ms over ${squiggleDelays.length} edits ` +
+      `(${squiggleDelays.map((d) => d.toFixed(0)).join(', ')} ms, from the keydown to the squiggle drawn or removed)`);
   }
 
   // The quick fix, from the light bulb on the line of the error.
@@ -270,7 +299,8 @@ async function editing() {
   const compiled = npcmakeCheck(game);
   check(compiled.status === 0 && compiled.stderr === '',
     `npcmake --check on the saved text ends 0 with no finding (${compiled.status}: ${compiled.stderr.trim()})`);
-  console.log(`the fix gave back the text as it was before the mistake: ${saved.equals(original) ? 'yes' : 'no'}`);
+  // The fix names the count the compile gave as the cause: the text is the one before the mistake.
+  check(saved.equals(original), 'the fix gave back, byte for byte, the text as it was before the mistake');
 
   // Compile from the editor: the table and the status in the output panel.
   await command('Game data: Compile the text with its tool');
@@ -427,7 +457,7 @@ async function settings() {
   await showProblems();
   const untitled = await until(() => {
     const labels = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((row) => row.getAttribute('aria-label'));
-    return labels.some((label) => /outside 0\.\.5/.test(label)) && labels;
+    return labels.some((label) => /Huh count 9 is outside 0\.\.3/.test(label)) && labels;
   });
   check(untitled, `an untitled NPC text gets the compile's findings (${JSON.stringify(untitled || (await page.evaluate(problemsInPage)))})`);
   await shot('untitled');
