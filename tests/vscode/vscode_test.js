@@ -88,6 +88,21 @@ async function goToLine(line) {
   await page.waitForTimeout(200);
 }
 
+// Types text at the end of a line of the active editor, or in place of the line's text.
+async function typeAtLine(line, text, { replace = false } = {}) {
+  await page.click('.editor-instance .view-lines');
+  await goToLine(line);
+  await page.keyboard.press(replace ? 'Home' : 'End');
+  if (replace) await page.keyboard.press('Shift+End');
+  await page.keyboard.type(text);
+}
+
+async function save() {
+  await page.keyboard.press('Control+S');
+  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
+  await page.waitForTimeout(500);
+}
+
 async function showProblems() {
   if (!(await page.locator('.markers-panel').isVisible())) {
     await page.keyboard.press('Control+Shift+M');
@@ -178,14 +193,9 @@ async function editing() {
   }
   await shot('outline');
 
-
   // A mistake typed: the keyword count of Old Marta one too high. The compile stops at the
   // comment between the blocks, read as a count, and names line 10 as the likely cause.
-  await page.click('.editor-instance .view-lines');
-  await goToLine(10);
-  await page.keyboard.press('Home');
-  await page.keyboard.press('Shift+End');
-  await page.keyboard.type('4');
+  await typeAtLine(10, '4', { replace: true });
   await showProblems();
   const problems = await until(() => {
     const rows = [...document.querySelectorAll('.markers-panel .monaco-list-row')];
@@ -239,25 +249,20 @@ async function editing() {
     await page.keyboard.press('Shift+End');
     await page.waitForTimeout(300);
     await page.keyboard.type(wrong ? '4' : '3');
-    const seen = await until(
-      (wantError) => {
+    // The time from the last keydown to the first change of what a record counts (the panel's
+    // rows, the squiggles) that shows the error or its absence.
+    const sinceKey = (record) => until(
+      ([name, wantError]) => {
         const key = window.gamedataKeys[window.gamedataKeys.length - 1];
-        const change = window.gamedataRows.find(([time, count]) => time > key && (wantError ? count > 0 : count === 0));
+        const change = window[name].find(([time, count]) => time > key && (wantError ? count > 0 : count === 0));
         return change && change[0] - key;
       },
-      wrong,
+      [record, wrong],
       10000,
     );
+    const seen = await sinceKey('gamedataRows');
     if (seen) delays.push(seen);
-    const squiggle = await until(
-      (wantError) => {
-        const key = window.gamedataKeys[window.gamedataKeys.length - 1];
-        const change = window.gamedataSquiggles.find(([time, count]) => time > key && (wantError ? count > 0 : count === 0));
-        return change && change[0] - key;
-      },
-      wrong,
-      10000,
-    );
+    const squiggle = await sinceKey('gamedataSquiggles');
     if (squiggle) squiggleDelays.push(squiggle);
     await page.waitForTimeout(400);
   }
@@ -288,9 +293,7 @@ async function editing() {
   }
   const cleared = await until(() => document.querySelectorAll('.markers-panel .monaco-list-row').length === 0);
   check(cleared, 'after the fix the Problems panel is empty');
-  await page.keyboard.press('Control+S');
-  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
-  await page.waitForTimeout(500);
+  await save();
   await shot('fixed-and-saved');
   const saved = fs.readFileSync(path.join(game, 'npc.txt'));
   const lf = saved.toString('latin1').split('\n').length - 1;
@@ -362,13 +365,8 @@ async function editing() {
   });
   check(accentLines && /Eh\? \u2591\u2592\u2593/.test(accentLines) && /\u00a31/.test(accentLines),
     'bytes above 127 show as their code page 437 characters');
-  await page.click('.editor-instance .view-lines');
-  await goToLine(9);
-  await page.keyboard.press('End');
-  await page.keyboard.type(' Hm.');
-  await page.keyboard.press('Control+S');
-  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
-  await page.waitForTimeout(500);
+  await typeAtLine(9, ' Hm.');
+  await save();
   await shot('cp437-saved');
   const accentsSaved = fs.readFileSync(accentsFile);
   const lineStarts = (bytes) => bytes.toString('latin1').split('\r\n');
@@ -388,13 +386,8 @@ async function editing() {
   const unixFile = path.join(game, 'unix', 'npc.txt');
   const unix = fs.readFileSync(unixFile, 'latin1');
   await openFile('unix/npc.txt');
-  await page.click('.editor-instance .view-lines');
-  await goToLine(3);
-  await page.keyboard.press('End');
-  await page.keyboard.type('?');
-  await page.keyboard.press('Control+S');
-  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
-  await page.waitForTimeout(500);
+  await typeAtLine(3, '?');
+  await save();
   const unixSaved = fs.readFileSync(unixFile, 'latin1');
   check(unixSaved === unix.replace('Hm?\n', 'Hm??\n'), 'the saved LF text keeps its LF line ends');
 }
@@ -422,13 +415,8 @@ async function settings() {
     return /Old M\u00e9rta/.test(text) && /Eh\? \u2591/.test(text) && text;
   });
   check(shown, 'its characters show as they are');
-  await page.click('.editor-instance .view-lines');
-  await goToLine(3);
-  await page.keyboard.press('End');
-  await page.keyboard.type(' \u00e9');
-  await page.keyboard.press('Control+S');
-  await until(() => !document.querySelector('.tabs-container .tab.active.dirty'));
-  await page.waitForTimeout(500);
+  await typeAtLine(3, ' \u00e9');
+  await save();
   const expected = utf8.toString('latin1').replace('Eh? \xe2\x96\x91', 'Eh? \xe2\x96\x91 \xc3\xa9');
   check(fs.readFileSync(utf8File).equals(Buffer.from(expected, 'latin1')), 'the saved UTF-8 text holds the typed character in UTF-8 and every other byte as it was');
   await shot('utf8-saved');
