@@ -218,7 +218,7 @@ vscode_stage() {
   bash tests/packaging/check_vsix.sh "build/package/gamedata-texts-linux-x64-$version.vsix" linux-x64
   wait_installed vscode
   bash tests/vscode/run.sh "build/package/gamedata-texts-linux-x64-$version.vsix" build/release \
-    build/vscode
+    build/vscode "build/package/gamedata-texts-$version.vsix"
   grep -E '^keystroke to Problems panel|^screenshot:|^vsix:' "$log" >>"$summary" || true
   echo "vsix: gamedata-texts-linux-x64-$version.vsix packed, checked and tested in VS Code" \
     >>"$summary"

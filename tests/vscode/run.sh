@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh VSIX BUILD OUTPUT_DIR
+# run.sh VSIX BUILD OUTPUT_DIR [GENERIC_VSIX]
 # The extension in a real VS Code: installs code-server and playwright-core (tests/vscode/
 # install.sh, kept in OUTPUT_DIR/tools between runs), checks the grammar with VS Code's own
 # TextMate engine (grammar_test.js), installs VSIX, opens a copy of the example game directory
@@ -15,6 +15,8 @@ build=$(cd "$2" && pwd)
 npcmake="$build/npc/npcmake"
 mkdir -p "$3"
 out=$(cd "$3" && pwd)
+generic=""
+[ -z "${4:-}" ] || generic=$(cd "$(dirname "$4")" && pwd)/$(basename "$4")
 browser=${CHROMIUM:-/usr/bin/chromium}
 [ -x "$browser" ] || { echo "vscode: no chromium at $browser"; exit 1; }
 bash "$here/install.sh" "$out/tools" >"$out/install.log" 2>&1 || { cat "$out/install.log"; exit 1; }
@@ -39,6 +41,12 @@ extensions="$work/extensions"
 mkdir -p "$extensions"
 node "$code_server" --user-data-dir "$work/install-profile" --extensions-dir "$extensions" \
   --install-extension "$vsix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+if [ -n "$generic" ]; then
+  mkdir -p "$work/generic-extensions"
+  node "$code_server" --user-data-dir "$work/install-profile" \
+    --extensions-dir "$work/generic-extensions" --install-extension "$generic" \
+    >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+fi
 
 # The game directory: the examples, a text with code page 437 bytes above 127, one with LF-only
 # lines, one in UTF-8 and one under a name of gamedata.files, each in a directory of its own.
@@ -56,10 +64,11 @@ while read -r data size; do
   head -c $((3 * size)) /dev/zero >"$game/$data"
 done <"$build/shop/record_sizes.txt"
 
-# session NAME SETTINGS: code-server on the game directory with a fresh profile whose user
-# settings are the quiet ones below and the JSON object SETTINGS, driven by vscode_test.js NAME.
+# session NAME SETTINGS [EXTENSIONS]: code-server on the game directory with a fresh profile whose
+# user settings are the quiet ones below and the JSON object SETTINGS, with the extensions
+# installed in EXTENSIONS (those of VSIX by default), driven by vscode_test.js NAME.
 session() {
-  local name=$1 extra=$2 profile="$work/profile-$1" port status=0
+  local name=$1 extra=$2 extensions=${3:-$extensions} profile="$work/profile-$1" port status=0
   mkdir -p "$profile/User"
   # A user who never changed a setting, with what keeps the editor offline and quiet.
   node -e 'const [file, extra] = process.argv.slice(1);
@@ -105,6 +114,7 @@ NODE_PATH="$tools/code-server/lib/vscode/node_modules" node "$here/grammar_test.
 session editing '{}'
 session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"}}'
 session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls"}'
+[ -z "$generic" ] || session generic '{}' "$work/generic-extensions"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "vscode: failed: ${failed[*]}"
   exit 1

@@ -10,7 +10,9 @@
 // - settings (gamedata.utf8 on, *.npc in gamedata.files): a UTF-8 text opened and saved as
 //   UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC language read
 //   as NPC texts;
-// - no-server (gamedata.serverPath names no program): one notification that says so.
+// - no-server (gamedata.serverPath names no program): one notification that says so;
+// - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
+//   notification that says so.
 // Each state's screenshot is SCREENSHOTS/NN-state.png, numbered on from the sessions before.
 'use strict';
 const { chromium } = require('playwright-core');
@@ -451,16 +453,30 @@ async function settings() {
   await shot('untitled');
 }
 
-async function noServer() {
+// The extension's notifications, once a text is open and a while has passed.
+async function notifications() {
   await openFile('npc.txt');
   await page.waitForTimeout(3000);
   const toasts = await page.evaluate(() =>
     [...document.querySelectorAll('.notifications-toasts .notification-toast')].map((t) => t.innerText));
   const ours = toasts.filter((text) => /Game data texts/.test(text));
   check(ours.length === 1, `one notification of the extension (${JSON.stringify(toasts)})`);
-  check(ours.length && /\/nowhere\/gamedata-ls/.test(ours[0]) && /gamedata\.serverPath/.test(ours[0]),
+  return ours[0] || '';
+}
+
+async function noServer() {
+  const said = await notifications();
+  check(/\/nowhere\/gamedata-ls/.test(said) && /Set gamedata\.serverPath to the full path/.test(said),
     'it names the program that cannot be started and the setting to change');
   await shot('no-server');
+}
+
+async function generic() {
+  const said = await notifications();
+  check(/carries no language server for linux-x64/.test(said) && /not on PATH/.test(said) &&
+    /set gamedata\.serverPath to the full path/.test(said),
+    'it says that the package carries no server and none is on PATH, and names the setting');
+  await shot('generic-no-server');
 }
 
 async function main() {
@@ -469,7 +485,7 @@ async function main() {
   await page.goto(`${url}/?folder=${encodeURIComponent(game)}`);
   await page.waitForSelector('.monaco-workbench', { timeout: 60000 });
   await page.waitForSelector('.explorer-folders-view .monaco-list-row', { timeout: 60000 });
-  const sessions = { editing, settings, 'no-server': noServer };
+  const sessions = { editing, settings, 'no-server': noServer, generic };
   await sessions[session]();
   await browser.close();
   if (failures.length) {
