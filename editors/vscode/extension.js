@@ -148,6 +148,12 @@ async function applyEncoding() {
   }
 }
 
+function reportEncoding(error) {
+  outputChannel().appendLine(
+    `gamedata.utf8: files.encoding could not be set for the texts: ${error && error.message ? error.message : error}`,
+  );
+}
+
 // A text named in gamedata.files gets the language of its kind, so that it is coloured and read
 // as code page 437 like the texts of the usual names.
 function languageOfSetting(document) {
@@ -203,7 +209,7 @@ function startClient(context) {
 // The tools run from the editor: the ones carried beside the server, else those on PATH.
 function findTool(context, name) {
   const set = userValue('gamedata', 'serverPath');
-  if (set !== undefined) {
+  if (set !== undefined && (set.includes('/') || set.includes('\\'))) {
     const besideServer = path.join(path.dirname(set), name + executableSuffix);
     if (findProgram(besideServer)) return besideServer;
   }
@@ -287,7 +293,7 @@ async function compileCommand(context) {
   const program = findTool(context, name);
   const folder = path.dirname(document.uri.fsPath);
   if (!program) {
-    channel.appendLine(`Compile: no ${name}${executableSuffix} beside the server or on PATH.`);
+    channel.appendLine(`Compile: no ${name}${executableSuffix} in this package, beside gamedata.serverPath or on PATH.`);
     return;
   }
   const utf8 = vscode.workspace.getConfiguration('gamedata').get('utf8') === true;
@@ -336,7 +342,7 @@ async function dumpCommand(context, uri) {
   const program = findTool(context, name);
   if (!program) {
     channel.show(true);
-    channel.appendLine(`Dump: no ${name}${executableSuffix} beside the server or on PATH.`);
+    channel.appendLine(`Dump: no ${name}${executableSuffix} in this package, beside gamedata.serverPath or on PATH.`);
     return;
   }
   const utf8 = vscode.workspace.getConfiguration('gamedata').get('utf8') === true;
@@ -373,10 +379,10 @@ function activate(context) {
   context.subscriptions.push(
     vscode.workspace.onDidOpenTextDocument(consider),
     vscode.workspace.onDidChangeConfiguration((event) => {
-      if (event.affectsConfiguration('gamedata.utf8')) applyEncoding();
+      if (event.affectsConfiguration('gamedata.utf8')) applyEncoding().catch(reportEncoding);
     }),
   );
-  applyEncoding();
+  applyEncoding().catch(reportEncoding);
   vscode.workspace.textDocuments.forEach(consider);
 }
 
