@@ -112,7 +112,17 @@ mkdir -p "$out/screenshots"
 echo "== VS Code: the grammar"
 NODE_PATH="$tools/code-server/lib/vscode/node_modules" node "$here/grammar_test.js" || failed+=(grammar)
 session editing '{}'
-session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"}}'
+# The settings session's server is the build's, through gamedata.serverPath, by a script that
+# leaves a mark when the editor starts it.
+cat >"$work/marked-server" <<SERVER
+#!/bin/sh
+echo started >>"$work/server-started"
+exec "$build/editors/gamedata-ls/gamedata-ls" "\$@"
+SERVER
+chmod +x "$work/marked-server"
+export GAMEDATA_SERVER_MARK="$work/server-started"
+session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"},
+  "gamedata.serverPath": "'"$work/marked-server"'"}'
 session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls"}'
 [ -z "$generic" ] || session generic '{}' "$work/generic-extensions"
 if [ ${#failed[@]} -gt 0 ]; then

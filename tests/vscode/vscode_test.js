@@ -7,9 +7,10 @@
 //   from the light bulb and saved, NPCMAKE on the saved file, the compile and dump commands, and
 //   the bytes the editor saves of a code page 437 text and of a CR LF and an LF-only one; prints
 //   the time from a keystroke to the Problems panel's change (its median over several edits);
-// - settings (gamedata.utf8 on, *.npc in gamedata.files): a UTF-8 text opened and saved as
-//   UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC language read
-//   as NPC texts;
+// - settings (gamedata.utf8 on, *.npc in gamedata.files, gamedata.serverPath naming a script
+//   that marks the file GAMEDATA_SERVER_MARK and starts the server): a UTF-8 text opened and
+//   saved as UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC
+//   language read as NPC texts, by the server of the setting;
 // - no-server (gamedata.serverPath names no program): one notification that says so;
 // - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
 //   notification that says so.
@@ -451,6 +452,7 @@ async function settings() {
   });
   check(untitled, `an untitled NPC text gets the compile's findings (${JSON.stringify(untitled || (await page.evaluate(problemsInPage)))})`);
   await shot('untitled');
+  check(fs.existsSync(process.env.GAMEDATA_SERVER_MARK), 'the server of gamedata.serverPath is the one started');
 }
 
 // The extension's notifications, once a text is open and a while has passed.
