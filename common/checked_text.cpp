@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "common/record_file.h"
+
 namespace {
 
 // Reads handle to its end into bytes; false when a read failed.
@@ -21,9 +23,14 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string inUse;
   if (host.nameInUse(name, inUse) != 0) return;
   PathKind kind = PathKind::missing;
-  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return;
+  if (host.pathKind(inUse, kind) != 0 || kind == PathKind::missing) return;
+  // What stands there but cannot be read (a directory, a FIFO, a device, a file the user may not
+  // read) fails the run's open as on the disk, with the same number and words.
   HostHandle handle = noHostHandle;
-  if (host.openText(inUse, handle) != 0) return;
+  if (std::uint16_t error = host.openText(inUse, handle)) {
+    memory.putUnopenable(inUse, error, host.failureText());
+    return;
+  }
   std::string bytes;
   const bool whole = readAll(host, handle, bytes);
   host.close(handle);
@@ -55,4 +62,23 @@ std::string copyCheckedText(Host& host, const char* given, const char* ownName,
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
   if (readAll(host, host.standardInput(), bytes)) memory.putFile(name, bytes);
+}
+
+void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  std::string inUse;
+  if (host.nameInUse(name, inUse) != 0) return;
+  HostHandle handle = noHostHandle;
+  if (host.openFile(inUse, readSharedMode, handle) != 0) return;
+  std::int64_t size = 0;
+  const bool known = host.fileSize(handle, size) == 0;
+  host.close(handle);
+  if (!known) return;
+  memory.putSizedFile(inUse, size);
+  copyOtherSpellings(host, inUse, memory);
+}
+
+void copyReplacementChecks(Host& host, const std::string& name, MemoryHost& memory) {
+  if (std::uint16_t error = host.checkReplacement(name)) {
+    memory.refuseReplacement(name, error, host.failureText());
+  }
 }

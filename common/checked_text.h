@@ -15,6 +15,16 @@
 // then finds it missing.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
+// Puts the regular file name (found by the letter-case rule) into memory with its size alone:
+// its bytes are never read, so a file of any size takes no memory, and it reads as zeros. A file
+// that cannot be opened for reading is not put there (the run then finds it missing).
+void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
+// Makes the memory host refuse the replacement of name as the host would refuse it
+// (Host::checkReplacement): a directory, a read-only file, a read-only file system, a directory
+// the user may not write.
+void copyReplacementChecks(Host& host, const std::string& name, MemoryHost& memory);
+
 // Puts an empty file into memory for each other spelling of path on the disk of host.
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory);
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/character_forms.h"  // encodeUtf8, decodeUtf8
+
 // The DOS code page 437 in which the game shows its texts, against Unicode. Bytes below 32 and
 // 127 stand for themselves (the control characters, never their screen glyphs); bytes 128 to
 // 255 are the letters, box drawing and symbols of the code page.
@@ -17,11 +19,3 @@ bool byteOfUnicode(char32_t c, unsigned char& byte);
 // The UTF-8 form of text in the code page, for messages: each byte of 128 and above as its
 // character, every other byte as it is.
 std::string utf8OfCodePage(const std::string& text);
-
-// Writes the UTF-8 bytes of c (at most 4) into out and gives how many.
-std::size_t encodeUtf8(char32_t c, unsigned char* out);
-
-// Decodes one UTF-8 character from the start of bytes (count of them at hand). Gives the number
-// of bytes it takes, or 0 when they are not UTF-8 (an overlong form, a surrogate, a value above
-// U+10FFFF, a missing or stray continuation byte).
-std::size_t decodeUtf8(const unsigned char* bytes, std::size_t count, char32_t& c);

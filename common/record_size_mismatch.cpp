@@ -20,3 +20,11 @@ std::string recordSizeMismatch(std::int64_t size, std::uint16_t recordSize) {
   // Less than one record of no other kind is a file that a run fills from zeros.
   return lessThanOne ? std::string() : text;
 }
+
+std::string namedFileSizeMismatch(std::int64_t size, std::uint16_t recordSize) {
+  std::string text = recordSizeMismatch(size, recordSize);
+  if (!text.empty() || size == 0 || size >= recordSize) return text;
+  return "its " + std::to_string(size) + (size == 1 ? " byte is" : " bytes are") +
+         " less than one " + std::to_string(recordSize) +
+         "-byte record and it is not empty, so it is no data file";
+}

@@ -20,3 +20,9 @@ extern const RecordFileKind recordFileKinds[3];
 // bytes are less than one 6916-byte record; they are 3 records of 2186 bytes, so it may be
 // npc.dat".
 std::string recordSizeMismatch(std::int64_t size, std::uint16_t recordSize);
+
+// The same for a data file the user names (--data): there a file of fewer than one record is
+// refused too, unless it is empty, since a file of notes given by mistake would otherwise be
+// overwritten with records: "its 18 bytes are less than one 6916-byte record and it is not
+// empty, so it is no data file".
+std::string namedFileSizeMismatch(std::int64_t size, std::uint16_t recordSize);

@@ -1,6 +1,7 @@
 #include "common/replacement_file.h"
 
 #include "common/failure_path.h"
+#include "common/printable_text.h"
 #include "common/run.h"
 
 namespace {
@@ -51,11 +52,28 @@ Step commitReplacement(Run& run, RecordFile& file) {
   }
   if (closeRecords(run, file).pendingError != 0) return stepOf(run);
   HostReplacement& replacement = run.replacement;
+  // Rebuilds of the same file take turns: the lock of the file itself, whatever name or link
+  // reached it, is held across the rename or the copy in place, so that two runs never mix
+  // their records. A stop ends the wait as any other step.
+  if (replacement.original != noHostHandle) {
+    const std::string waiting = std::string(run.toolName) +
+                                ": waiting for another run to finish with " +
+                                printableText(file.name) + "\n";
+    if (std::uint16_t error = run.host.lockExclusive(replacement.original, waiting.c_str())) {
+      failOnRecords(run, file, error, "cannot lock the file");
+      return stepOf(run);
+    }
+  }
   // Held across the step, so that a stop either comes before it (the old file stays) or after
   // it (the new records are in place and nothing is removed).
   run.host.holdSignals();
   if (std::uint16_t error = run.host.replace(replacement)) {
-    if (!replacement.inPlace) {
+    if (replacement.placed) {
+      failStep(run, error, file.name, 0,
+               "holds the new contents, but its directory cannot be flushed to the disk: " +
+                   run.host.failureText());
+      run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
+    } else if (!replacement.inPlace) {
       failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
     } else if (replacement.restored) {
       failOnRecords(run, file, error, "cannot copy the new records over the file");

@@ -77,6 +77,7 @@
   SITE(shopRecordSeek, 0x4645, 0x010F)                 \
   SITE(shopRecordWrite, 0x4645, 0x011B)                \
   SITE(shopSourceClose, 0x4645, 0x0121)                \
+  SITE(shopNamedFileNotData, 0x4645, 0x0122)           \
   /* shop/shop_dump.cpp */                             \
   SITE(shopDumpHeadings, 0x1481, 0x004A)               \
   SITE(shopDumpItem, 0x1481, 0x005F)                   \

@@ -7,6 +7,7 @@
 #include "common/failure_path.h"
 #include "common/replacement_file.h"
 #include "common/run.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -16,6 +17,39 @@ constexpr std::size_t longestLine = 255 * 4 + 2;
 void makeRoom(Run& run, std::size_t count) {
   // The caller looks at pendingError right behind.
   if (run.output.heldCount + count > textOutputSize) testedBelow(flushTextOutput(run));
+}
+
+constexpr char escapeDigits[] = "0123456789ABCDEF";
+
+bool onTerminal(Run& run) {
+  TextOutput& output = run.output;
+  if (output.file.open) return false;
+  if (output.terminal == 0) output.terminal = run.host.outputIsTerminal() ? 2 : 1;
+  return output.terminal == 2;
+}
+
+// The terminal's copy of a line's bytes, appended at held + heldCount (4 bytes a byte at most).
+void appendForTerminal(Run& run, const unsigned char* chars, std::size_t count) {
+  unsigned char* held = run.output.held;
+  std::size_t& heldCount = run.output.heldCount;
+  bool escaped = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char c = chars[i];
+    if ((c < 32 && c != '\t' && c != '\r' && c != '\n') || c == 127) {
+      held[heldCount++] = '\\';
+      held[heldCount++] = 'x';
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c >> 4]);
+      held[heldCount++] = static_cast<unsigned char>(escapeDigits[c & 15]);
+      escaped = true;
+    } else {
+      heldCount += encodeUtf8(unicodeOfByte(c), held + heldCount);
+    }
+  }
+  if (escaped && firstTimeFor(run, OnceWarning::terminalCopyEscaped)) {
+    warnUser(run, "terminal-copy-escaped", "", 0,
+             "the text has control characters, which the terminal is shown as \\xHH; a file or "
+             "a pipe gets the exact text");
+  }
 }
 
 }  // namespace
@@ -70,7 +104,9 @@ Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
   if (run.pendingError != 0) return stepOf(run);
   unsigned char* held = run.output.held;
   std::size_t& heldCount = run.output.heldCount;
-  if (utf8) {
+  if (onTerminal(run)) {
+    appendForTerminal(run, chars, count);
+  } else if (utf8) {
     for (std::size_t i = 0; i < count; ++i) {
       heldCount += encodeUtf8(unicodeOfByte(chars[i]), held + heldCount);
     }

@@ -22,11 +22,18 @@ struct TextOutput {
   unsigned char held[textOutputSize];
   std::size_t heldCount;
   RecordFile file;
+  // Standard output is a terminal (asked once, at the first line): 0 not yet asked, 1 no, 2 yes.
+  std::uint8_t terminal;
 };
 
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
 // page 437 character; without it the bytes go out as they are. A failed write is recorded in
 // pendingError (the caller tests with checkIo); nothing is written while an error is pending.
+//
+// A terminal on standard output gets a copy made for it, whatever utf8 says: the characters of
+// the bytes in UTF-8, and each control byte (below 32 but the tab, CR and LF, and 127) as \xHH,
+// so that nothing of a data file drives the terminal; the first control so shown is told once
+// on standard error. A file or a pipe gets the exact text.
 Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
 Step writeTextLine(Run& run, const char* text, bool utf8);
 

@@ -25,6 +25,6 @@ void warnUser(Run& run, const char* code, const std::string& file, std::uint32_t
 void reportHiddenWarnings(Run& run);
 
 // Warnings given at most once in a run.
-enum class OnceWarning : std::uint8_t { utf8Text };
+enum class OnceWarning : std::uint8_t { utf8Text, terminalCopyEscaped };
 // True the first time it is asked for kind in the run.
 bool firstTimeFor(Run& run, OnceWarning kind);

@@ -31,12 +31,17 @@ struct HostReplacement {
   // The host's hold on the new file while it exists (another run leaves it alone), kept until
   // the process ends or the structure is used for the next replacement.
   HostHandle keeper = noHostHandle;
-  // target itself, held open from the choice of a copy in place, so that the records go into
-  // the very file that was chosen, whatever its name comes to stand for meanwhile.
+  // target itself when it exists, held open from createReplacement on: the records of a copy
+  // in place go into the very file that was chosen, and the rebuild lock (lockExclusive) is
+  // taken on it, whatever name or link reaches the file. noHostHandle where the host keeps no
+  // such handle.
   HostHandle original = noHostHandle;
   // After a failed copy in place: true when target holds its old bytes again; otherwise they
   // are kept in backup.
   bool restored = false;
+  // After a failed replace: true when target holds the new records all the same (what failed
+  // came after them, such as the flush of the directory).
+  bool placed = false;
   std::string backup;
 };
 
@@ -123,6 +128,11 @@ class Host {
   // replacement is filled anew; when it was used for a replacement before, the host first lets
   // go of what it held for that one.
   virtual std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement);
+  // Makes the checks of createReplacement for name without creating, changing or locking
+  // anything (a check run): the file rebuilt must be a regular file the tool may write, and a
+  // new file must be possible beside it or, for a copy in place, in the temporary directory.
+  // 0, or the number and failureText() createReplacement would give.
+  virtual std::uint16_t checkReplacement(const std::string& name);
   // Lets go of what the host holds for replacement (its hold on the new file, target held open),
   // as the next createReplacement with it would: the run that made it is over.
   virtual void releaseReplacement(HostReplacement& replacement);
@@ -131,7 +141,11 @@ class Host {
   // Puts the records of the closed new file in target: by renaming it in one step (target names
   // the whole old file or the whole new one, never anything between), or, in place, by copying
   // them over target after a copy of target's own bytes was made; a failure of that copy puts
-  // the old bytes back (restored tells whether that worked).
+  // the old bytes back (restored tells whether that worked). A rename the file system refuses
+  // (a sticky directory, a file mounted on its own, another file system) becomes the copy in
+  // place. Where another run replaced target while this one waited for its lock, the copy in
+  // place goes to the file that stands there now, under its lock. The directory is flushed to
+  // stable storage after either; a failure from then on sets placed.
   virtual std::uint16_t replace(HostReplacement& replacement);
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
   virtual std::uint16_t remove(const char* path);
@@ -185,11 +199,17 @@ class Host {
   virtual bool consoleIsStandardError();
 
   // What the bytes of the table (consoleWrite) and of a tool's text (outputWrite) are, for a
-  // console that shows characters rather than bytes (a Windows console window, whatever its code
-  // page): code page 437 until told otherwise, or UTF-8. Messages (standardOutput,
-  // standardError) are UTF-8 there, a byte that is no part of UTF-8 a character of code page
-  // 437. A file, a pipe or a terminal gets the bytes as they are.
+  // console that shows characters rather than bytes: code page 437 until told otherwise, or
+  // UTF-8. Messages (standardOutput, standardError) are UTF-8 there, a byte that is no part of
+  // UTF-8 a character of code page 437. A Windows console window gets those characters whatever
+  // its code page; a POSIX terminal gets them in UTF-8 (the table and the messages), so that no
+  // byte 80h-9Fh reaches it raw. A file or a pipe gets the bytes as they are.
   virtual void setTextEncoding(TextEncoding encoding);
+  // True when standard output is a terminal that is given bytes, not characters (POSIX): the
+  // tool's text (outputWrite) goes there as it is, so the tool makes a copy for the terminal
+  // (control characters escaped, code page 437 as UTF-8). False for a file or a pipe, and for a
+  // Windows console window, which the host gives the text's characters.
+  virtual bool outputIsTerminal();
 
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
@@ -245,6 +265,11 @@ class Host {
 class HostWrapper : public Host {
  public:
   explicit HostWrapper(Host& inner) : inner_(inner) {}
+  // A wrapper is never copied: HostWrapper(otherWrapper) would otherwise copy otherWrapper's
+  // own inner host instead of wrapping otherWrapper (a memory host given as itself would be
+  // passed over, its calls going to the host behind it).
+  HostWrapper(const HostWrapper&) = delete;
+  HostWrapper& operator=(const HostWrapper&) = delete;
 
   std::uint16_t openText(const std::string& name, HostHandle& handle) override {
     return inner_.openText(name, handle);
@@ -278,6 +303,9 @@ class HostWrapper : public Host {
   HostHandle standardInput() override { return inner_.standardInput(); }
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override {
     return inner_.createReplacement(name, replacement);
+  }
+  std::uint16_t checkReplacement(const std::string& name) override {
+    return inner_.checkReplacement(name);
   }
   void releaseReplacement(HostReplacement& replacement) override {
     inner_.releaseReplacement(replacement);
@@ -315,6 +343,7 @@ class HostWrapper : public Host {
   }
   bool consoleIsStandardError() override { return inner_.consoleIsStandardError(); }
   void setTextEncoding(TextEncoding encoding) override { inner_.setTextEncoding(encoding); }
+  bool outputIsTerminal() override { return inner_.outputIsTerminal(); }
   void standardOutput(const void* bytes, std::uint32_t count) override {
     inner_.standardOutput(bytes, count);
   }

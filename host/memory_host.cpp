@@ -28,9 +28,28 @@ void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
   if (index < files_.size()) {
     files_[index].bytes = bytes;
     files_[index].length = static_cast<std::int64_t>(bytes.size());
+    files_[index].openFailure = 0;
   } else {
-    files_.push_back(File{name, bytes, static_cast<std::int64_t>(bytes.size())});
+    files_.push_back(File{name, bytes, static_cast<std::int64_t>(bytes.size()), 0, std::string()});
   }
+}
+
+void MemoryHost::putSizedFile(const std::string& name, std::int64_t length) {
+  putFile(name, std::string());
+  files_[find(name)].length = length;
+}
+
+void MemoryHost::putUnopenable(const std::string& name, std::uint16_t number,
+                               const std::string& text) {
+  putFile(name, std::string());
+  File& file = files_[find(name)];
+  file.openFailure = number;
+  file.openFailureText = text;
+}
+
+void MemoryHost::refuseReplacement(const std::string& name, std::uint16_t number,
+                                   const std::string& text) {
+  refusals_.push_back(Refusal{name, number, text});
 }
 
 const std::string* MemoryHost::file(const std::string& name) const {
@@ -40,6 +59,7 @@ const std::string* MemoryHost::file(const std::string& name) const {
 
 void MemoryHost::clear() {
   files_.clear();
+  refusals_.clear();
   open_.clear();
   failureText_.clear();
   removal_.clear();
@@ -85,6 +105,10 @@ std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) 
   handle = noHostHandle;
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (files_[index].openFailure != 0) {
+    failureText_ = files_[index].openFailureText;
+    return files_[index].openFailure;
+  }
   handle = openAt(index, false);
   return 0;
 }
@@ -96,6 +120,10 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
   if (access > 2) return fail(errorNumber::invalidAccessCode, "invalid access mode");
   const std::size_t index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  if (files_[index].openFailure != 0) {
+    failureText_ = files_[index].openFailureText;
+    return files_[index].openFailure;
+  }
   handle = openAt(index, access != 0);
   return 0;
 }
@@ -106,7 +134,7 @@ std::uint16_t MemoryHost::createFile(const std::string& name, HostHandle& handle
     files_[index].bytes.clear();
     files_[index].length = 0;
   } else {
-    files_.push_back(File{name, std::string(), 0});
+    files_.push_back(File{name, std::string(), 0, 0, std::string()});
     index = files_.size() - 1;
   }
   handle = openAt(index, true);
@@ -191,8 +219,19 @@ std::uint16_t MemoryHost::close(HostHandle handle) {
   return 0;
 }
 
+std::uint16_t MemoryHost::checkReplacement(const std::string& name) {
+  for (const Refusal& refusal : refusals_) {
+    if (sameIgnoringCase(refusal.name, name)) {
+      failureText_ = refusal.text;
+      return refusal.number;
+    }
+  }
+  return 0;
+}
+
 std::uint16_t MemoryHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   replacement = HostReplacement{};
+  if (std::uint16_t error = checkReplacement(name)) return error;
   replacement.target = name;
   replacement.created = name + ".new";
   return createFile(replacement.created, replacement.handle);

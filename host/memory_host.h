@@ -34,6 +34,15 @@ class MemoryHost final : public HostWrapper {
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
+  // Puts a file of length bytes under name whose bytes are not kept: it reads as zeros, so that
+  // a run may look at its size without its bytes taking memory.
+  void putSizedFile(const std::string& name, std::int64_t length);
+  // Puts a file under name that every open refuses with number and text (what the disk's file
+  // gave: a directory, a FIFO, a file the user may not read).
+  void putUnopenable(const std::string& name, std::uint16_t number, const std::string& text);
+  // Makes createReplacement and checkReplacement of name fail with number and text, as the
+  // host's did.
+  void refuseReplacement(const std::string& name, std::uint16_t number, const std::string& text);
   // The bytes of the file name, or null when there is none.
   const std::string* file(const std::string& name) const;
   // Removes every file and closes every handle.
@@ -52,6 +61,7 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
   std::uint16_t close(HostHandle handle) override;
   void makeStandardHandlesSafe() override {}
+  std::uint16_t checkReplacement(const std::string& name) override;
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
@@ -78,7 +88,14 @@ class MemoryHost final : public HostWrapper {
   struct File {
     std::string name;
     std::string bytes;
-    std::int64_t length;  // of the file: bytes and, behind them, what was only measured
+    std::int64_t length;            // of the file: bytes and, behind them, what was only measured
+    std::uint16_t openFailure = 0;  // every open of the file fails with it
+    std::string openFailureText;
+  };
+  struct Refusal {
+    std::string name;
+    std::uint16_t number;
+    std::string text;
   };
   struct OpenFile {
     std::size_t file;  // index into files_
@@ -96,6 +113,7 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t fail(std::uint16_t number, const char* text);
 
   std::vector<File> files_;
+  std::vector<Refusal> refusals_;  // of replacements
   std::vector<OpenFile> open_;
   std::string failureText_;
   bool keepWrites_;

@@ -53,14 +53,17 @@ int main(int argc, char** argv) {
       !findingFormatNamed(arguments.values[diagnosticsRow], format)) {
     return answerUsageError(host, npcmakeArguments, "option \"--diagnostics\" takes text or json");
   }
-  // A check runs the whole compile on a memory host that holds the text and npc.dat as they are
-  // on the disk (npc.dat decides whether a text without an NPC block would replace records).
+  // A check runs the whole compile on a memory host that holds the text as it is on the disk and
+  // npc.dat by its size alone (which decides whether a text without an NPC block would replace
+  // records), and that refuses what the disk would refuse: the text that cannot be read, an
+  // npc.dat that cannot be rebuilt.
   MemoryHost memory(host, MemoryHost::Writes::measured);
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {
     sourceName = copyCheckedText(host, arguments.values[checkRow], npcSourceName, memory);
-    copyIntoMemory(host, npcDataName, memory);
+    copySizeIntoMemory(host, npcDataName, memory);
+    copyReplacementChecks(host, npcDataName, memory);
   }
   NpcRun run(check ? memory : host);
   run.findingFormat = format;

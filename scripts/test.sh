@@ -5,8 +5,10 @@
 # of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
 # sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension (its
 # package for every platform and the Linux one carrying the release build's programs, which is
-# tested in a real VS Code: code-server driven through Chromium), and the Windows build
-# (MinGW-w64) with its tests under Wine, the Windows package of the extension and the .zip. Each kind of build
+# tested in a real VS Code: code-server driven through Chromium), the Windows build (MinGW-w64)
+# with its tests under Wine, the Windows package of the extension and the .zip package, and the
+# web module (emscripten) with its tests against the programs under node, and the page built with
+# it, tested in Debian's chromium against the programs. Each kind of build
 # compiles the code once; the end-to-end test programs, which only run the programs, are compiled
 # by the release build alone and run on the sanitizer build's programs as well. Installs the build tools with apt-get where they are missing (git among
 # them, for the test of the dumpers' version-control recipe).
@@ -115,16 +117,18 @@ command -v dpkg-deb >/dev/null || need+=(dpkg)
 command -v git >/dev/null || need+=(git)
 command -v nvim >/dev/null || need+=(neovim)
 command -v npm >/dev/null || need+=(npm)
+command -v em++ >/dev/null || need+=(emscripten)
+command -v node >/dev/null || need+=(nodejs)
 need_clang=()
 command -v clang++ >/dev/null || need_clang+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need_clang+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need_clang+=(valgrind)
 # The real VS Code of the extension's test: code-server's native modules are built from source,
-# its ripgrep and the browser are the system's.
+# its ripgrep and the browser (the page's, below) are the system's.
 need_vscode=()
 for pkg in make python3 pkg-config libkrb5-dev libxkbfile-dev libsecret-1-dev libx11-dev \
-  ripgrep chromium; do
+  ripgrep; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need_vscode+=("$pkg")
 done
 need_windows=()
@@ -132,6 +136,9 @@ command -v x86_64-w64-mingw32-g++-posix >/dev/null || need_windows+=(g++-mingw-w
 command -v wine >/dev/null || need_windows+=(wine)
 [ -x /usr/lib/wine/wine64 ] || need_windows+=(wine64)
 [ -f /usr/src/googletest/CMakeLists.txt ] || need_windows+=(googletest)
+# The browser of the page's tests: Debian's chromium, driven headless by playwright-core.
+need_browser=()
+command -v chromium >/dev/null || need_browser+=(chromium)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
@@ -140,7 +147,7 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
     "$@" >/dev/null
 }
-if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]})) -gt 0 ]; then
+if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
   timed "package lists" $sudo_cmd apt-get update -qq
 fi
 if [ ${#need[@]} -gt 0 ]; then
@@ -150,12 +157,14 @@ fi
 install_rest() {
   if [ ${#need_clang[@]} -gt 0 ]; then apt_install "${need_clang[@]}"; fi
   touch "$logs/installed-clang"
+  if [ ${#need_browser[@]} -gt 0 ]; then apt_install "${need_browser[@]}"; fi
+  touch "$logs/installed-browser"
   if [ ${#need_vscode[@]} -gt 0 ]; then apt_install "${need_vscode[@]}"; fi
   touch "$logs/installed-vscode"
   if [ ${#need_windows[@]} -gt 0 ]; then apt_install "${need_windows[@]}"; fi
   touch "$logs/installed-windows"
-  if [ $((${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]})) -gt 0 ]; then
-    echo "installed: ${need_clang[*]} ${need_vscode[*]} ${need_windows[*]}" >>"$summary"
+  if [ $((${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
+    echo "installed: ${need_clang[*]} ${need_browser[*]} ${need_vscode[*]} ${need_windows[*]}" >>"$summary"
   fi
 }
 bg "installing for the later builds" install_rest
@@ -197,6 +206,18 @@ vsix_stage() {
 }
 bg "VS Code extension" vsix_stage
 
+# The web module (emscripten): its folder build/web/site goes into the packages, so it is built
+# before the builds that make them are configured. emscripten's linker finds acorn through
+# NODE_PATH (the web preset sets it).
+web_build() {
+  cmake --preset web >/dev/null
+  cmake --build --preset web -j "$jobs"
+  echo "web: gamedata.wasm $(wc -c <build/web/site/gamedata.wasm) bytes," \
+    "gamedata.mjs $(wc -c <build/web/site/gamedata.mjs), gamedata.js $(wc -c <build/web/site/gamedata.js)," \
+    "the folder $(du -sb build/web/site | cut -f1)"
+}
+timed "web build" web_build
+
 # The release build also links the static copies of the programs for the packages.
 release_build() {
   cmake --preset release -DGAMEDATA_TESTS=ON -DGAMEDATA_STATIC=ON "${unity[@]}" >/dev/null
@@ -216,10 +237,11 @@ vscode_stage() {
   bash editors/vscode/pack.sh build/package linux-x64 "$programs"/bin/*
   rm -rf "$programs"
   bash tests/packaging/check_vsix.sh "build/package/gamedata-texts-linux-x64-$version.vsix" linux-x64
+  wait_installed browser
   wait_installed vscode
   bash tests/vscode/run.sh "build/package/gamedata-texts-linux-x64-$version.vsix" build/release \
     build/vscode "build/package/gamedata-texts-$version.vsix"
-  grep -E '^keystroke to Problems panel|^screenshot:|^vsix:' "$log" >>"$summary" || true
+  grep -E '^keystroke to|^screenshot:|^vsix:' "$log" >>"$summary" || true
   echo "vsix: gamedata-texts-linux-x64-$version.vsix packed, checked and tested in VS Code" \
     >>"$summary"
 }
@@ -288,6 +310,25 @@ release_checks() {
   valgrind_stage
 }
 bg "release tests, packages, valgrind" release_checks
+
+# The web module against the release build's programs (node's test runner).
+web_tests() {
+  GAMEDATA_WEB_SITE=build/web/site GAMEDATA_PROGRAMS=build/release node --test tests/web/ |
+    tee "$logs/web-tests.tap"
+  echo "web tests: $(grep -E '^# (tests|pass|fail) ' "$logs/web-tests.tap" | tr '\n' ' ')" >>"$summary"
+}
+bg "web module tests" web_tests
+
+# The page in a real browser, opened from its folder as a file, against the release build's
+# programs; a screenshot of each state in build/web-test/screenshots.
+page_tests() {
+  wait_installed browser
+  node tests/web/page.browser.mjs build/web/site build/release build/web/page_modules/node_modules \
+    build/web-test/screenshots | tee "$logs/page-tests.tap"
+  echo "page tests: $(grep -E '^# (tests|pass|fail) ' "$logs/page-tests.tap" | tr '\n' ' ')," \
+    "screenshots: $(ls build/web-test/screenshots | tr '\n' ' ')" >>"$summary"
+}
+bg "page tests in the browser" page_tests
 
 # The sanitizer build also links the fuzz targets, which run in a stage of their own.
 sanitize_build() {
@@ -369,6 +410,8 @@ timed "windows package" windows_package
 
 join "sanitize tests"
 join "VS Code"
+join "web module tests"
+join "page tests in the browser"
 end_wine
 
 echo "== stage times (seconds since the start; background stages ran beside the others)"

@@ -244,9 +244,10 @@ bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t re
   return true;
 }
 
-void closeDataFile(Run& run, DataFile& data) {
+void closeDataFile(Run& run, DataFile& data, const std::string& held) {
   testedBelow(closeRecords(run, data.file));
   explainClosedDataFile(run, data);
+  if (run.pendingError != 0 && !held.empty()) run.failureReport.detail += "; " + held;
   (void)checkIo(run, StopSite::shopDataClose);
   run.openMode = data.savedOpenMode;
 }

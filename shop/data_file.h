@@ -63,5 +63,6 @@ bool seekRecord(Run& run, DataFile& data, std::uint16_t recordNumber);
 void readRecord(Run& run, DataFile& data, ShopRecord& buffer);
 // Reads the record when the file holds it; false leaves buffer untouched.
 bool readRecordAt(Run& run, DataFile& data, ShopRecord& buffer, std::uint16_t recordNumber);
-// Closes the file and puts the earlier openMode back.
-void closeDataFile(Run& run, DataFile& data);
+// Closes the file and puts the earlier openMode back. A failed close tells held, when given,
+// as what the file holds ("records 0, 1 and 2 hold the new items").
+void closeDataFile(Run& run, DataFile& data, const std::string& held = std::string());

@@ -153,6 +153,8 @@ std::string heldRecords(int written) {
       return "record 0 holds the new items; records 1 and 2 were not written";
     case 2:
       return "records 0 and 1 hold the new items; record 2 was not written";
+    case 3:
+      return "records 0, 1 and 2 hold the new items";
     default:
       return std::string();
   }
@@ -220,13 +222,17 @@ void updateShopStock(ShopRun& run) {
   // Runs on one data file take turns: the lock is held from here to the end of the run.
   lockDataFile(run, run.data, shownName);
   if (run.ended) return;
-  // A file of other records (the other shop's, npc.dat) is never rewritten with these.
+  // A file of other records (the other shop's, npc.dat) is never rewritten with these, nor a
+  // file named with --data that holds less than one record and is not empty (told once the
+  // source text is known, which the file may be).
+  std::string notData;
   if (run.data.file.open) {
     const std::int64_t size = byteCount(run, run.data.file);
     if (!checkIo(run, StopSite::shopDataSize)) return;
     const std::string mismatch = recordSizeMismatch(size, run.shop.recordSize);
     if (!mismatch.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, mismatch);
     if (!checkIo(run, StopSite::shopDataOfOtherRecords)) return;
+    if (!run.dataPath.empty()) notData = namedFileSizeMismatch(size, run.shop.recordSize);
   }
   readRecordAt(run, run.data, run.record, 0);
   if (run.ended) return;
@@ -242,6 +248,8 @@ void updateShopStock(ShopRun& run) {
                  " itself (a link to it), and writing it would destroy the source");
   }
   if (!checkIo(run, StopSite::shopDataIsSource)) return;
+  if (!notData.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, notData);
+  if (!checkIo(run, StopSite::shopNamedFileNotData)) return;
   for (int i = 0; i < shopHeadingLines; ++i) {
     if (!checkIo(run, skipLine(run.source), StopSite::shopHeadingSkip)) return;
   }
@@ -271,7 +279,7 @@ void updateShopStock(ShopRun& run) {
   run.signalsHeld = true;
   for (int copy = 0; copy < 3; ++copy) {
     testedBelow(writeNext(run, run.data.file, &run.record));
-    if (run.pendingError != 0 && copy > 0) {
+    if (run.pendingError != 0 && copy > 0 && copy < 3) {
       run.failureReport.detail += "; " + heldRecords(copy);
     }
     // A stop of the run keeps every stop held off to the end of the run (of the process, when it
@@ -281,8 +289,11 @@ void updateShopStock(ShopRun& run) {
   run.host.setStopCleanup(nullptr, rewritten.c_str());
   run.host.releaseSignals();
   run.signalsHeld = false;
-  if (!checkIo(run, closeText(run.source), StopSite::shopSourceClose)) return;
-  closeDataFile(run, run.data);
+  // A failure from here on comes after the last record write: its line says so.
+  testedBelow(closeText(run.source));
+  if (run.pendingError != 0) run.failureReport.detail += "; " + heldRecords(3);
+  if (!checkIo(run, StopSite::shopSourceClose)) return;
+  closeDataFile(run, run.data, heldRecords(3));
   if (run.ended) return;
   programEnd(run);
 }

@@ -107,7 +107,7 @@ std::uint16_t Host::flush(HostHandle handle) {
   do {
     result = fsync(static_cast<int>(handle));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return failedCall(errno, HostStep::write);
+  if (result != 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   return 0;
 }
 
@@ -168,7 +168,8 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
   if (fd < 0) return failedCall(errno, HostStep::create, path);
   if (std::uint16_t error = checkOpened(fd, true)) return error;
   struct stat info;
-  if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+  if (fstat(fd, &info) != 0 ||
+      (S_ISREG(info.st_mode) && retryingInterrupted([&] { return ftruncate(fd, 0); }) != 0)) {
     int error = errno;
     closeQuietly(fd);
     return failedCall(error, HostStep::create);
@@ -195,15 +196,24 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   do {
     n = ::write(static_cast<int>(handle), buffer, count);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return failedCall(errno, HostStep::write);
+  if (n < 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   written = static_cast<std::uint32_t>(n);
-  if (written < count) return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
+  if (written < count) {
+    if (static_cast<int>(handle) == temporaryFileDescriptor) {
+      noteHostFailure(temporaryDirectoryName(temporaryFileDirectory) +
+                      ": the disk is full (short write)");
+      return errorNumber::diskWriteError;
+    }
+    return refuse(errorNumber::diskWriteError, "the disk is full (short write)");
+  }
   return 0;
 }
 
 std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
-  if (lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET) < 0) {
+  if (retryingInterrupted([&] {
+        return lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET);
+      }) < 0) {
     return failedCall(errno, HostStep::seek);
   }
   return 0;
@@ -214,7 +224,7 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return failedCall(errno, HostStep::write);
+  if (result != 0) return failedOn(static_cast<int>(handle), errno, HostStep::write);
   return 0;
 }
 
@@ -226,9 +236,14 @@ std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
 }
 
 std::uint16_t Host::close(HostHandle handle) {
+  const int fd = static_cast<int>(handle);
+  const bool temporary = fd == temporaryFileDescriptor;
+  if (temporary) temporaryFileDescriptor = -1;
   // After an interrupted close the descriptor is gone on Linux; it is not closed again.
-  if (::close(static_cast<int>(handle)) != 0 && errno != EINTR)
+  if (::close(fd) != 0 && errno != EINTR) {
+    if (temporary) return temporaryDirectoryFailed(errno, temporaryFileDirectory, HostStep::close);
     return failedCall(errno, HostStep::close);
+  }
   return 0;
 }
 

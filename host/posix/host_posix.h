@@ -2,6 +2,7 @@
 
 // Pieces shared by the POSIX host files; nothing outside the POSIX host includes this.
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -40,3 +41,32 @@ extern volatile int consoleDescriptor;
 
 // Why a file of this mode is not a regular file ("it is a FIFO, not a regular file").
 const char* kindNotRegular(unsigned mode);
+
+// Makes call again for as long as a signal interrupts it (-1 with EINTR); gives its result.
+template <typename Call>
+auto retryingInterrupted(Call call) {
+  auto result = call();
+  while (result == -1 && errno == EINTR) result = call();
+  return result;
+}
+
+// How a failure in directory, the temporary directory, names it: "the temporary directory named
+// by TMPDIR (/scratch)", or without TMPDIR "the temporary directory" and the directory.
+std::string temporaryDirectoryName(const std::string& directory);
+
+// A failed step in the temporary directory: notes the failure text naming the directory and
+// gives the DOS error number (3 for a directory that is missing or no directory).
+std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory, HostStep step);
+
+// The new file of a replacement made in the temporary directory, and that directory: a failed
+// write, flush, cut or close of it names the directory. -1 when there is none.
+extern int temporaryFileDescriptor;
+extern std::string temporaryFileDirectory;
+
+// failedCall for a step on the open file fd.
+inline std::uint16_t failedOn(int fd, int error, HostStep step) {
+  if (fd >= 0 && fd == temporaryFileDescriptor) {
+    return temporaryDirectoryFailed(error, temporaryFileDirectory, step);
+  }
+  return failedCall(error, step);
+}

@@ -42,7 +42,11 @@ bool sameIgnoringCase(const char* a, const std::string& b) {
 std::uint16_t entriesIgnoringCase(const std::string& directory, const std::string& base,
                                   std::vector<std::string>& names) {
   names.clear();
-  DIR* listing = opendir(systemPath(directory).c_str());
+  const std::string listed = systemPath(directory);
+  DIR* listing;
+  do {
+    listing = opendir(listed.c_str());
+  } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return 0;
     return listingFailed();

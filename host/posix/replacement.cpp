@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -80,7 +82,10 @@ int flockRetrying(int fd, int operation) {
 // running tool holds. Nothing here stops the run: what cannot be looked at stays.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
                        const std::string& ours) {
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  DIR* listing;
+  do {
+    listing = opendir(directory.empty() ? "." : directory.c_str());
+  } while (listing == nullptr && errno == EINTR);
   if (listing == nullptr) return;
   for (;;) {
     struct dirent* entry = readdir(listing);
@@ -88,7 +93,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     if (!isNewFileOf(entry->d_name, base)) continue;
     const std::string path = directory + entry->d_name;
     if (path == ours) continue;
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = retryingInterrupted(
+        [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
@@ -210,6 +216,43 @@ bool takeIdentity(int fd, const std::string& target, const struct stat& info) {
   return copyAttributes(fd, target);
 }
 
+// True when target may carry extended attributes this run cannot see: a user without the
+// privilege of the trusted.* namespace cannot list those attributes, so a new file could never
+// be given them, and only the copy in place keeps them. A file system without extended
+// attributes carries none.
+bool mayHoldHiddenAttributes(const std::string& target) {
+  if (geteuid() == 0) return false;
+  return !(listxattr(target.c_str(), nullptr, 0) < 0 && noAttributes(errno));
+}
+
+// The inode flags that a user may set on a file of their own and that a rename would lose
+// (chattr's d, A, c, s, u, S, C, m): the new file must carry the same.
+constexpr unsigned long keptInodeFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL |
+                                         FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOW_FL | FS_NOCOMP_FL;
+
+// The inode flags of the file open as fd; false where the file system keeps none.
+bool inodeFlagsOf(int fd, unsigned long& flags) {
+  int value = 0;
+  if (retryingInterrupted([&] { return ioctl(fd, FS_IOC_GETFLAGS, &value); }) != 0) return false;
+  flags = static_cast<unsigned int>(value);
+  return true;
+}
+
+// Gives the new file the inode flags of keptInodeFlags that the file open as original has;
+// false when it cannot take them.
+bool takeInodeFlags(int fd, int original) {
+  unsigned long wanted = 0;
+  // A file system without inode flags gives no file any.
+  if (!inodeFlagsOf(original, wanted)) return true;
+  wanted &= keptInodeFlags;
+  unsigned long has = 0;
+  if (!inodeFlagsOf(fd, has)) return wanted == 0;
+  if ((has & keptInodeFlags) == wanted) return true;
+  int value = static_cast<int>((has & ~keptInodeFlags) | wanted);
+  if (retryingInterrupted([&] { return ioctl(fd, FS_IOC_SETFLAGS, &value); }) != 0) return false;
+  return inodeFlagsOf(fd, has) && (has & keptInodeFlags) == wanted;
+}
+
 // Where the records wait when target's directory may not be written.
 std::string temporaryDirectory() {
   const char* named = std::getenv("TMPDIR");
@@ -218,11 +261,52 @@ std::string temporaryDirectory() {
   return directory;
 }
 
+}  // namespace
+
+std::string temporaryDirectoryName(const std::string& directory) {
+  const char* named = std::getenv("TMPDIR");
+  return named != nullptr && named[0] != '\0'
+             ? "the temporary directory named by TMPDIR (" + std::string(named) + ")"
+             : "the temporary directory " + directory;
+}
+
+int temporaryFileDescriptor = -1;
+std::string temporaryFileDirectory;
+
+std::uint16_t temporaryDirectoryFailed(int error, const std::string& directory, HostStep step) {
+  noteHostFailure(temporaryDirectoryName(directory) + ": " + std::strerror(error));
+  if (error == ENOENT || error == ENOTDIR) return errorNumber::pathNotFound;
+  return dosErrorOf(error, step);
+}
+
+namespace {
+
+// The file a replacement of name rebuilds, as createReplacement finds it (target, with its
+// information, or missing), and the checks it must pass: a regular file the user may write.
+std::uint16_t examineTarget(const std::string& name, std::string& target, struct stat& info,
+                            bool& missing) {
+  if (std::uint16_t error = resolveLetterCase(name, target)) return error;
+  missing = false;
+  if (std::uint16_t error = followLinks(target, info, missing)) return error;
+  if (missing) return 0;
+  if (!S_ISREG(info.st_mode))
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+  if ((info.st_mode & S_IWUSR) == 0)
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    return failedCall(errno, HostStep::create);
+  }
+  return 0;
+}
+
 // Copies everything of from, from its start, over to from its start; 0 or the errno, with step
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
   step = HostStep::seek;
-  if (lseek(from, 0, SEEK_SET) < 0 || lseek(to, 0, SEEK_SET) < 0) return errno;
+  if (retryingInterrupted([&] { return lseek(from, 0, SEEK_SET); }) < 0 ||
+      retryingInterrupted([&] { return lseek(to, 0, SEEK_SET); }) < 0) {
+    return errno;
+  }
   // One piece of the copy at a time: nothing is allocated for it.
   char copyBuffer[65536];
   for (;;) {
@@ -246,8 +330,8 @@ int copyBytes(int from, int to, HostStep& step) {
 int copyWhole(int from, int to, off_t size, HostStep& step) {
   if (int error = copyBytes(from, to, step)) return error;
   step = HostStep::write;
-  if (ftruncate(to, size) != 0) return errno;
-  if (fsync(to) != 0) return errno;
+  if (retryingInterrupted([&] { return ftruncate(to, size); }) != 0) return errno;
+  if (retryingInterrupted([&] { return fsync(to); }) != 0) return errno;
   return 0;
 }
 
@@ -297,6 +381,12 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
       unlink(backupName.c_str());
     }
     close(target);
+    // The copy of the old bytes waits in the temporary directory when the new file does.
+    const std::string directory = directoryPart(replacement.created);
+    if (directory != directoryPart(replacement.target) &&
+        (step == HostStep::create || step == HostStep::write)) {
+      return temporaryDirectoryFailed(error, directory, step);
+    }
     return failedCall(error, step);
   }
   error = copyWhole(records, target, fresh.st_size, step);
@@ -316,13 +406,104 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   return 0;
 }
 
+// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
+// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
+// nothing to flush.
+int syncDirectory(const std::string& directory, HostStep& step) {
+  step = HostStep::open;
+  int fd;
+  do {
+    fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno;
+  step = HostStep::write;
+  int result;
+  do {
+    result = fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int error = result != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0;
+  close(fd);
+  return error;
+}
+
+// Whether path names the file open as fd; a missing path is no error and not that file.
+std::uint16_t stillNamed(int fd, const std::string& path, bool& same) {
+  same = false;
+  struct stat opened {};
+  struct stat named {};
+  if (fstat(fd, &opened) != 0) return failedCall(errno, HostStep::query);
+  if (stat(path.c_str(), &named) != 0) {
+    return errno == ENOENT ? 0 : failedCall(errno, HostStep::query);
+  }
+  same = opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+  return 0;
+}
+
+// Before a copy in place: the file that target names now, open and locked. Another run may have
+// renamed its records over target while this one waited for the lock of the old file, which then
+// has no name: the records go to the file that took its place, under that file's lock.
+std::uint16_t followReplacedTarget(Host& host, HostReplacement& replacement) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int held = static_cast<int>(replacement.original);
+    if (held >= 0) {
+      bool same = false;
+      if (std::uint16_t error = stillNamed(held, replacement.target, same)) return error;
+      if (same) return 0;
+    }
+    int fresh = -1;
+    if (std::uint16_t error = openOriginal(replacement.target, fresh)) return error;
+    if (held >= 0) {
+      ::close(held);
+      replacement.original = noHostHandle;
+    }
+    replacement.original = fresh;
+    // Only a handle that was locked before is locked again: a host without the lock has none.
+    if (held < 0) return 0;
+    if (std::uint16_t error = host.lockExclusive(fresh, nullptr)) return error;
+  }
+  return refuse(errorNumber::accessDenied, "other runs keep replacing the file");
+}
+
 }  // namespace
 
 void Host::releaseReplacement(HostReplacement& replacement) {
+  if (replacement.handle == temporaryFileDescriptor) temporaryFileDescriptor = -1;
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
   replacement.keeper = noHostHandle;
   replacement.original = noHostHandle;
+}
+
+std::uint16_t Host::checkReplacement(const std::string& name) {
+  std::string target;
+  struct stat info {};
+  bool missing = false;
+  if (std::uint16_t error = examineTarget(name, target, info, missing)) return error;
+  const std::string directory = directoryPart(target);
+  if (faccessat(AT_FDCWD, directory.empty() ? "." : directory.c_str(), W_OK | X_OK, AT_EACCESS) ==
+      0) {
+    return 0;
+  }
+  const int error = errno;
+  if (error == ENOENT) {
+    noteHostFailure(std::strerror(error));
+    return missingPathError(target);
+  }
+  if ((error != EACCES && error != EPERM) || missing) return failedCall(error, HostStep::create);
+  // The records would wait in the temporary directory, which must be a directory the user may
+  // write.
+  const std::string temporary = temporaryDirectory();
+  struct stat kind {};
+  int temporaryError = 0;
+  if (stat(temporary.c_str(), &kind) != 0) {
+    temporaryError = errno;
+  } else if (!S_ISDIR(kind.st_mode)) {
+    temporaryError = ENOTDIR;
+  } else if (faccessat(AT_FDCWD, temporary.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    temporaryError = errno;
+  }
+  if (temporaryError == 0) return 0;
+  return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
 std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
@@ -330,19 +511,9 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   releaseReplacement(replacement);
   replacement = HostReplacement{};
   std::string& target = replacement.target;
-  if (std::uint16_t error = resolveLetterCase(name, target)) return error;
   struct stat info {};
   bool missing = false;
-  if (std::uint16_t error = followLinks(target, info, missing)) return error;
-  if (!missing) {
-    if (!S_ISREG(info.st_mode))
-      return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
-    if ((info.st_mode & S_IWUSR) == 0)
-      return refuse(errorNumber::accessDenied, "the file is read-only");
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return failedCall(errno, HostStep::create);
-    }
-  }
+  if (std::uint16_t error = examineTarget(name, target, info, missing)) return error;
   const std::string base = basePart(target);
   // A file with other links stays the file that all of them name.
   bool inPlace = !missing && info.st_nlink > 1;
@@ -357,6 +528,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     inPlace = true;
     directory = temporaryDirectory();
     error = createNewFile(directory, base, 0600, replacement.created, fd, refused);
+    if (error != 0) return temporaryDirectoryFailed(error, directory, HostStep::create);
   }
   if (error == ENOENT) {
     noteHostFailure(std::strerror(error));
@@ -365,6 +537,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   if (error != 0) return failedCall(error, HostStep::create);
   clearLeftNewFiles(directory, base, replacement.created);
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
+  if (!missing && !inPlace && mayHoldHiddenAttributes(target)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
   // before the replacement; it goes with the process, or with the next replacement made.
   int keeper = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -374,7 +547,8 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
     ::close(fd);
     return failedCall(error, HostStep::create);
   }
-  if (inPlace) {
+  if (!missing) {
+    // Held for the copy in place and for the rebuild lock, renamed over or not.
     int original = -1;
     std::uint16_t failed = openOriginal(target, original);
     struct stat opened {};
@@ -390,22 +564,48 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
       return failed;
     }
     replacement.original = original;
+    if (!inPlace && !takeInodeFlags(fd, original)) inPlace = true;
   }
   replacement.handle = fd;
   replacement.keeper = keeper;
   replacement.inPlace = inPlace;
+  // A failure of the records' writes there names the temporary directory.
+  if (directory != directoryPart(target)) {
+    temporaryFileDescriptor = fd;
+    temporaryFileDirectory = directory;
+  }
   return 0;
 }
 
 std::uint16_t Host::replace(HostReplacement& replacement) {
+  replacement.placed = false;
   if (!replacement.inPlace) {
-    if (rename(replacement.created.c_str(), replacement.target.c_str()) == 0) return 0;
-    // A sticky directory, or a rule of the file system, keeps the new file from the old one's
-    // place: its records are copied over the old file instead.
-    if (errno != EPERM && errno != EACCES) return failedCall(errno, HostStep::create);
+    int result;
+    do {
+      result = rename(replacement.created.c_str(), replacement.target.c_str());
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+      replacement.placed = true;
+      HostStep step = HostStep::open;
+      const int error = syncDirectory(directoryPart(replacement.target), step);
+      if (error != 0) return failedCall(error, step);
+      return 0;
+    }
+    // A sticky directory or a rule of the file system (EPERM, EACCES), a file mounted on its
+    // own (EBUSY) or a new file on another file system (EXDEV) keeps the new file from the old
+    // one's place: its records are copied over the old file instead.
+    if (errno != EPERM && errno != EACCES && errno != EBUSY && errno != EXDEV) {
+      return failedCall(errno, HostStep::create);
+    }
     replacement.inPlace = true;
   }
-  return copyInPlace(replacement);
+  if (std::uint16_t error = followReplacedTarget(*this, replacement)) return error;
+  if (std::uint16_t error = copyInPlace(replacement)) return error;
+  replacement.placed = true;
+  HostStep step = HostStep::open;
+  const int error = syncDirectory(directoryPart(replacement.target), step);
+  if (error != 0) return failedCall(error, step);
+  return 0;
 }
 
 std::uint16_t Host::remove(const char* path) {

@@ -152,6 +152,11 @@ void Host::setTextEncoding(TextEncoding encoding) {
   textEncoding = encoding;
 }
 
+// A console window is given characters (writeShown), never bytes that could drive it.
+bool Host::outputIsTerminal() {
+  return false;
+}
+
 std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleHandle == INVALID_HANDLE_VALUE) consoleOpen();
   if (DWORD error = writeShown(consoleHandle, bytes, count, textEncoding)) {

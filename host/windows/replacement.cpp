@@ -105,35 +105,56 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // Nothing is held for a replacement here: the new file is closed before ReplaceFileW takes it.
 void Host::releaseReplacement(HostReplacement&) {}
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
-  replacement = HostReplacement{};
-  std::string& target = replacement.target;
+namespace {
+
+// The file a replacement of name rebuilds (target, its attributes, or missing) and the checks it
+// must pass: a file, not a directory or device, and not read-only.
+std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD& attributes,
+                            bool& missing) {
   target = name;
-  DWORD attributes = GetFileAttributesW(filePath(target).c_str());
-  const bool missing = attributes == INVALID_FILE_ATTRIBUTES;
+  attributes = GetFileAttributesW(filePath(target).c_str());
+  missing = attributes == INVALID_FILE_ATTRIBUTES;
   if (missing) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return failedCall(error);
-  } else {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      target = finalPath(target);
-      attributes = GetFileAttributesW(filePath(target).c_str());
-    } else {
-      // The exact name wins over another spelling beside it (a case-sensitive folder).
-      std::string resolved;
-      if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
-      target = resolved;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-      return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
-    }
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      return refuse(errorNumber::accessDenied, "the file is read-only");
-    }
+    return 0;
   }
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    target = finalPath(target);
+    attributes = GetFileAttributesW(filePath(target).c_str());
+  } else {
+    // The exact name wins over another spelling beside it (a case-sensitive folder).
+    std::string resolved;
+    if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+    target = resolved;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a directory, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return refuse(errorNumber::accessDenied, "the file is read-only");
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::uint16_t Host::checkReplacement(const std::string& name) {
+  std::string target;
+  DWORD attributes = 0;
+  bool missing = false;
+  return examineTarget(name, target, attributes, missing);
+}
+
+std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+  replacement = HostReplacement{};
+  std::string& target = replacement.target;
+  DWORD attributes = 0;
+  bool missing = false;
+  if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
   // A name of its own behind the file's name: no tool takes it for the file.
   const std::size_t separator = target.find_last_of("\\/");
   const std::string base = separator == std::string::npos ? target : target.substr(separator + 1);

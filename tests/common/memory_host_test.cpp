@@ -152,3 +152,45 @@ TEST(MemoryHost, MeasuredWritesKeepSizesAndNoBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a check copies from the disk: a file by its size alone, a file that cannot be opened, a
+// replacement the disk would refuse.
+TEST(MemoryHost, SizedUnopenableAndRefusedFilesAnswerAsTheDiskDid) {
+  MemoryHost memory(systemHost());
+  memory.putSizedFile("npc.dat", 3LL * 1000 * 1000 * 1000);
+  HostHandle data = noHostHandle;
+  ASSERT_EQ(memory.openFile("NPC.DAT", 64, data), 0);
+  std::int64_t size = 0;
+  EXPECT_EQ(memory.fileSize(data, size), 0);
+  EXPECT_EQ(size, 3LL * 1000 * 1000 * 1000);
+  ASSERT_EQ(memory.seek(data, 2999999990), 0);
+  char tail[16] = {'x'};
+  std::uint32_t got = 0;
+  EXPECT_EQ(memory.read(data, tail, sizeof tail, got), 0);
+  EXPECT_EQ(got, 10u);
+  EXPECT_EQ(std::string(tail, 10), std::string(10, '\0'));
+  EXPECT_EQ(*memory.file("npc.dat"), "") << "no byte is kept";
+
+  memory.putUnopenable("npc.txt", 5, "it is a FIFO, not a regular file");
+  HostHandle text = noHostHandle;
+  EXPECT_EQ(memory.openText("npc.txt", text), 5);
+  EXPECT_EQ(memory.failureText(), "it is a FIFO, not a regular file");
+  EXPECT_EQ(memory.openFile("npc.txt", 64, text), 5);
+  memory.putFile("npc.txt", "#@Ann\r\n");
+  EXPECT_EQ(memory.openText("npc.txt", text), 0) << "a file put again opens";
+
+  EXPECT_EQ(memory.checkReplacement("npc.dat"), 0);
+  memory.refuseReplacement("npc.dat", 150, "Read-only file system");
+  HostReplacement replacement;
+  for (const char* name : {"npc.dat", "NPC.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(memory.checkReplacement(name), 150);
+    EXPECT_EQ(memory.createReplacement(name, replacement), 150);
+    EXPECT_EQ(memory.failureText(), "Read-only file system");
+  }
+  EXPECT_EQ(memory.checkReplacement("other.dat"), 0);
+}
+
+}  // namespace

@@ -1009,12 +1009,22 @@ TEST(EndToEnd, AFileOfOtherRecordsIsRefusedByTheUpdatersAndToldByTheDumpers) {
       {"wepmake: one record and a byte, no hint", WEPMAKE_PATH, wepshopDatRecordSize + 1, 103,
        "its 6917" + wep},
       {"wepmake: one record", WEPMAKE_PATH, wepshopDatRecordSize, 0, ""},
-      {"wepmake: a byte short of one record, as before", WEPMAKE_PATH, wepshopDatRecordSize - 1, 0,
-       ""},
+      {"wepmake: a byte short of one record", WEPMAKE_PATH, wepshopDatRecordSize - 1, 103,
+       "its 6915 bytes are less than one 6916-byte record and it is not empty, so it is no data "
+       "file"},
+      {"wepmake: a file of notes", WEPMAKE_PATH, 18, 103,
+       "its 18 bytes are less than one 6916-byte record and it is not empty, so it is no data "
+       "file"},
+      {"armmake: one byte", ARMMAKE_PATH, 1, 103,
+       "its 1 byte is less than one 6889-byte record and it is not empty, so it is no data file"},
+      {"wepmake: an empty file", WEPMAKE_PATH, 0, 0, ""},
+      {"armmake: an empty file", ARMMAKE_PATH, 0, 0, ""},
       {"wepmake: an npc.dat of three NPCs, less than one record", WEPMAKE_PATH, 3 * 2186, 103,
        "its 6558 bytes are less than one 6916-byte record; they are 3 records of 2186 bytes, so "
        "it may be npc.dat"},
-      {"wepmake: a byte more than three NPCs, as before", WEPMAKE_PATH, 3 * 2186 + 1, 0, ""},
+      {"wepmake: a byte more than three NPCs", WEPMAKE_PATH, 3 * 2186 + 1, 103,
+       "its 6559 bytes are less than one 6916-byte record and it is not empty, so it is no data "
+       "file"},
       {"wepmake: one armour record", WEPMAKE_PATH, armshopDatRecordSize, 103,
        "its 6889 bytes are less than one 6916-byte record; they are 1 record of 6889 bytes, so it "
        "may be armshop.dat"},

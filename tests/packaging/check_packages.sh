@@ -2,7 +2,8 @@
 # check_packages.sh BUILD PACKAGE_DIRECTORY
 # Checks the .tar.gz and the .deb that cpack made of BUILD (configured with GAMEDATA_STATIC) in
 # PACKAGE_DIRECTORY, each unpacked in a fresh directory, and the layout of `cmake --install BUILD`: the layout (programs in bin/, pages in share/man/man1 and man5, the README, the
-# documents of doc/ and the examples in share/doc/<project>/, no shop data file anywhere), programs that need no shared
+# documents of doc/ and the examples in share/doc/<project>/, the web folder in
+# share/gamedata-tools/web when the build has one, no shop data file anywhere), programs that need no shared
 # library, each program's --version against the project's one version number, and the example
 # game directory run through the packaged programs, giving the same files as the dynamically
 # linked programs of BUILD that the tests ran. As root, the .deb is then installed with dpkg -i, `man npcmake` and
@@ -26,6 +27,10 @@ for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
     programs+=("$p")
   fi
 done
+
+# The web folder the build takes into the packages (install_web.cmake), or none.
+web_folder=$(sed -n 's/^GAMEDATA_WEB_FOLDER:PATH=//p' "$package_build/CMakeCache.txt")
+[ -f "$web_folder/gamedata.js" ] || web_folder=""
 
 work=$(mktemp -d)
 installed=""
@@ -60,6 +65,11 @@ check_tree() {
     cmp -s "$doc/examples/$text" "$source_dir/examples/$text" ||
       fail "$label: share/doc/$project/examples/$text differs from examples/$text"
   done
+  # The web folder, when the build was configured with one: the very files of that folder.
+  if [ -n "$web_folder" ]; then
+    diff -r "$web_folder" "$root/share/gamedata-tools/web" >/dev/null ||
+      fail "$label: share/gamedata-tools/web is not the web folder $web_folder"
+  fi
   local data
   data=$(find "$root" -iname '*.dat')
   [ -z "$data" ] || fail "$label: holds a data file: $data"

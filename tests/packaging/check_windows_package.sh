@@ -2,7 +2,7 @@
 # check_windows_package.sh WINDOWS_BUILD REFERENCE_BUILD
 # Checks the .zip that cpack made in WINDOWS_BUILD, unpacked in a fresh directory: the programs,
 # README.txt (with the use on Windows) and every page as text stand at its top and nothing else is in it (no shop
-# data file, no directory, no file named like a game's own text); the texts end their lines
+# data file, no directory but the web folder web\ when the build has one, no file named like a game's own text); the texts end their lines
 # with CR LF; each .exe says the project's version under Wine; and the example game directory
 # run through the packaged programs under Wine gives the same files as the programs of
 # REFERENCE_BUILD. Wine runs with the WINEPREFIX and the wineserver of the caller.
@@ -39,13 +39,25 @@ zip="$windows_build/gamedata-tools-$version-windows-x86_64.zip"
 mkdir "$work/zip"
 (cd "$work/zip" && cmake -E tar xf "$zip")
 
-# Exactly the programs and the texts, at the top.
-expected=$( (for p in "${programs[@]}"; do echo "$p.exe"; done; printf '%s\n' "${texts[@]}") | sort)
+# The web folder the build takes into the zip as web\ (install_web.cmake), or none.
+web_folder=$(sed -n 's/^GAMEDATA_WEB_FOLDER:PATH=//p' "$windows_build/CMakeCache.txt")
+web_entries=()
+if [ -f "$web_folder/gamedata.js" ]; then
+  mapfile -t web_entries < <(cd "$web_folder" && find . -mindepth 1 | sed 's|^\.|web|')
+  web_entries+=(web)
+fi
+
+# Exactly the programs and the texts at the top, and the web folder.
+expected=$( (for p in "${programs[@]}"; do echo "$p.exe"; done; printf '%s\n' "${texts[@]}"
+  if [ ${#web_entries[@]} -gt 0 ]; then printf '%s\n' "${web_entries[@]}"; fi) | sort)
 found=$(cd "$work/zip" && find . -mindepth 1 | sed 's|^\./||' | sort)
 [ "$found" = "$expected" ] || fail "the zip holds
 $found
 and not exactly
 $expected"
+if [ ${#web_entries[@]} -gt 0 ]; then
+  diff -r "$web_folder" "$work/zip/web" >/dev/null || fail "web\\ is not the web folder $web_folder"
+fi
 for text in "${texts[@]}"; do
   [ "$text" != "$extension" ] || continue
   [ -s "$work/zip/$text" ] || fail "$text is empty"

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +32,14 @@ void childFail(const char* what) {
 }
 
 // Reads what is there; false once the descriptor is at its end (or the terminal is gone).
-bool drain(int fd, std::string& into) {
+bool drain(int fd, std::string& into, std::size_t stopAt = SIZE_MAX) {
   char chunk[4096];
   for (;;) {
     ssize_t n = read(fd, chunk, sizeof chunk);
     if (n > 0) {
       into.append(chunk, static_cast<std::size_t>(n));
+      // A writer that keeps pace with the reads would otherwise never let the loop end.
+      if (into.size() >= stopAt) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -236,7 +239,11 @@ ToolRun runTool(const std::string& program, const RunOptions& options) {
       std::string& into = p.fd == outPipe[0]   ? run.out
                           : p.fd == errPipe[0] ? run.err
                                                : run.terminal;
-      if (!drain(p.fd, into)) {
+      // Until the break is sent, the terminal is read only up to its point, so that the break
+      // lands there however fast the tool writes.
+      const bool breakPending = !breakSent && options.breakAfterTerminalBytes > 0;
+      if (!drain(p.fd, into,
+                 p.fd == master && breakPending ? options.breakAfterTerminalBytes : SIZE_MAX)) {
         close(p.fd);
         std::erase(open, p.fd);
       }

@@ -140,7 +140,14 @@ TEST_P(DumpOutputSweep, EveryFailedCallLeavesTheOldTextOrTheWholeNewOne) {
     RunOptions options = dumpOptionsIn(dir, dumper);
     options.environment = faultEnvironment(call, cases[n].fault);
     ToolRun run = runTool(dumper.path, options);
-    std::string what = checkLeft(dir, dumper, text, run, run.exitStatus == 0);
+    // Only the flush of the directory fails behind the rename, and the run says so.
+    const bool placed = run.err.find(
+                            ": holds the new contents, but its directory cannot be "
+                            "flushed to the disk: ") != std::string::npos;
+    std::string what = checkLeft(dir, dumper, text, run, run.exitStatus == 0 || placed);
+    if (what.empty() && placed && readFile(dir / "out.txt") == oldText) {
+      what = "the new text was said to be in place: " + shown(run.err);
+    }
     // A removal that fails may leave the new file behind; nothing else may.
     if (!what.empty() && call.kind == "unlink") what.clear();
     if (what.empty() && run.exitStatus != 0 && run.err.find("Runtime error ") != 0 &&

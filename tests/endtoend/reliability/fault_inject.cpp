@@ -19,8 +19,9 @@
 //                     the destructors of the program's storage (a process that ends with _exit
 //                     or by a signal never gets it)
 //   FAULT_READ_ONLY=1 the file system is read-only: every open for writing, creating or cutting
-//                     a file (outside /dev/) and every rename and unlink fails with EROFS; opens
-//                     for reading are made. These failures are not counted.
+//                     a file (outside /dev/), every rename and unlink and every access asking
+//                     for writing fails with EROFS; opens for reading are made. These failures are
+//                     not counted.
 //   FAULT_COUNT_FILE  every call of the kinds above is appended to this file as one line:
 //                     "<kind> <n> <target> <count>", target being the path opened or the path
 //                     behind the descriptor; the failed call, if any, ends with " failed"
@@ -656,11 +657,14 @@ struct dirent64* readdir64(DIR* listing) {
 
 int access(const char* path, int mode) {
   static AccessFn realAccess = nullptr;
+  // A read-only file system answers every question of writing with EROFS.
+  if ((mode & W_OK) != 0 && refusedAsReadOnly(path, -1)) return -1;
   return simpleCall(kindAccess, path, -1, [&] { return real(realAccess, "access")(path, mode); });
 }
 
 int faccessat(int dirfd, const char* path, int mode, int flags) {
   static FaccessatFn realFaccessat = nullptr;
+  if ((mode & W_OK) != 0 && refusedAsReadOnly(path, -1)) return -1;
   return simpleCall(kindAccess, path, -1,
                     [&] { return real(realFaccessat, "faccessat")(dirfd, path, mode, flags); });
 }

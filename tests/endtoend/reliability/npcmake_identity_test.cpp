@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/error_number.h"
+#include "tests/endtoend/reliability/other_user.h"
 #include "tests/endtoend/reliability/sweep.h"
 #include "tests/support/fatal_message.h"
 #include "tests/support/npc_texts.h"
@@ -29,14 +30,7 @@
 
 namespace {
 
-// The ordinary user the runs of the non-root cases are made as, when the tests run as root.
-constexpr uid_t otherUser = 65534;
-constexpr gid_t otherGroup = 65534;
 const char* const aclName = "system.posix_acl_access";
-
-bool isRoot() {
-  return geteuid() == 0;
-}
 
 // An access control list in the form the kernel keeps it: the owner rw, user 65534 rw, the
 // owning group nothing, the mask rw, others nothing (as "chmod 600; setfacl -m u:65534:rw"
@@ -262,7 +256,11 @@ TEST_F(NpcmakeIdentity, TheRebuiltFileKeepsWhatItsUsersKnowItBy) {
       EXPECT_EQ(run.err, "");
       EXPECT_TRUE(readFile(dir / "npc.dat") == expected) << shown(readFile(dir / "npc.dat"));
       const Identity after = identityOf(dir / "npc.dat");
-      const Way expectedWay = row.renameKept && !secondLink ? Way::rename : Way::inPlace;
+      // A user who is not root cannot see the trusted.* attributes root may have given the
+      // file, which only the copy in place keeps.
+      const bool hiddenAttributes = row.runner == Runner::otherUser || !isRoot();
+      const Way expectedWay =
+          row.renameKept && !secondLink && !hiddenAttributes ? Way::rename : Way::inPlace;
       const Way way = after.inode == before.inode ? Way::inPlace : Way::rename;
       EXPECT_EQ(wayName(way), wayName(expectedWay));
       EXPECT_EQ(after.links, before.links);

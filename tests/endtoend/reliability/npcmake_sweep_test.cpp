@@ -224,6 +224,31 @@ std::string check(const NpcSweepScenario& scenario, const NpcSweepClean& clean,
     return failure;
   }
 
+  // The directory is opened as "." and flushed as the directory of the run; every other flush is
+  // of a file of the run. Its close, once it is flushed, loses nothing.
+  const bool ofDirectory =
+      call.target == "." || (!isNewFile(scenario, call.target) && !ownFile &&
+                             baseName(call.target).rfind("gamedata-test-", 0) == 0);
+  if (ofDirectory && call.kind == "close") {
+    expect(run.exitStatus == 0, "exit status " + std::to_string(run.exitStatus) + ", not 0");
+    expect(data == clean.data, "npc.dat differs from the clean run's");
+    return failure;
+  }
+  if (ofDirectory && (call.kind == "open" || call.kind == "fsync")) {
+    // The flush of the directory behind the records put in place: the run fails, and says that
+    // npc.dat holds the new records.
+    const int number = hostErrorNumber(call.kind, fault);
+    expect(run.exitStatus == number,
+           "exit status " + std::to_string(run.exitStatus) + ", not " + std::to_string(number));
+    expect(run.err.find("npcmake: " + std::string(scenario.dataName) +
+                        ": holds the new contents, but its directory cannot be flushed to the "
+                        "disk: ") == 0,
+           "diagnostic " + shown(run.err));
+    expect(data == clean.data, "npc.dat differs from the clean run's");
+    std::string entries = checkEntries(scenario, dir, removalFails);
+    expect(entries.empty(), entries);
+    return failure;
+  }
   int number = hostErrorNumber(call.kind, fault);
   if (removalFails && fault == Fault::shortCount) number = 101;
   expect(run.exitStatus == number,
@@ -352,6 +377,70 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
   std::string listed;
   for (std::size_t i = 0; i < failures.size() && i < 30; ++i) listed += failures[i] + "\n";
   EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed;
+}
+
+// A call that a signal interrupts (EINTR) is made again: whichever call of the kinds that can be
+// interrupted is, once, the run ends as the clean one, with the same npc.dat and nothing left.
+TEST(NpcmakeSweep, AnInterruptedCallIsMadeAgain) {
+  const std::vector<NpcSweepScenario> scenarios{
+      {"renamed", longSource(), "npc.txt", "npc.dat", nullptr, nullptr},
+      {"upper-case names", longSource(), "NPC.TXT", "NPC.DAT", nullptr, nullptr},
+      {"rebuilt in place", longSource(), "npc.txt", "npc.dat", nullptr, "npc.lnk"}};
+  const std::vector<std::string> interruptible{"open",  "opendir", "read",      "write", "close",
+                                               "fsync", "flock",   "ftruncate", "lseek"};
+  std::size_t totalRuns = 0;
+  std::vector<std::string> failures;
+  for (const NpcSweepScenario& scenario : scenarios) {
+    NpcSweepClean clean;
+    {
+      TempDir dir;
+      TempDir counts;
+      lay(dir, scenario, oldData);
+      RunOptions options;
+      options.directory = dir.path();
+      options.environment = countEnvironment(counts / "calls");
+      ToolRun run = runTool(NPCMAKE_PATH, options);
+      ASSERT_EQ(run.exitStatus, 0) << run.err;
+      clean.calls = readHostCalls(counts / "calls");
+      clean.terminal = run.terminal;
+      clean.data = readFile(dir / scenario.dataName);
+    }
+    std::vector<std::size_t> positions;
+    for (std::size_t p = 0; p < clean.calls.size(); ++p) {
+      for (const std::string& kind : interruptible) {
+        if (clean.calls[p].kind == kind) positions.push_back(p);
+      }
+    }
+    std::vector<std::string> found = runCases(positions.size(), [&](std::size_t i) {
+      const HostCall& call = clean.calls[positions[i]];
+      TempDir dir;
+      lay(dir, scenario, oldData);
+      RunOptions options;
+      options.directory = dir.path();
+      options.environment = preloadedFault(call, EINTR);
+      ToolRun run = runTool(NPCMAKE_PATH, options);
+      std::string what;
+      if (run.exitStatus != 0) {
+        what = "exit status " + std::to_string(run.exitStatus) + ": " + shown(run.err);
+      } else if (!run.err.empty() || !run.out.empty()) {
+        what = "messages " + shown(run.out + run.err);
+      } else if (run.terminal != clean.terminal) {
+        what = "terminal " + shown(run.terminal);
+      } else if (readFile(dir / scenario.dataName) != clean.data) {
+        what = "npc.dat differs from the clean run's";
+      } else if (directoryEntries(dir.path()) != namesOf(scenario)) {
+        what = "other files are left";
+      }
+      return what.empty() ? what
+                          : std::string(scenario.name) + ": " + call.kind + " " +
+                                std::to_string(call.nth) + " (" + call.target + "): " + what;
+    });
+    failures.insert(failures.end(), found.begin(), found.end());
+    totalRuns += positions.size();
+  }
+  reportTotals("npcmake interrupted calls: " + std::to_string(totalRuns) + " runs, " +
+               std::to_string(totalRuns - failures.size()) + " passed");
+  EXPECT_TRUE(failures.empty()) << failures.size() << " runs failed:\n" << listed(failures);
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ std::string heldRecordsNote(std::size_t written) {
       return "; record 0 holds the new items; records 1 and 2 were not written";
     case 2:
       return "; records 0 and 1 hold the new items; record 2 was not written";
+    case 3:
+      return "; records 0, 1 and 2 hold the new items";
     default:
       return std::string();
   }
@@ -145,8 +147,8 @@ std::string check(const ShopSweepScenario& scenario, const ShopSweepClean& clean
   if (dataOpen) {
     expect(run.err.find("wepshop.dat") != std::string::npos, "diagnostic " + shown(run.err));
   }
-  // A failure behind the first record write and before the third has been written says which
-  // records hold the new items; every other failure says nothing of them.
+  // A failure behind the first record write says which records hold the new items, a failure
+  // behind the last of them (a close) too; every other failure says nothing of them.
   const std::string note = heldRecordsNote(written);
   if (note.empty()) {
     expect(run.err.find(" hold") == std::string::npos, "diagnostic " + shown(run.err, 400));

@@ -112,6 +112,14 @@ std::vector<std::string> faultEnvironment(const HostCall& call, Fault fault,
   return environment;
 }
 
+std::vector<std::string> preloadedFault(const HostCall& call, int error) {
+  std::vector<std::string> environment = preloadEnvironment();
+  environment.push_back("FAULT_KIND=" + call.kind);
+  environment.push_back("FAULT_NTH=" + std::to_string(call.nth));
+  environment.push_back("FAULT_ERRNO=" + std::to_string(error));
+  return environment;
+}
+
 std::vector<std::string> doubleFaultEnvironment(const HostCall& call, Fault fault,
                                                 const std::string& secondKind) {
   std::vector<std::string> environment = faultEnvironment(call, fault);

@@ -35,6 +35,8 @@ std::vector<std::string> signalEnvironment(const HostCall& call, int signalNumbe
 // The environment of a run to which signalNumber is sent in the last step of its exit, behind
 // the destructors of the tool's storage.
 std::vector<std::string> exitSignalEnvironment(int signalNumber);
+// The environment of a run in which call fails with errno error (such as EINTR), once.
+std::vector<std::string> preloadedFault(const HostCall& call, int error);
 // The environment of a run on a read-only file system: every change to a file fails with EROFS.
 std::vector<std::string> readOnlyEnvironment();
 // The environment of a run that only counts its host calls into countFile.
