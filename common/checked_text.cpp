@@ -39,6 +39,22 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   copyOtherSpellings(host, inUse, memory);
 }
 
+PathKind mirrorIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
+  std::string inUse;
+  if (host.nameInUse(name, inUse) != 0) return PathKind::missing;
+  PathKind kind = PathKind::missing;
+  if (host.pathKind(inUse, kind) != 0 || kind == PathKind::missing) return PathKind::missing;
+  if (kind != PathKind::regular) {
+    memory.putEntry(inUse, kind);
+    copyOtherSpellings(host, inUse, memory);
+    return kind;
+  }
+  copyIntoMemory(host, inUse, memory);
+  if (memory.file(inUse) == nullptr) return PathKind::missing;
+  if (host.pathReadOnly(inUse)) memory.markReadOnly(inUse);
+  return kind;
+}
+
 void copyOtherSpellings(Host& host, const std::string& path, MemoryHost& memory) {
   std::vector<std::string> others;
   if (host.otherSpellings(path, others) != 0) return;

@@ -15,6 +15,12 @@
 // then finds it missing.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
+// Puts into memory what stands under name on the disk of host, as a run that opens it as a record
+// file would find it: a regular file whole (read-only when it is so on the disk), an entry that is
+// no regular file by its kind, nothing for a name that is missing or cannot be read; with an empty
+// file for each other spelling of it beside it. Gives what stands there.
+PathKind mirrorIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
+
 // Puts the regular file name (found by the letter-case rule) into memory with its size alone:
 // its bytes are never read, so a file of any size takes no memory, and it reads as zeros. A file
 // that cannot be opened for reading is not put there (the run then finds it missing).

@@ -31,7 +31,10 @@ Step createReplacement(Run& run, RecordFile& file, const std::string& name,
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
   if (error != 0) {
-    failOnRecords(run, file, error, "cannot create the file");
+    // A file that is there is refused as one that would be replaced (read-only, say).
+    PathKind kind = PathKind::missing;
+    const bool there = run.host.pathKind(file.name, kind) == 0 && kind == PathKind::regular;
+    failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
     return stepOf(run);
   }
   file.handle = replacement.handle;

@@ -48,6 +48,9 @@ int peekByte(SourceText& text) {
   unsigned char byte = text.buffer[text.next];
   if (byte == ctrlZ) {
     text.ended = true;
+    text.endedAtCtrlZ = true;
+    text.ctrlZLine = text.line;
+    text.ctrlZColumn = text.column + 1;
     return -1;
   }
   return byte;
@@ -375,12 +378,14 @@ void checkStartOfText(SourceText& text) {
       std::memcpy(field + 1 + count, text.buffer + text.next, plain);
       count = static_cast<std::uint8_t>(count + plain);
       text.next += plain;
+      text.column += plain;
       continue;
     }
     int byte = peekByte(text);
     if (byte < 0 || endsLine(text, byte)) break;
     field[1 + count++] = static_cast<unsigned char>(byte);
     ++text.next;
+    ++text.column;
   }
   field[0] = count;
   // The rest of a line cut at maxLength is measured on the way to its end.
@@ -391,6 +396,7 @@ void checkStartOfText(SourceText& text) {
       if (text.byteAfterCut < 0) text.byteAfterCut = text.buffer[text.next];
       text.lineLength += plain;
       text.next += plain;
+      text.column += plain;
       continue;
     }
     const int byte = peekByte(text);
@@ -402,6 +408,7 @@ void checkStartOfText(SourceText& text) {
     if (text.byteAfterCut < 0) text.byteAfterCut = byte;
     ++text.lineLength;
     ++text.next;
+    ++text.column;
   }
 }
 
@@ -422,6 +429,7 @@ Step openText(Run& run, SourceText& text, const std::string& name) {
   text.lineRead = 0;
   text.column = 0;
   text.ended = false;
+  text.endedAtCtrlZ = false;
   text.lineEnds = LineEnds::undecided;
   text.mixWarned = false;
   text.lineLength = 0;
@@ -537,6 +545,74 @@ Step closeText(SourceText& text) {
 
 bool atEndOfText(SourceText& text) {
   return !text.open || peekByte(text) < 0;
+}
+
+BehindCtrlZ countBehindCtrlZ(SourceText& text) {
+  BehindCtrlZ behind{0, 0};
+  if (!text.open || !text.endedAtCtrlZ) return behind;
+  // The reads have stopped in front of the Ctrl-Z, at buffer[next]; the bytes behind it are
+  // looked at once and never read as the text.
+  std::uint32_t at = text.next + 1;
+  bool lineHasBytes = false;  // the line being counted holds a byte other than its end
+  bool afterCr = false;
+  bool firstLine = true;  // the rest of the Ctrl-Z's own line
+  int startSeen = 0;      // of "#@" at the start of the line: 0 none yet, 1 "#", 2 "#@", -1 other
+  for (;;) {
+    if (at >= text.fill) {
+      std::uint32_t got = 0;
+      if (text.run->host.read(text.handle, text.buffer, sourceBufferSize, got) != 0 || got == 0) {
+        break;
+      }
+      text.fill = got;
+      text.next = 0;
+      at = 0;
+    }
+    const unsigned char byte = text.buffer[at++];
+    if (byte == lf && afterCr) {
+      afterCr = false;
+      continue;
+    }
+    afterCr = byte == cr;
+    if (byte == cr || byte == lf) {
+      // The rest of the Ctrl-Z's own line counts only when it holds something.
+      if (lineHasBytes || !firstLine) ++behind.lines;
+      firstLine = false;
+      if (startSeen == 2) ++behind.blocks;
+      lineHasBytes = false;
+      startSeen = 0;
+      continue;
+    }
+    lineHasBytes = true;
+    if (startSeen == 0) {
+      startSeen = byte == '#' ? 1 : -1;
+    } else if (startSeen == 1) {
+      startSeen = byte == '@' ? 2 : -1;
+    }
+  }
+  if (lineHasBytes) {
+    ++behind.lines;
+    if (startSeen == 2) ++behind.blocks;
+  }
+  // Nothing more is read from the text.
+  text.fill = 0;
+  text.next = 0;
+  return behind;
+}
+
+std::string ctrlZEndText(SourceText& text, bool withBlocks) {
+  if (!text.endedAtCtrlZ) return std::string();
+  const BehindCtrlZ behind = countBehindCtrlZ(text);
+  if (behind.lines == 0) return std::string();
+  std::string words =
+      "the text ends at a Ctrl-Z (byte 1A) in column " + std::to_string(text.ctrlZColumn) +
+      "; the " +
+      (behind.lines == 1 ? std::string("line") : std::to_string(behind.lines) + " lines") +
+      " behind it";
+  if (withBlocks && behind.blocks > 0) {
+    words += " (" + std::to_string(behind.blocks) +
+             (behind.blocks == 1 ? " NPC block)" : " NPC blocks)");
+  }
+  return words + (behind.lines == 1 ? " is not read" : " are not read");
 }
 
 bool isFileOfText(SourceText& text, const std::string& path) {

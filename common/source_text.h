@@ -34,6 +34,10 @@ struct SourceText {
   LineEnds lineEnds;
   bool mixWarned;
   bool ended;  // the last byte is taken, or a Ctrl-Z reached
+  // The text ended at a Ctrl-Z, on this line and in this column (counted from 1).
+  bool endedAtCtrlZ;
+  std::uint32_t ctrlZLine;
+  std::uint64_t ctrlZColumn;
   HostHandle handle;
   std::uint32_t fill;      // bytes in buffer
   std::uint32_t next;      // index of the next byte in buffer
@@ -69,6 +73,21 @@ Step skipLine(SourceText& text);
 Step closeText(SourceText& text);
 // True when no byte of the text is left to read (its end, or a Ctrl-Z).
 bool atEndOfText(SourceText& text);
+
+// What lies in the file behind the Ctrl-Z that ended the text, which the reads never see.
+struct BehindCtrlZ {
+  std::uint64_t lines;   // lines after the Ctrl-Z: the rest of its own line when it holds any
+                         // byte, and every line after it
+  std::uint64_t blocks;  // of those, the lines that start with "#@"
+};
+// Reads the rest of the file behind the Ctrl-Z (once the text has ended at one) and counts its
+// lines, each ended by a CR, an LF or CR LF. A failed read counts what was read before it.
+BehindCtrlZ countBehindCtrlZ(SourceText& text);
+
+// The warning of a text that a Ctrl-Z ends with lines behind it: "the text ends at a Ctrl-Z
+// (byte 1A) in column 1; the 31 lines behind it (2 NPC blocks) are not read", blocks told when
+// withBlocks. Empty when the text did not end at a Ctrl-Z or nothing stands behind it.
+std::string ctrlZEndText(SourceText& text, bool withBlocks);
 // True when path, its links followed, names the very file the open text is read from. A host
 // failure sets the run's pendingError.
 bool isFileOfText(SourceText& text, const std::string& path);

@@ -56,6 +56,8 @@
   SITE(npcDumpEnd, 0xD41A, 0x010F)                     \
   SITE(npcDumpClose, 0xD41A, 0x0111)                   \
   SITE(npcDumpFinish, 0xD41A, 0x0114)                  \
+  SITE(npcDumpLineEndSeek, 0xD41A, 0x0115)             \
+  SITE(npcDumpLineEndRead, 0xD41A, 0x0116)             \
   /* shop/data_file.cpp */                             \
   SITE(shopDataLock, 0x0F66, 0x00DD)                   \
   SITE(shopDataCount, 0x0F66, 0x00E3)                  \

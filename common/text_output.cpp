@@ -5,6 +5,8 @@
 #include "common/code_page_437.h"
 #include "common/error_number.h"
 #include "common/failure_path.h"
+#include "common/printable_text.h"
+#include "common/record_size_mismatch.h"
 #include "common/replacement_file.h"
 #include "common/run.h"
 #include "common/warnings.h"
@@ -52,6 +54,63 @@ void appendForTerminal(Run& run, const unsigned char* chars, std::size_t count) 
   }
 }
 
+// One line of the run on standard error, "tool: what".
+void tellLine(Run& run, const std::string& what) {
+  const std::string line = std::string(run.toolName) + ": " + what + "\n";
+  run.host.standardError(line.data(), static_cast<std::uint32_t>(line.size()));
+}
+
+// True when the first line end of the file name is an LF alone. Read through the held buffer,
+// which is empty before the text begins; a file that cannot be read counts as CR LF.
+bool firstLineEndIsLf(Run& run, const std::string& name) {
+  HostHandle handle = noHostHandle;
+  if (run.host.openText(name, handle) != 0) return false;
+  bool lf = false;
+  for (bool found = false; !found;) {
+    std::uint32_t got = 0;
+    if (run.host.read(handle, run.output.held, textOutputSize, got) != 0 || got == 0) break;
+    for (std::uint32_t i = 0; i < got && !found; ++i) {
+      const unsigned char byte = run.output.held[i];
+      found = byte == '\r' || byte == '\n';
+      lf = byte == '\n';
+    }
+  }
+  run.host.close(handle);
+  return lf;
+}
+
+// True when the finished text in the new file holds the same bytes as the file it replaces. The
+// held buffer is empty by now and takes the new file's pieces; a file that cannot be read
+// differs.
+bool sameAsReplaced(Run& run) {
+  TextOutput& output = run.output;
+  HostHandle old = noHostHandle;
+  if (run.host.openText(output.replacedName, old) != 0) return false;
+  bool same = run.host.seek(output.file.handle, 0) == 0;
+  unsigned char piece[4096];
+  while (same) {
+    std::uint32_t got = 0;
+    if (run.host.read(output.file.handle, output.held, sizeof piece, got) != 0) {
+      same = false;
+      break;
+    }
+    std::uint32_t oldGot = 0;
+    while (oldGot < got) {
+      std::uint32_t more = 0;
+      if (run.host.read(old, piece + oldGot, got - oldGot, more) != 0 || more == 0) break;
+      oldGot += more;
+    }
+    if (got == 0) {
+      std::uint32_t more = 0;
+      same = run.host.read(old, piece, 1, more) == 0 && more == 0;
+      break;
+    }
+    same = oldGot == got && std::memcmp(piece, output.held, got) == 0;
+  }
+  run.host.close(old);
+  return same;
+}
+
 }  // namespace
 
 std::uint16_t writeHeldOutput(Run& run) {
@@ -89,12 +148,74 @@ Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped)
       return stepOf(run);
     }
   }
-  return createReplacement(run, run.output.file, name, 1);
+  TextOutput& output = run.output;
+  output.givenName = name;
+  output.replacedName = inUse.empty() ? name : inUse;
+  PathKind kind = PathKind::missing;
+  // A file that cannot be looked at might be one to keep: the dump goes nowhere then.
+  if (std::uint16_t error = run.host.pathKind(output.replacedName, kind)) {
+    failStep(run, error, output.replacedName, 0,
+             "cannot look at the file: " + run.host.failureText());
+    return stepOf(run);
+  }
+  output.replacing = kind == PathKind::regular;
+  output.lfEnds = output.replacing && firstLineEndIsLf(run, output.replacedName);
+  return createReplacement(run, output.file, name, 1);
+}
+
+void keepCrLfForStoredLf(Run& run) {
+  if (!run.output.lfEnds) return;
+  run.output.lfEnds = false;
+  tellLine(run, printableText(run.output.replacedName) +
+                    " gets CR LF line ends, not the LF of the old file: a stored line holds an "
+                    "LF, which only a text of CR LF line ends can carry");
 }
 
 Step finishTextOutput(Run& run) {
-  if (flushTextOutput(run).pendingError != 0 || !run.output.file.open) return stepOf(run);
-  return commitReplacement(run, run.output.file);
+  TextOutput& output = run.output;
+  if (flushTextOutput(run).pendingError != 0 || !output.file.open) return stepOf(run);
+  const bool backup = output.replacing && !output.noBackup && !sameAsReplaced(run);
+  const std::string backupName = output.replacedName + "~";
+  if (backup) {
+    // Held across the copy, whose file of its own no stop cleanup knows of.
+    run.host.holdSignals();
+    const std::uint16_t error = run.host.keepBackup(output.replacedName, backupName);
+    run.host.releaseSignals();
+    if (error != 0) {
+      failStep(run, error, backupName, 0,
+               "cannot keep the old " + output.replacedName + " as " + backupName + ": " +
+                   run.host.failureText() +
+                   "; the old file stays as it was (--no-backup replaces it without a copy)");
+      return stepOf(run);
+    }
+  }
+  if (commitReplacement(run, output.file).pendingError != 0) return stepOf(run);
+  if (output.replacing && output.replacedName != output.givenName) {
+    tellLine(run, "-o " + printableText(output.givenName) + " replaces " +
+                      printableText(output.replacedName));
+  }
+  if (backup) {
+    tellLine(run, "the old " + printableText(output.replacedName) + " is kept as " +
+                      printableText(backupName));
+  }
+  return stepOf(run);
+}
+
+bool refusePartialDump(Run& run, std::int64_t size, std::uint16_t recordSize,
+                       const std::string& dataName, const std::string& outputName) {
+  if (recordSize == 0 || size % recordSize == 0) return false;
+  std::string what = recordSizeMismatch(size, recordSize);
+  if (what.empty()) {
+    what = "its " + std::to_string(size) + " bytes are not a whole number of " +
+           std::to_string(recordSize) + "-byte records";
+  }
+  // The file as the letter-case rule finds it ("NPC.TXT" for npc.txt).
+  std::string kept;
+  if (run.host.nameInUse(outputName, kept) != 0) kept = outputName;
+  tellLine(run, printableText(dataName) + ": " + what + "; " + printableText(kept) +
+                    " is left as it was (a dump of it would not rebuild it)");
+  programEnd(run, 1);
+  return true;
 }
 
 Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8) {
@@ -114,7 +235,7 @@ Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool
     std::memcpy(held + heldCount, chars, count);
     heldCount += count;
   }
-  held[heldCount++] = '\r';
+  if (!run.output.lfEnds) held[heldCount++] = '\r';
   held[heldCount++] = '\n';
   return stepOf(run);
 }

@@ -22,6 +22,14 @@ struct TextOutput {
   unsigned char held[textOutputSize];
   std::size_t heldCount;
   RecordFile file;
+  // Lines end with LF alone instead of CR LF: the line ends of the file the text replaces.
+  bool lfEnds;
+  // The replaced file is not kept as NAME~ (--no-backup).
+  bool noBackup;
+  // The file the text goes into exists; its name as given and as the letter-case rule found it.
+  bool replacing;
+  std::string givenName;
+  std::string replacedName;
   // Standard output is a terminal (asked once, at the first line): 0 not yet asked, 1 no, 2 yes.
   std::uint8_t terminal;
 };
@@ -47,13 +55,28 @@ Step flushTextOutput(Run& run);
 // Sends the text into a new file that will replace name (found by the letter-case rule; a link
 // stays a link), instead of standard output. name must be another file than the one open as
 // dumped: that one is refused with 5, as is a name that is not a regular file or is read-only.
-// A failure is recorded in pendingError and leaves name as it was.
+// The lines end as the existing file's first line does (LF alone, or CR LF), CR LF for a new
+// file. A failure is recorded in pendingError and leaves name as it was.
 Step sendTextToFile(Run& run, const std::string& name, const RecordFile& dumped);
 
+// A dump about to go into a file whose lines end with LF alone, of a record whose stored lines
+// hold an LF (which such a text would take for a line end): the text keeps CR LF, the one line
+// end that carries it, and a line on standard error says so.
+void keepCrLfForStoredLf(Run& run);
+
 // Ends the text: writes out what is held back and, when the text goes into a file, flushes that
-// file to the disk and puts it in the place of the old one. A failure is recorded in
-// pendingError; until this has succeeded, any stop leaves the old file as it was.
+// file to the disk and puts it in the place of the old one. The old file, when its bytes differ
+// from the text, is kept first as NAME~ (unless noBackup), and a line on standard error says
+// so; another spelling of the name that the letter-case rule found is named in a line too. A
+// failure is recorded in pendingError; until this has succeeded, any stop leaves the old file
+// as it was.
 Step finishTextOutput(Run& run);
+
+// Before a dump goes into the file outputName: a data file that is not a whole number of
+// its records is not dumped there. The file is left as it was, a line on standard error says
+// so, and the run ends with 1. Gives true when it ended the run.
+bool refusePartialDump(Run& run, std::int64_t size, std::uint16_t recordSize,
+                       const std::string& dataName, const std::string& outputName);
 
 // Writes out what is held back and gives 0 or the host's error number, recording nothing.
 std::uint16_t writeHeldOutput(Run& run);

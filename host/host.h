@@ -149,6 +149,11 @@ class Host {
   virtual std::uint16_t replace(HostReplacement& replacement);
   // Removes the directory entry path. Safe to call from a stop handler (no allocation).
   virtual std::uint16_t remove(const char* path);
+  // Makes backup a copy of the regular file name (its links followed): its bytes, on stable
+  // storage, with its owner, group and permission bits as far as the user may give them (where
+  // the owner cannot be given, only the owner may read the copy). An older backup is replaced in
+  // one step; a failure leaves it as it was.
+  virtual std::uint16_t keepBackup(const std::string& name, const std::string& backup);
   // True in same when path (its links followed) is the file open through handle. A missing
   // path is no error and not the same file.
   virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same);
@@ -315,6 +320,9 @@ class HostWrapper : public Host {
     return inner_.replace(replacement);
   }
   std::uint16_t remove(const char* path) override { return inner_.remove(path); }
+  std::uint16_t keepBackup(const std::string& name, const std::string& backup) override {
+    return inner_.keepBackup(name, backup);
+  }
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override {
     return inner_.sameFile(handle, path, same);
   }

@@ -34,6 +34,16 @@ void MemoryHost::putFile(const std::string& name, const std::string& bytes) {
   }
 }
 
+void MemoryHost::markReadOnly(const std::string& name) {
+  const std::size_t index = find(name);
+  if (index < files_.size()) files_[index].readOnly = true;
+}
+
+void MemoryHost::putEntry(const std::string& name, PathKind kind) {
+  putFile(name, std::string());
+  files_[find(name)].kind = kind;
+}
+
 void MemoryHost::putSizedFile(const std::string& name, std::int64_t length) {
   putFile(name, std::string());
   files_[find(name)].length = length;
@@ -109,6 +119,9 @@ std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) 
     failureText_ = files_[index].openFailureText;
     return files_[index].openFailure;
   }
+  if (files_[index].kind != PathKind::regular) {
+    return fail(errorNumber::accessDenied, "it is not a regular file");
+  }
   handle = openAt(index, false);
   return 0;
 }
@@ -123,6 +136,12 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
   if (files_[index].openFailure != 0) {
     failureText_ = files_[index].openFailureText;
     return files_[index].openFailure;
+  }
+  if (files_[index].kind != PathKind::regular) {
+    return fail(errorNumber::accessDenied, "it is not a regular file");
+  }
+  if (access != 0 && files_[index].readOnly) {
+    return fail(errorNumber::accessDenied, "the file is read-only");
   }
   handle = openAt(index, access != 0);
   return 0;
@@ -263,6 +282,16 @@ std::uint16_t MemoryHost::remove(const char* path) {
   return 0;
 }
 
+std::uint16_t MemoryHost::keepBackup(const std::string& name, const std::string& backup) {
+  const std::size_t index = find(name);
+  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
+  const std::string bytes = files_[index].bytes;
+  const std::int64_t length = files_[index].length;
+  putFile(backup, bytes);
+  files_[find(backup)].length = length;
+  return 0;
+}
+
 std::uint16_t MemoryHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   OpenFile* open = openOf(handle);
@@ -276,7 +305,8 @@ std::uint16_t MemoryHost::lockExclusive(HostHandle handle, const char*) {
 }
 
 std::uint16_t MemoryHost::pathKind(const std::string& path, PathKind& kind) {
-  kind = !path.empty() && find(path) < files_.size() ? PathKind::regular : PathKind::missing;
+  const std::size_t index = path.empty() ? files_.size() : find(path);
+  kind = index < files_.size() ? files_[index].kind : PathKind::missing;
   return 0;
 }
 
@@ -305,8 +335,9 @@ std::uint16_t MemoryHost::otherSpellings(const std::string& path,
   return 0;
 }
 
-bool MemoryHost::pathReadOnly(const std::string&) {
-  return false;
+bool MemoryHost::pathReadOnly(const std::string& path) {
+  const std::size_t index = find(path);
+  return index < files_.size() && files_[index].readOnly;
 }
 
 std::uint16_t MemoryHost::consoleWrite(const void*, std::uint32_t) {

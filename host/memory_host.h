@@ -8,12 +8,13 @@
 //
 // A name is found as written, else by the letter-case rule (the one file whose name matches it
 // without regard to letter case), and the other spellings of a name are the files whose names
-// differ from it only in the letter case of their last part; no file is read-only, and a
-// directory exists only as the part of a file's name in front of its last part. The stop cleanup of
-// a run is kept here and run by runStopCleanup (a fatal stop), never by a signal handler: the host
-// behind gets the note alone, since there is nothing on the disk that a stop would have to remove.
-// It holds off no stop (nothing on the disk changes) and keeps the blocks it reserves until it
-// goes, so that a process may run check after check.
+// differ from it only in the letter case of their last part; a file is read-only, and a name is a
+// directory or another entry that is no file, only when it was put so (markReadOnly, putEntry);
+// otherwise a directory exists only as the part of a file's name in front of its last part. The
+// stop cleanup of a run is kept here and run by runStopCleanup (a fatal stop), never by a signal
+// handler: the host behind gets the note alone, since there is nothing on the disk that a stop
+// would have to remove. It holds off no stop (nothing on the disk changes) and keeps the blocks it
+// reserves until it goes, so that a process may run check after check.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,11 @@ class MemoryHost final : public HostWrapper {
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
+  // Marks the file name read-only: opening it for writing fails with 5, as on the disk.
+  void markReadOnly(const std::string& name);
+  // Puts an entry under name that is no regular file (a directory, a device or something else),
+  // which pathKind tells and which no open takes.
+  void putEntry(const std::string& name, PathKind kind);
   // Puts a file of length bytes under name whose bytes are not kept: it reads as zeros, so that
   // a run may look at its size without its bytes taking memory.
   void putSizedFile(const std::string& name, std::int64_t length);
@@ -66,6 +72,7 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t remove(const char* path) override;
+  std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
   std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) override;
   std::uint16_t pathKind(const std::string& path, PathKind& kind) override;
@@ -91,6 +98,8 @@ class MemoryHost final : public HostWrapper {
     std::int64_t length;            // of the file: bytes and, behind them, what was only measured
     std::uint16_t openFailure = 0;  // every open of the file fails with it
     std::string openFailureText;
+    bool readOnly = false;
+    PathKind kind = PathKind::regular;
   };
   struct Refusal {
     std::string name;

@@ -33,6 +33,11 @@ struct BlockTail {
   unsigned char name[16];          // of the NPC of the block
   std::uint32_t countLine;         // the block's keyword count and its line
   std::uint8_t keywordCount;
+  // The first line behind the block, when it is not empty (no empty line stands between): the
+  // compile passes over it, so it is told unless it begins keywords behind the block.
+  bool nextIsDirect;
+  std::uint32_t directLine;  // 0: none
+  unsigned char directText[256];
 };
 
 struct BlockReading {
@@ -53,4 +58,18 @@ struct BlockReading {
   // A count that drew lines into the block is the likelier cause of keywords left behind it:
   // its place and what is said of it (no message when there is none).
   RelatedPlace tailCause;
+  // The count of the block that probably left a line behind it, too low (no message when none
+  // can be named).
+  RelatedPlace directCause;
+  // The count whose lines come right before the count line being read, when it could be too low
+  // (below its maximum): a count line that holds text instead of a number was then probably a
+  // line of that count's.
+  CountPlace countBefore;
+  bool countBeforeKnown;
+  // A line of the block being read starts with "#@": the block ran on into the next NPC, which
+  // is told already.
+  bool blockMarkInside;
+  // A count of the block being read was named as too low already: the lines it left behind the
+  // block are told with that.
+  bool tooLowTold;
 };

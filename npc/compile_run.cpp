@@ -193,6 +193,7 @@ void warnAboutTextLine(NpcRun& run, TextField field, int index, const unsigned c
   const std::uint8_t length = stored[0];
   const unsigned char* chars = stored + 1;
   if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
+    run.reading.blockMarkInside = true;
     // An earlier count whose lines read as counts is the likelier cause than this one.
     const bool earlierCause =
         run.reading.drawingCountKnown && run.reading.drawingCount.line != count.line;
@@ -269,6 +270,23 @@ inline void checkTextLine(NpcRun& run, TextField field, int index, const unsigne
   if (stored[0] <= 3) checkShortLine(run, field, index, stored, count);
 }
 
+// True when a count line reads as text rather than as a mistyped number: it starts with none of
+// the digits, a sign, "$" or a blank.
+bool readsAsText(const ShortString& line) {
+  if (line.length == 0) return false;
+  const unsigned char c = line.chars[0];
+  return !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '$' && !isBlank(c);
+}
+
+// A count line that holds text was probably a line of the count before it, which is then too
+// low; empty when there is no such count.
+std::string tooLowCause(NpcRun& run) {
+  if (!run.reading.countBeforeKnown || !readsAsText(run.line)) return std::string();
+  run.reading.tooLowTold = true;
+  return "; " + noteRelated(run, run.reading.countBefore.line,
+                            countPlaceText(run, run.reading.countBefore) + " is probably too low");
+}
+
 // What a problem at the count line in the line buffer adds about its cause: the count that drew
 // lines into the block before; failing that, for a line that starts with "#@", that the block
 // runs on into the next NPC: drawer, when given, is the count whose lines brought this count
@@ -277,7 +295,7 @@ inline void checkTextLine(NpcRun& run, TextField field, int index, const unsigne
 std::string countLineCause(NpcRun& run, bool firstOfBlock, const CountPlace* drawer) {
   if (run.reading.drawingCountKnown) return drawnInCause(run);
   const ShortString& line = run.line;
-  if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return std::string();
+  if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return tooLowCause(run);
   if (firstOfBlock)
     return "; the line starts with \"#@\": the counts of " + npcName(run) + " are probably missing";
   if (drawer != nullptr)
@@ -378,9 +396,44 @@ bool isEmptyLine(const ShortString& line) {
   return true;
 }
 
+// The comment lines npcdump writes behind a block: "record 4", "problem: ...".
+bool isDumpComment(const ShortString& line) {
+  constexpr char record[] = "record ";
+  constexpr char problem[] = "problem: ";
+  const std::size_t recordLength = sizeof record - 1;
+  const std::size_t problemLength = sizeof problem - 1;
+  if (line.length >= problemLength && std::memcmp(line.chars, problem, problemLength) == 0) {
+    return true;
+  }
+  if (line.length <= recordLength || std::memcmp(line.chars, record, recordLength) != 0) {
+    return false;
+  }
+  for (std::size_t i = recordLength; i < line.length; ++i) {
+    if (line.chars[i] < '0' || line.chars[i] > '9') return false;
+  }
+  return true;
+}
+
 // The block just read ends here.
-void beginTail(NpcRun& run, const CountPlace& keywordCount) {
+void beginTail(NpcRun& run, const CountPlace& keywordCount, const CountPlace& lastLineCount) {
   BlockTail& tail = run.reading.blockTail;
+  // A block that took lines of other roles in, or one of whose counts was told as too low, leaves
+  // its lines behind for that reason, which is told already.
+  tail.nextIsDirect =
+      !run.reading.drawingCountKnown && !run.reading.blockMarkInside && !run.reading.tooLowTold;
+  tail.directLine = 0;
+  // A line right behind the block was probably one of its last count's lines.
+  std::string cause;
+  std::uint32_t causeLine = 0;
+  if (keywordCount.count > 0 && lastLineCount.count < 5) {
+    cause = countPlaceText(run, lastLineCount);
+    causeLine = lastLineCount.line;
+  } else if (keywordCount.count < 5) {
+    cause = countPlaceText(run, keywordCount);
+    causeLine = keywordCount.line;
+  }
+  run.reading.directCause =
+      cause.empty() ? RelatedPlace{} : RelatedPlace{causeLine, cause + " is probably too low"};
   tail.step = BlockTail::Step::keyword;
   tail.keywords = 0;
   std::memcpy(tail.name, run.record.name, sizeof tail.name);
@@ -399,6 +452,13 @@ void beginTail(NpcRun& run, const CountPlace& keywordCount) {
 // A line behind the block that is neither "#@" nor "EOF".
 void followTail(NpcRun& run, const ShortString& line, std::uint32_t lineNumber) {
   BlockTail& tail = run.reading.blockTail;
+  if (tail.nextIsDirect) {
+    tail.nextIsDirect = false;
+    if (!isEmptyLine(line) && !isDumpComment(line)) {
+      tail.directLine = lineNumber;
+      storeShortString(tail.directText, 255, line.chars, line.length);
+    }
+  }
   switch (tail.step) {
     case BlockTail::Step::none:
       return;
@@ -445,8 +505,33 @@ void endTail(NpcRun& run) {
       (tail.step == BlockTail::Step::keyword || tail.step == BlockTail::Step::blanks) &&
       tail.keywords > 0;
   tail.step = BlockTail::Step::none;
-  if (!keywordsBehind) return;
+  tail.nextIsDirect = false;
   const std::string npc = std::string("'") + shown(run, tail.name + 1, tail.name[0]) + "'";
+  if (!keywordsBehind) {
+    if (tail.directLine == 0) return;
+    // Built piece by piece: a literal in front of a string upsets the compiler's overlap check.
+    std::string text(1, '"');
+    text += shown(run, tail.directText + 1, tail.directText[0]);
+    text += "\" stands behind the block of ";
+    text += npc;
+    text += " and is not read";
+    if (tail.keywords > 0 && tail.keywordCount < 5) {
+      // Whole keywords followed it, up to a line that no keyword has: the keyword count is the
+      // likelier cause.
+      text += "; " + noteRelated(run, tail.countLine,
+                                 "the keyword count " + std::to_string(tail.keywordCount) + " of " +
+                                     npc + " on line " + std::to_string(tail.countLine) +
+                                     " is probably too low");
+    } else if (!run.reading.directCause.message.empty()) {
+      text +=
+          "; " + noteRelated(run, run.reading.directCause.line, run.reading.directCause.message);
+    }
+    const std::uint32_t line = tail.directLine;
+    tail.directLine = 0;
+    warnUser(run, "line-behind-block", run.source.name, line, text);
+    return;
+  }
+  tail.directLine = 0;
   const std::string keyword =
       std::string("'") + shown(run, tail.firstKeyword + 1, tail.firstKeyword[0]) + "'";
   std::string text = "lines " + std::to_string(tail.firstLine) + " to " +
@@ -494,6 +579,9 @@ void readBlock(NpcRun& run) {
   }
   ++run.reading.blocksFound;
   run.reading.drawingCountKnown = false;
+  run.reading.countBeforeKnown = false;
+  run.reading.blockMarkInside = false;
+  run.reading.tooLowTold = false;
 
   CountPlace huhCount{};
   run.record.huhCount = readCount(run, 3, "Huh count", true, huhCount);
@@ -504,6 +592,8 @@ void readBlock(NpcRun& run) {
   }
 
   CountPlace keywordCount{};
+  run.reading.countBefore = huhCount;
+  run.reading.countBeforeKnown = huhCount.count < 3;
   // A "#@" line where the keyword count belongs, behind two or more Huh lines, was probably
   // reached by a Huh count too high; behind one, a missing keyword count is as likely.
   run.record.keywordCount = readCount(run, 5, "keyword count", false, keywordCount,
@@ -522,6 +612,10 @@ void readBlock(NpcRun& run) {
       noteDrawingCount(run, lineCount);
     if (entry.keyword[0] == 0) noteDrawingCount(run, keywordCount);
     checkTextLine(run, TextField::keyword, j + 1, entry.keyword, 15, keywordCount);
+    // The line count of the keyword before, too low, leaves its last line to be read as this
+    // keyword and the keyword as this line count.
+    run.reading.countBefore = lineCount;
+    run.reading.countBeforeKnown = j > 0 && lineCount.count < 5;
     lineCount = CountPlace{};
     // Likewise a "#@" line where the line count of a second or later keyword belongs was
     // probably reached by a keyword count too high; for the first keyword, a missing line count
@@ -543,7 +637,8 @@ void readBlock(NpcRun& run) {
   if (!checkIo(run, StopSite::npcRecordCount)) return;
   if (!checkIo(run, seekTo(run, run.data, n), StopSite::npcRecordSeek)) return;
   if (!checkIo(run, writeNext(run, run.data, &run.record), StopSite::npcRecordWrite)) return;
-  beginTail(run, keywordCount);
+  run.reading.countBeforeKnown = false;
+  beginTail(run, keywordCount, lineCount);
 }
 
 // A text without an NPC block would replace the records of npc.dat with nothing, as a failed
@@ -599,8 +694,15 @@ void compileNpcText(NpcRun& run) {
       if (!checkIo(run, StopSite::npcTextEnd)) return;
       endTail(run);
       if (!run.reading.endLineDrawnIn.empty()) run.related.push_back(run.reading.endLineCause);
-      warnUser(run, "missing-eof", run.source.name, run.source.line,
-               "the text ends without an \"EOF\" line" + run.reading.endLineDrawnIn);
+      // A Ctrl-Z ends the text as on DOS; what stands behind it is lost to the compile.
+      const std::string ctrlZ = ctrlZEndText(run.source, true);
+      if (!ctrlZ.empty()) {
+        warnUser(run, "ctrl-z-end", run.source.name, run.source.ctrlZLine,
+                 ctrlZ + run.reading.endLineDrawnIn);
+      } else {
+        warnUser(run, "missing-eof", run.source.name, run.source.line,
+                 "the text ends without an \"EOF\" line" + run.reading.endLineDrawnIn);
+      }
       run.endFlag = true;
       continue;
     }

@@ -191,6 +191,45 @@ void writeCount(NpcDump& dump, std::uint8_t value) {
   testedBelow(writeTextLine(dump, digits, false));
 }
 
+bool holdsLf(const unsigned char* field, std::uint8_t maximum) {
+  const std::uint8_t length = shownLength(field, maximum);
+  return std::memchr(field + 1, '\n', length) != nullptr;
+}
+
+// True when a line that the record's block writes holds an LF.
+bool recordHoldsLf(const NpcRecord& record) {
+  if (holdsLf(record.name, 15)) return true;
+  const int huhCount = record.huhCount < 3 ? record.huhCount : 3;
+  for (int k = 0; k < huhCount; ++k) {
+    if (holdsLf(record.huhLines[k], 60)) return true;
+  }
+  const int keywordCount = record.keywordCount < 5 ? record.keywordCount : 5;
+  for (int j = 0; j < keywordCount; ++j) {
+    const KeywordEntry& entry = record.keywords[j];
+    if (holdsLf(entry.keyword, 15)) return true;
+    const int lineCount = entry.lineCount < 5 ? entry.lineCount : 5;
+    for (int i = 0; i < lineCount; ++i) {
+      if (holdsLf(entry.lines[i], 75)) return true;
+    }
+  }
+  return false;
+}
+
+// A text that is to end its lines with LF alone keeps CR LF when a record holds an LF in a line.
+void checkLineEnds(NpcDump& dump, std::int64_t count) {
+  if (!dump.output.lfEnds) return;
+  if (!checkIo(dump, seekTo(dump, dump.data, 0), StopSite::npcDumpLineEndSeek)) return;
+  for (std::int64_t n = 0; n < count; ++n) {
+    if (!checkIo(dump, readNext(dump, dump.data, &dump.record), StopSite::npcDumpLineEndRead)) {
+      return;
+    }
+    if (recordHoldsLf(dump.record)) {
+      keepCrLfForStoredLf(dump);
+      return;
+    }
+  }
+}
+
 void writeBlock(NpcDump& dump) {
   const NpcRecord& record = dump.record;
   writeText(dump, "#@", record.name, 15);
@@ -229,9 +268,14 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   const std::int64_t count = recordCount(dump, dump.data);
   if (!checkIo(dump, StopSite::npcDumpCount)) return;
   if (!dump.outputName.empty()) {
+    // A file that is no whole number of records rebuilds nothing whole: the file it would go
+    // into, perhaps a text written by hand, is worth more than such a dump.
+    if (refusePartialDump(dump, size, npcRecordSize, dump.fileName, dump.outputName)) return;
     if (!checkIo(dump, sendTextToFile(dump, dump.outputName, dump.data),
                  StopSite::npcDumpOutputFile))
       return;
+    checkLineEnds(dump, count);
+    if (dump.ended) return;
   }
 
   const std::string firstLine = std::string(npcSourceName) + " written by " + dump.toolName +

@@ -15,9 +15,12 @@ constexpr OptionRow npcdumpOptions[] = {
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"},
     {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"}};
+     "write the text into FILE, replacing it only when the dump is complete"},
+    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
+     "with -o, keep no copy of the replaced FILE as FILE~"}};
 constexpr std::size_t utf8Row = optionRow(npcdumpOptions, "--utf8");
 constexpr std::size_t outputRow = optionRow(npcdumpOptions, "--output");
+constexpr std::size_t noBackupRow = optionRow(npcdumpOptions, "--no-backup");
 const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions, std::size(npcdumpOptions), "FILE"};
 
 }  // namespace
@@ -38,9 +41,9 @@ int main(int argc, char** argv) {
           host, npcdumpArguments,
           "Writes to standard output (or into the file of --output) the npc.txt from which\n"
           "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
-          "for byte. Lines end with CR LF. Exit status 1 when a record holds what a text cannot\n"
-          "(each one is said on standard error); the numbered runtime error on standard error\n"
-          "when the file cannot be read.\n");
+          "for byte. Lines end with CR LF, or as in the text --output replaces. Exit status 1\n"
+          "when a record holds what a text cannot (each one is said on standard error); the\n"
+          "numbered runtime error on standard error when the file cannot be read.\n");
     case ArgumentOutcome::version:
       return answerVersion(host, npcdumpArguments);
     case ArgumentOutcome::usageError:
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
   }
   NpcDump dump(host);
   if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];
+  dump.output.noBackup = arguments.given[noBackupRow];
   keepStandardOutputForText(dump);
   answerHostEvents(dump, false, StopSite::npcdumpDivideFault);
   dumpNpcData(dump, arguments.operand != nullptr ? arguments.operand : npcDataName,

@@ -145,9 +145,20 @@ void dumpShopData(ShopDump& dump, const std::string& fileName, std::uint16_t rec
   const std::int64_t size = byteCount(dump, dump.data.file);
   if (!checkIo(dump, StopSite::shopDumpSize)) return;
   if (!dump.outputName.empty()) {
+    // A file that is no whole number of records is not what the updater would take: the file
+    // the text would go into, perhaps written by hand, is worth more than such a dump.
+    if (refusePartialDump(dump, size, dump.shop.recordSize, dump.shownName, dump.outputName)) {
+      return;
+    }
     if (!checkIo(dump, sendTextToFile(dump, dump.outputName, dump.data.file),
                  StopSite::shopDumpOutputFile))
       return;
+    for (const ShopItem& item : dump.record.items) {
+      if (std::memchr(item.itemName + 1, '\n', item.itemName[0]) != nullptr) {
+        keepCrLfForStoredLf(dump);
+        break;
+      }
+    }
   }
 
   // A file of other records (the other shop's, npc.dat) says so before anything it seems to hold.

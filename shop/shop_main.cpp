@@ -84,16 +84,31 @@ int main(int argc, char** argv) {
       !findingFormatNamed(arguments.values[diagnosticsRow], format)) {
     return answerUsageError(host, rules, "option \"--diagnostics\" takes text or json");
   }
-  // A check runs the whole update on a memory host that holds the text and, in place of the data
-  // file, three records of zeros.
+  // A check runs the whole update on a memory host that holds the text and a copy of the data
+  // file the run would update, as it stands (missing, read-only, of another size); only where
+  // no data file stands beside the program, and none is named, a blank one takes its place.
   MemoryHost memory(host, MemoryHost::Writes::measured);
   std::string sourceName;
   const bool check = arguments.given[checkRow];
   if (check) {
     sourceName = copyCheckedText(host, arguments.values[checkRow], shop.sourceName, memory);
-    const std::string data = dataPath.empty() ? programDirectory(host) + shop.dataName : dataPath;
-    memory.putFile(data, std::string(3 * static_cast<std::size_t>(shop.recordSize), '\0'));
-    copyOtherSpellings(host, data, memory);
+    if (!dataPath.empty()) {
+      mirrorIntoMemory(host, dataPath, memory);
+    } else {
+      const std::string directory = programDirectory(host);
+      // The search for the file beside the program looks at the current directory's too.
+      mirrorIntoMemory(host, shop.dataName, memory);
+      if (!directory.empty() &&
+          mirrorIntoMemory(host, directory + shop.dataName, memory) == PathKind::missing) {
+        memory.putFile(directory + shop.dataName,
+                       std::string(3 * static_cast<std::size_t>(shop.recordSize), '\0'));
+        copyOtherSpellings(host, directory + shop.dataName, memory);
+        const std::string line = tool + ": no " + shop.dataName + " beside the program (in " +
+                                 printableText(directory) +
+                                 "); the check runs on a blank one, of three records of zeros\n";
+        host.standardError(line.data(), static_cast<std::uint32_t>(line.size()));
+      }
+    }
   }
   ShopRun run(check ? memory : host, shop);
   run.findingFormat = format;

@@ -21,11 +21,14 @@ constexpr OptionRow shopdumpOptions[] = {
     {nullptr, "--data", OptionMeaning::value, "FILE",
      "read FILE as the data file, under the rules of the data file beside the program"},
     {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"}};
+     "write the text into FILE, replacing it only when the dump is complete"},
+    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
+     "with -o, keep no copy of the replaced FILE as FILE~"}};
 constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
 constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
 constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
 constexpr std::size_t outputRow = optionRow(shopdumpOptions, "--output");
+constexpr std::size_t noBackupRow = optionRow(shopdumpOptions, "--no-backup");
 
 // A record number: decimal digits only, 0 to 65535.
 bool recordNumberOf(const char* text, std::uint16_t& number) {
@@ -78,16 +81,13 @@ int main(int argc, char** argv) {
   }
   switch (arguments.outcome) {
     case ArgumentOutcome::help:
-      return answerHelp(
-          host, rules,
-          std::string("Writes the ") + shop.sourceName + " from which " + updater +
-              " rebuilds the fifteen items of record N (0 when not\n" +
-              "given) of FILE, by default the " + shop.dataName + " beside the " + tool +
-              " program, to standard output\n" +
-              "or the file of --output. Lines end with CR LF. Exit status 1 when a name "
-              "holds what\n" +
-              "a text cannot; the numbered runtime error of a failure goes to standard "
-              "error.\n");
+      return answerHelp(host, rules,
+                        std::string("Writes the ") + shop.sourceName + " from which " + updater +
+                            " rebuilds the fifteen items of record N (0 when not\n" +
+                            "given) of FILE (by default the " + shop.dataName + " beside " + tool +
+                            ") to standard output or --output.\n" +
+                            "Exit status 1 when a name holds what a text cannot; runtime errors "
+                            "go to standard error.\n");
     case ArgumentOutcome::version:
       return answerVersion(host, rules);
     case ArgumentOutcome::usageError:
@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     case ArgumentOutcome::run:
       break;
   }
+  dump.output.noBackup = arguments.given[noBackupRow];
   keepStandardOutputForText(dump);
   answerHostEvents(dump, false, StopSite::shopdumpDivideFault);
   dumpShopData(dump, arguments.operand != nullptr ? arguments.operand : "", record,

@@ -174,6 +174,32 @@ void refuseEmptyUpdate(ShopRun& run) {
                   "empty items");
 }
 
+// The first line of a dump names its record: "wep.txt written by wepdump from wepshop.dat, record
+// 1". A dump of record 1 or 2 goes back into records 0 to 2, as every update does.
+void checkDumpedRecord(ShopRun& run, const ShortString& line) {
+  const std::string text(reinterpret_cast<const char*>(line.chars), line.length);
+  const std::string written = std::string(" written by ") + run.shop.dumperName + " from ";
+  const std::string tail = ", record ";
+  if (text.find(written) == std::string::npos || text.size() < tail.size() + 1) return;
+  const std::size_t at = text.size() - tail.size() - 1;
+  if (text.compare(at, tail.size(), tail) != 0) return;
+  const char record = text.back();
+  if (record != '1' && record != '2') return;
+  const std::string others = record == '1' ? "records 0 and 2" : "records 0 and 1";
+  warnUser(run, "dump-of-other-record", run.source.name, 1,
+           std::string("the text is a dump of record ") + record +
+               " (its first line says so); the update writes its items to records 0 to 2, so " +
+               others + " get them too");
+}
+
+// The text ended at a Ctrl-Z with lines behind it: told once.
+void warnCtrlZ(ShopRun& run, bool& told) {
+  if (told) return;
+  told = true;
+  const std::string text = ctrlZEndText(run.source, false);
+  if (!text.empty()) warnUser(run, "ctrl-z-end", run.source.name, run.source.ctrlZLine, text);
+}
+
 void readItem(ShopRun& run, ShopItem& item) {
   SourceText& source = run.source;
   if (!checkIo(run, readLine(source, 255, item.itemName), StopSite::itemNameRead)) return;
@@ -250,15 +276,24 @@ void updateShopStock(ShopRun& run) {
   if (!checkIo(run, StopSite::shopDataIsSource)) return;
   if (!notData.empty()) failStep(run, errorNumber::fileNotOpen, run.data.file.name, 0, notData);
   if (!checkIo(run, StopSite::shopNamedFileNotData)) return;
+  // The first heading line is read (a dump names its record there), the others passed over.
+  ShortString first;
+  first.length = 0;
   for (int i = 0; i < shopHeadingLines; ++i) {
-    if (!checkIo(run, skipLine(run.source), StopSite::shopHeadingSkip)) return;
+    if (!checkIo(run, i == 0 ? readLine(run.source, 255, first) : skipLine(run.source),
+                 StopSite::shopHeadingSkip)) {
+      return;
+    }
+    if (i == 0) checkDumpedRecord(run, first);
   }
+  bool ctrlZTold = false;
   for (run.item = 1; run.item <= shopItemCount; ++run.item) {
     ShopItem& item = run.record.items[run.item - 1];
     if (atEndOfText(run.source)) {
       if (!checkIo(run, StopSite::shopTextEnd)) return;
       if (run.item == 1) refuseEmptyUpdate(run);
       if (run.ended) return;
+      warnCtrlZ(run, ctrlZTold);
       warnEmptied(run, item);
       // The rest of the slots are filled as before, from the empty lines behind the end.
       for (; run.item <= shopItemCount; ++run.item) {
@@ -270,6 +305,8 @@ void updateShopStock(ShopRun& run) {
     readItem(run, item);
     if (run.ended) return;
   }
+
+  if (run.source.endedAtCtrlZ) warnCtrlZ(run, ctrlZTold);
 
   // The data file is written only now that the whole source has been read.
   if (!checkIo(run, seekTo(run, run.data.file, 0), StopSite::shopRecordSeek)) return;

@@ -613,3 +613,49 @@ std::uint16_t Host::remove(const char* path) {
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
   return 0;
 }
+
+std::uint16_t Host::keepBackup(const std::string& name, const std::string& backup) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  int from;
+  do {
+    from = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (from < 0 && errno == EINTR);
+  if (from < 0) return failedCall(errno, HostStep::open);
+  struct stat info {};
+  if (fstat(from, &info) != 0) {
+    int error = errno;
+    ::close(from);
+    return failedCall(error, HostStep::size);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(from);
+    return refuse(errorNumber::accessDenied, kindNotRegular(info.st_mode));
+  }
+  std::string created;
+  int to = -1;
+  bool refused = false;
+  int error = createNewFile(directoryPart(backup), basePart(backup), 0600, created, to, refused);
+  if (error != 0) {
+    ::close(from);
+    return failedCall(error, HostStep::create);
+  }
+  HostStep step = HostStep::write;
+  error = copyWhole(from, to, info.st_size, step);
+  ::close(from);
+  if (error == 0) {
+    // The owner first, since a change of owner clears the set-user and set-group bits; a copy
+    // that cannot have the owner's name is for its maker's eyes alone.
+    const bool owned = fchown(to, info.st_uid, info.st_gid) == 0 || alreadyHas(to, info, true);
+    const mode_t mode = owned ? info.st_mode & 07777 : info.st_mode & 0700;
+    if (fchmod(to, mode) != 0 && !alreadyHas(to, info, false) && owned) error = errno;
+  }
+  if (error == 0 && rename(created.c_str(), backup.c_str()) != 0) {
+    error = errno;
+    step = HostStep::create;
+  }
+  if (error != 0) unlink(created.c_str());
+  ::close(to);
+  if (error != 0) return failedCall(error, step);
+  return 0;
+}

@@ -88,6 +88,10 @@ std::uint16_t Host::remove(const char*) {
   return noFiles(fileNotFound);
 }
 
+std::uint16_t Host::keepBackup(const std::string&, const std::string&) {
+  return noFiles(fileNotFound);
+}
+
 std::uint16_t Host::sameFile(HostHandle, const std::string&, bool& same) {
   same = false;
   return 0;

@@ -288,3 +288,25 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
   }
   return 0;
 }
+
+// The copy takes the file's attributes and security from the system's copy; it is made under a
+// name of its own and then put in the backup's place, so that an older backup stays whole until
+// then.
+std::uint16_t Host::keepBackup(const std::string& name, const std::string& backup) {
+  std::string path;
+  if (std::uint16_t error = resolveLetterCase(name, path)) return error;
+  const std::size_t separator = backup.find_last_of("\\/");
+  const std::string base = separator == std::string::npos ? backup : backup.substr(separator + 1);
+  const std::wstring copy =
+      filePath(directoryPart(backup) + "." + base + "." + freshTag() + ".new");
+  if (!CopyFileW(filePath(path).c_str(), copy.c_str(), TRUE)) {
+    return failOnFile(GetLastError(), path);
+  }
+  if (!MoveFileExW(copy.c_str(), filePath(backup).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    DeleteFileW(copy.c_str());
+    return failOnFile(error, backup);
+  }
+  return 0;
+}

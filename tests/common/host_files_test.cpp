@@ -145,6 +145,40 @@ TEST_F(HostFilesTest, OtherSpellingsBesideTheExactName) {
   chmod((dir / "closed").c_str(), 0700);
 }
 
+TEST_F(HostFilesTest, ABackupIsAWholeCopyWithTheModeOfTheFile) {
+  Host& host = systemHost();
+  writeFile(dir / "npc.txt", "the text\r\n");
+  ASSERT_EQ(chmod((dir / "npc.txt").c_str(), 0640), 0);
+  writeFile(dir / "npc.txt~", "an older backup, longer than the text\r\n");
+  EXPECT_EQ(host.keepBackup(dir / "npc.txt", dir / "npc.txt~"), 0);
+  EXPECT_EQ(readFile(dir / "npc.txt~"), "the text\r\n");
+  struct stat kept {};
+  ASSERT_EQ(stat((dir / "npc.txt~").c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0640u);
+  // Found by the letter-case rule, as every fixed name is.
+  writeFile(dir / "WEP.TXT", "shop\r\n");
+  EXPECT_EQ(host.keepBackup(dir / "wep.txt", dir / "WEP.TXT~"), 0);
+  EXPECT_EQ(readFile(dir / "WEP.TXT~"), "shop\r\n");
+  // What cannot be copied leaves no file: a missing file, a directory, a backup name that is a
+  // directory.
+  struct Case {
+    std::string from;
+    std::string to;
+    std::uint16_t number;
+  };
+  makeDirectory(dir / "folder");
+  makeDirectory(dir / "kept~");
+  const Case cases[] = {{dir / "missing.txt", dir / "missing.txt~", 2},
+                        {dir / "folder", dir / "folder~", 5},
+                        {dir / "npc.txt", dir / "kept~", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const std::vector<std::string> before = directoryEntries(dir.path());
+    EXPECT_EQ(host.keepBackup(c.from, c.to), c.number);
+    EXPECT_EQ(directoryEntries(dir.path()), before);
+  }
+}
+
 TEST_F(HostFilesTest, AClearOwnerWriteBitMakesAFileReadOnly) {
   writeFile(dir / "npc.dat", "keep me");
   chmod((dir / "npc.dat").c_str(), 0444);

@@ -429,11 +429,10 @@ TEST_P(NpcdumpArguments, AnswerAndTouchNoFile) {
   ToolRun run = runIn(dir, NPCDUMP_PATH, row.arguments);
   EXPECT_EQ(run.exitStatus, row.status);
   if (row.out == "Usage") {
-    EXPECT_EQ(
-        run.out.rfind(
-            "Usage: npcdump [-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n",
-            0),
-        0u)
+    EXPECT_EQ(run.out.rfind("Usage: npcdump [-h | --help] [-V | --version] [--utf8] [-o | --output "
+                            "FILE] [--no-backup] [FILE]\n",
+                            0),
+              0u)
         << run.out;
   } else {
     EXPECT_EQ(run.out, row.out);
@@ -447,12 +446,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Arguments{"Help", {"--help"}, 0, "Usage", ""},
         Arguments{"ShortHelp", {"-h"}, 0, "Usage", ""},
-        Arguments{"HelpStandsAlone",
-                  {"npc.dat", "-h"},
-                  64,
-                  "",
-                  "npcdump: --help is given with other arguments; it stands alone\nUsage: npcdump "
-                  "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"},
+        Arguments{
+            "HelpStandsAlone",
+            {"npc.dat", "-h"},
+            64,
+            "",
+            "npcdump: --help is given with other arguments; it stands alone\nUsage: npcdump "
+            "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"},
         Arguments{"Version", {"--version"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"ShortVersion", {"-V"}, 0, "npcdump " GAMEDATA_VERSION "\n", ""},
         Arguments{"UnknownOption",
@@ -460,31 +460,32 @@ INSTANTIATE_TEST_SUITE_P(
                   64,
                   "",
                   "npcdump: unknown option \"--utf-8\"\nUsage: npcdump [-h | --help] [-V | "
-                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
+                  "--version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"},
         Arguments{"RecordIsNoOptionOfNpcdump",
                   {"--record", "1"},
                   64,
                   "",
                   "npcdump: unknown option \"--record\"\nUsage: npcdump [-h | --help] [-V | "
-                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
+                  "--version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"},
         Arguments{"OutputNeedsAValue",
                   {"-o"},
                   64,
                   "",
                   "npcdump: option \"-o\" needs a value (FILE)\nUsage: npcdump [-h | --help] [-V | "
-                  "--version] [--utf8] [-o | --output FILE] [FILE]\n"},
+                  "--version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"},
         Arguments{"OutputNeedsAFileName",
                   {"--output="},
                   64,
                   "",
                   "npcdump: option \"--output\" needs a file name (FILE)\nUsage: npcdump [-h | "
-                  "--help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"},
-        Arguments{"TwoFiles",
-                  {"npc.dat", "other.dat"},
-                  64,
-                  "",
-                  "npcdump: unexpected second FILE \"other.dat\"\nUsage: npcdump "
-                  "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [FILE]\n"}),
+                  "--help] [-V | --version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"},
+        Arguments{
+            "TwoFiles",
+            {"npc.dat", "other.dat"},
+            64,
+            "",
+            "npcdump: unexpected second FILE \"other.dat\"\nUsage: npcdump "
+            "[-h | --help] [-V | --version] [--utf8] [-o | --output FILE] [--no-backup] [FILE]\n"}),
     [](const testing::TestParamInfo<Arguments>& info) { return std::string(info.param.name); });
 
 }  // namespace

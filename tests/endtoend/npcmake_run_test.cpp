@@ -94,6 +94,9 @@ TEST(NpcmakeRun, CompilesEveryFeatureOfTheFormat) {
   EXPECT_EQ(run.out, "");
   // What the smith's block stores differently from what it says is warned about.
   EXPECT_EQ(run.err,
+            "npcmake: npc.txt:15: warning: \"between blocks\" stands behind the block of 'Bob' and "
+            "is not read; the line count 2 of keyword 'job' of 'Bob' on line 12 is probably too "
+            "low\n"
             "npcmake: npc.txt:19: warning: the name of NPC 'Smith of the No' is cut to 15 of its "
             "23 characters\n"
             "npcmake: npc.txt:31: warning: line count 2 of 'Smith of the No' on line 30 reads this "

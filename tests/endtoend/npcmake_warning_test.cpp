@@ -215,12 +215,12 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
       {"a line of the digit 6, or of two digits, does not read as a count line", "npc.txt",
        "#@Anna\r\n2\r\n6\r\n10\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:5: warning: keyword count of 'Anna': the count line \"hi\" holds no digit "
-       "and reads as 0\n",
+       "and reads as 0; the Huh count 2 of 'Anna' on line 2 is probably too low\n",
        npcRecord("Anna", {"6", "10"}, {})},
       {"the blame stays in its block", "npc.txt",
        "#@Anna\r\n1\r\n1\r\n0\r\n#@Bert\r\n0\r\nhi\r\nEOF\r\n", 0,
        "npcmake: npc.txt:7: warning: keyword count of 'Bert': the count line \"hi\" holds no digit "
-       "and reads as 0\n",
+       "and reads as 0; the Huh count 0 of 'Bert' on line 6 is probably too low\n",
        npcRecord("Anna", {"1"}, {}) + npcRecord("Bert", {}, {})},
       {"an EOF line read inside a block", "npc.txt",
        "#@Anna\r\n0\r\n2\r\njob\r\n1\r\nI bake.\r\neof\r\n", 0,
@@ -263,8 +263,11 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "stand behind the block of 'Anna' and are ignored; the Huh count 3 of 'Anna' on line 2 is "
        "probably too high\n",
        npcRecord("Anna", {"Eh?", "2", "job"}, {})},
-      {"lines behind a block that are no keywords: a comment after the keyword", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0, "",
+      {"lines behind a block that are no keywords, the first of them right behind: a comment after "
+       "the keyword",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n1\r\nFresh.\r\n-- the smith --\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
+       "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
        npcRecord("Anna", {}, {})},
       {"a keyword of five lines behind the block", "npc.txt",
        "#@Anna\r\n0\r\n0\r\nbread\r\n5\r\na\r\nb\r\nc\r\nd\r\ne\r\nEOF\r\n", 0,
@@ -272,10 +275,16 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
        "they stand behind the block of 'Anna' and are ignored; the keyword count 0 of 'Anna' on "
        "line 3 is probably too low\n",
        npcRecord("Anna", {}, {})},
-      {"lines behind a block that are no keywords: a count above 5", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0, "", npcRecord("Anna", {}, {})},
-      {"lines behind a block that are no keywords: too few lines before the next block", "npc.txt",
-       "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0, "",
+      {"lines behind a block that are no keywords, the first of them right behind: a count above 5",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n6\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
+       "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
+       npcRecord("Anna", {}, {})},
+      {"lines behind a block that are no keywords, the first of them right behind: too few lines "
+       "before the next block",
+       "npc.txt", "#@Anna\r\n0\r\n0\r\nbread\r\n2\r\nFresh.\r\n#@Bert\r\n0\r\n0\r\nEOF\r\n", 0,
+       "npcmake: npc.txt:4: warning: \"bread\" stands behind the block of 'Anna' and is not read; "
+       "the keyword count 0 of 'Anna' on line 3 is probably too low\n",
        npcRecord("Anna", {}, {}) + npcRecord("Bert", {}, {})},
       {"lines behind a block that are no keywords: an empty line first", "npc.txt",
        "#@Anna\r\n0\r\n0\r\n\r\nbread\r\n0\r\nEOF\r\n", 0, "", npcRecord("Anna", {}, {})},
@@ -390,7 +399,7 @@ TEST(NpcmakeMessages, NameTheDataFileTheLetterCaseRuleFound) {
   ToolRun run = runTool(NPCMAKE_PATH, options);
   EXPECT_EQ(run.exitStatus, 5);
   EXPECT_EQ(run.err,
-            "npcmake: NPC.DAT: cannot create the file: the file is read-only (access denied)\n");
+            "npcmake: NPC.DAT: cannot replace the file: the file is read-only (access denied)\n");
   EXPECT_EQ(readFile(dir / "NPC.DAT"), "old");
   EXPECT_FALSE(fileExists(dir / "npc.dat"));
 }

@@ -123,7 +123,7 @@ TEST(OptionEffects, wepmake) {
       {"empty", {"--utf8"}, "65 beside unchanged, other unchanged, diagnostics text"},
       {"empty", {"--data", "other.dat"}, "65 beside unchanged, other unchanged, diagnostics text"},
       {"empty", {"--allow-empty"}, "0 beside rewritten, other unchanged, diagnostics text"},
-      {"empty", {"--check"}, "0 beside unchanged, other unchanged, diagnostics text"},
+      {"empty", {"--check"}, "65 beside unchanged, other unchanged, diagnostics text"},
       {"empty",
        {"--diagnostics", "json"},
        "65 beside unchanged, other unchanged, diagnostics json"},

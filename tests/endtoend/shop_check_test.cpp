@@ -1,15 +1,18 @@
-// wepmake and armmake --check against the real run over a data file of zeros: the same exit
-// status, standard output and standard error, without the data file and writing nothing.
+// wepmake and armmake --check against the real run: the same exit status, standard output and
+// standard error over the data file the real run would update, as it stands, writing nothing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <iostream>
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 
 #include "tests/support/record_bytes.h"
 #include "tests/support/shop_tools.h"
+#include "tests/support/staged_tool.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -23,7 +26,7 @@ std::string items(int count, const char* number) {
   return text;
 }
 
-TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
+TEST(ShopCheck, AgreesWithTheRealRunOverZeros) {
   const ShopTools tools[] = {weaponShopTools, armourShopTools};
   const std::string texts[] = {items(15, "100"),        items(15, "$1F4"), items(3, "7"),
                                items(15, "12swords"),   items(0, "1"),     "",
@@ -41,13 +44,17 @@ TEST(ShopCheck, AgreesWithTheRealRunOverZerosWithoutTheDataFile) {
 
       TempDir checked;
       writeFile(checked / tool.sourceName, text);
+      writeFile(checked / "data.dat", std::string(3 * tool.recordSize, '\0'));
       options.directory = checked.path();
       options.arguments = {"--data", "data.dat", "--check"};
       const ToolRun check = runTool(tool.updaterPath, options);
       EXPECT_EQ(check.exitStatus, made.exitStatus);
       EXPECT_EQ(check.out, made.out);
       EXPECT_EQ(check.err, made.err);
-      EXPECT_EQ(directoryEntries(checked.path()), std::vector<std::string>{tool.sourceName});
+      std::vector<std::string> entries{"data.dat", tool.sourceName};
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(directoryEntries(checked.path()), entries);
+      EXPECT_EQ(readFile(checked / "data.dat"), std::string(3 * tool.recordSize, '\0'));
     }
   }
 }
@@ -153,6 +160,169 @@ TEST(ShopCheck, EveryKindOfFindingHasItsCode) {
     }
     EXPECT_EQ(codes, c.codes) << run.err;
   }
+}
+
+// The data file as a run finds it.
+enum class Data { good, oneRecord, fiveRecords, empty, otherShop, readOnly, missing, directory };
+
+const char* nameOf(Data data) {
+  switch (data) {
+    case Data::good:
+      return "three records";
+    case Data::oneRecord:
+      return "one record";
+    case Data::fiveRecords:
+      return "five records";
+    case Data::empty:
+      return "empty";
+    case Data::otherShop:
+      return "the other shop's";
+    case Data::readOnly:
+      return "read-only";
+    case Data::missing:
+      return "missing";
+    case Data::directory:
+      return "a directory";
+  }
+  return "";
+}
+
+// Lays the data file at path; the other shop's record size is other.
+void layData(const std::string& path, Data data, std::size_t recordSize, std::size_t other) {
+  switch (data) {
+    case Data::good:
+      writeFile(path, oldRecords(3, recordSize));
+      break;
+    case Data::oneRecord:
+      writeFile(path, oldRecords(1, recordSize));
+      break;
+    case Data::fiveRecords:
+      writeFile(path, oldRecords(5, recordSize));
+      break;
+    case Data::empty:
+      writeFile(path, "");
+      break;
+    case Data::otherShop:
+      writeFile(path, oldRecords(3, other));
+      break;
+    case Data::readOnly:
+      writeFile(path, oldRecords(3, recordSize));
+      chmod(path.c_str(), 0444);
+      break;
+    case Data::missing:
+      break;
+    case Data::directory:
+      makeDirectory(path);
+      break;
+  }
+}
+
+// A game: the program in bin/, the text in game/, the data file beside the program or, named
+// with --data, in game/.
+struct Game {
+  TempDir root;
+  Game(const ShopTools& tool, const std::string& text, Data data, bool named, std::size_t other) {
+    makeDirectory(root / "bin");
+    makeDirectory(root / "game");
+    linkStagedTool(tool.updaterPath, root / ("bin/" + std::string(tool.updater)));
+    writeFile(root / ("game/" + std::string(tool.sourceName)), text);
+    layData(named ? root / ("game/" + std::string("shop.dat"))
+                  : root / ("bin/" + std::string(tool.dataName)),
+            data, tool.recordSize, other);
+  }
+  ToolRun run(const ShopTools& tool, std::vector<std::string> arguments) const {
+    RunOptions options;
+    options.directory = root / "game";
+    options.arguments = std::move(arguments);
+    options.terminal = false;
+    ToolRun result = runTool(root / ("bin/" + std::string(tool.updater)), options);
+    // The messages name the directories of the game, which differ from game to game.
+    for (std::string* stream : {&result.out, &result.err}) {
+      for (std::size_t at = stream->find(root.path()); at != std::string::npos;
+           at = stream->find(root.path(), at)) {
+        stream->replace(at, root.path().size(), "ROOT");
+      }
+    }
+    return result;
+  }
+};
+
+// What a directory holds, file by file, with the permission bits.
+std::vector<std::string> snapshot(const std::string& directory) {
+  std::vector<std::string> files;
+  for (const std::string& name : directoryEntries(directory)) {
+    struct stat info {};
+    stat((directory + "/" + name).c_str(), &info);
+    files.push_back(name + " " + std::to_string(info.st_mode) + " " +
+                    (S_ISREG(info.st_mode) ? readFile(directory + "/" + name) : std::string()));
+  }
+  return files;
+}
+
+TEST(ShopCheck, IsTheRealRunOverEveryDataFile) {
+  std::string recordOne = items(15, "100");
+  recordOne.replace(0, 1, "wep.txt written by wepdump from wepshop.dat, record 1");
+  std::string ctrlZ = items(15, "100");
+  ctrlZ.insert(ctrlZ.find("Item 4"), "\x1a");
+  const std::string texts[] = {items(15, "100"),      items(2, "7"), items(0, "1"), "",
+                               items(15, "12swords"), recordOne,     ctrlZ};
+  const Data datas[] = {Data::good,      Data::oneRecord, Data::fiveRecords, Data::empty,
+                        Data::otherShop, Data::readOnly,  Data::missing,     Data::directory};
+  const ShopTools tools[] = {weaponShopTools, armourShopTools};
+  int compared = 0;
+  for (const ShopTools& tool : tools) {
+    const std::size_t other =
+        tool.recordSize == wepshopDatRecordSize ? armshopDatRecordSize : wepshopDatRecordSize;
+    for (const std::string& text : texts) {
+      for (Data data : datas) {
+        for (bool named : {true, false}) {
+          for (bool json : {false, true}) {
+            SCOPED_TRACE(std::string(tool.updater) + (named ? " --data, " : " beside, ") +
+                         nameOf(data) + (json ? ", json: " : ": ") + text.substr(0, 60));
+            std::vector<std::string> arguments;
+            if (named) arguments = {"--data", "shop.dat"};
+            if (json) arguments.push_back("--diagnostics=json");
+            // Without a data file beside the program the check takes a blank one, as the run
+            // does once the build has laid one there.
+            const bool blank = !named && data == Data::missing;
+            const Game real(tool, text, blank ? Data::good : data, named, other);
+            if (blank) {
+              writeFile(real.root / ("bin/" + std::string(tool.dataName)),
+                        std::string(3 * tool.recordSize, '\0'));
+            }
+            const ToolRun made = real.run(tool, arguments);
+            const Game checked(tool, text, data, named, other);
+            const std::vector<std::string> binBefore = snapshot(checked.root / "bin");
+            const std::vector<std::string> gameBefore = snapshot(checked.root / "game");
+            arguments.push_back("--check");
+            const ToolRun check = checked.run(tool, arguments);
+            const std::string told =
+                blank ? std::string(tool.updater) + ": no " + tool.dataName +
+                            " beside the program (in ROOT/bin/); the check runs on a blank one, "
+                            "of three records of zeros\n"
+                      : std::string();
+            EXPECT_EQ(check.exitStatus, made.exitStatus);
+            EXPECT_EQ(check.out, made.out);
+            EXPECT_EQ(check.err, told + made.err);
+            if (json) {
+              // Every row is a JSON object.
+              for (std::size_t at = 0; at < made.err.size();) {
+                const std::size_t end = made.err.find('\n', at);
+                EXPECT_TRUE(nlohmann::json::parse(made.err.substr(at, end - at), nullptr, false)
+                                .is_object())
+                    << made.err;
+                at = end + 1;
+              }
+            }
+            EXPECT_EQ(snapshot(checked.root / "bin"), binBefore);
+            EXPECT_EQ(snapshot(checked.root / "game"), gameBefore);
+            ++compared;
+          }
+        }
+      }
+    }
+  }
+  std::cout << "shop --check against the real run: " << compared << " cases compared\n";
 }
 
 }  // namespace

@@ -292,10 +292,10 @@ TEST_P(ShopdumpRun, ReadOnlyDataFileIsDumped) {
 TEST_P(ShopdumpRun, ArgumentsAnswerAndTouchNoFile) {
   const ShopTools& tools = GetParam();
   const std::string dumper = tools.dumper;
-  const std::string usage =
-      "Usage: " + dumper +
-      " [-h | --help] [-V | --version] [--utf8] [--record N] [--data FILE] [-o | --output FILE] "
-      "[FILE]\n";
+  const std::string usage = "Usage: " + dumper +
+                            " [-h | --help] [-V | --version] [--utf8] [--record N] [--data FILE] "
+                            "[-o | --output FILE] [--no-backup] "
+                            "[FILE]\n";
   const std::string image = recordWith(tools, {"x"}, 4);
   writeFile(dataPath(), image);
   const struct {

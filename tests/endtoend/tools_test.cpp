@@ -864,6 +864,7 @@ struct OutputCase {
   std::vector<std::string> arguments;
   int status;
   std::map<std::string, std::string> workAfter;  // "TEXT" stands for the dump's text
+  std::string told;  // the lines the run adds on standard error to those of a plain dump
 };
 
 TEST(EndToEnd, OutputFileIsReplacedOnlyByAFinishedDump) {
@@ -877,62 +878,72 @@ TEST(EndToEnd, OutputFileIsReplacedOnlyByAFinishedDump) {
        {{"npc.dat", bobRecord()}, {"npc.txt", oldText}},
        {"-o", "npc.txt"},
        0,
-       {{"npc.dat", bobRecord()}, {"npc.txt", text}}},
+       {{"npc.dat", bobRecord()}, {"npc.txt", text}, {"npc.txt~", oldText}},
+       "npcdump: the old npc.txt is kept as npc.txt~\n"},
       {"npcdump --output makes a new file",
        NPCDUMP_PATH,
        {{"npc.dat", bobRecord()}},
        {"--output", "new.txt"},
        0,
-       {{"npc.dat", bobRecord()}, {"new.txt", text}}},
+       {{"npc.dat", bobRecord()}, {"new.txt", text}},
+       ""},
       {"npcdump --output=FILE",
        NPCDUMP_PATH,
        {{"npc.dat", bobRecord()}},
        {"--output=new.txt"},
        0,
-       {{"npc.dat", bobRecord()}, {"new.txt", text}}},
+       {{"npc.dat", bobRecord()}, {"new.txt", text}},
+       ""},
       {"a dump that reached its end with status 1 is written",
        NPCDUMP_PATH,
        {{"npc.dat", problemRecord}, {"npc.txt", oldText}},
        {"-o", "npc.txt"},
        1,
-       {{"npc.dat", problemRecord}, {"npc.txt", text}}},
+       {{"npc.dat", problemRecord}, {"npc.txt", text}, {"npc.txt~", oldText}},
+       "npcdump: the old npc.txt is kept as npc.txt~\n"},
       {"a missing data file leaves the text as it was",
        NPCDUMP_PATH,
        {{"npc.txt", oldText}},
        {"-o", "npc.txt", "nps.dat"},
        2,
-       {{"npc.txt", oldText}}},
+       {{"npc.txt", oldText}},
+       ""},
       {"the data file itself is refused",
        NPCDUMP_PATH,
        {{"npc.dat", bobRecord()}},
        {"-o", "npc.dat"},
        5,
-       {{"npc.dat", bobRecord()}}},
+       {{"npc.dat", bobRecord()}},
+       ""},
       {"the data file in other letter case is refused too",
        NPCDUMP_PATH,
        {{"npc.dat", bobRecord()}},
        {"-o", "NPC.DAT"},
        5,
-       {{"npc.dat", bobRecord()}}},
+       {{"npc.dat", bobRecord()}},
+       ""},
       {"an output file in capitals is the one replaced",
        NPCDUMP_PATH,
        {{"npc.dat", bobRecord()}, {"NPC.TXT", oldText}},
        {"-o", "npc.txt"},
        0,
-       {{"npc.dat", bobRecord()}, {"NPC.TXT", text}}},
+       {{"npc.dat", bobRecord()}, {"NPC.TXT", text}, {"NPC.TXT~", oldText}},
+       "npcdump: -o npc.txt replaces NPC.TXT\nnpcdump: the old NPC.TXT is kept as NPC.TXT~\n"},
       {"wepdump -o",
        WEPDUMP_PATH,
        {{"wep.txt", oldText}},
        {"-o", "wep.txt"},
        0,
-       {{"wep.txt", text}}},
+       {{"wep.txt", text}, {"wep.txt~", oldText}},
+       "wepdump: the old wep.txt is kept as wep.txt~\n"},
       {"wepdump: a record the file does not hold leaves the text",
        WEPDUMP_PATH,
        {{"wep.txt", oldText}},
        {"-o", "wep.txt", "--record", "5"},
        100,
-       {{"wep.txt", oldText}}},
-      {"armdump --output", ARMDUMP_PATH, {}, {"--output", "arm.txt"}, 0, {{"arm.txt", text}}},
+       {{"wep.txt", oldText}},
+       ""},
+      {"armdump --output", ARMDUMP_PATH, {}, {"--output", "arm.txt"}, 0, {{"arm.txt", text}}, ""},
   };
   for (const OutputCase& row : rows) {
     SCOPED_TRACE(row.name);
@@ -954,7 +965,7 @@ TEST(EndToEnd, OutputFileIsReplacedOnlyByAFinishedDump) {
     EXPECT_EQ(run.exitStatus, row.status) << run.err;
     EXPECT_EQ(run.out, "");
     if (row.status <= 1) {
-      EXPECT_EQ(run.err, expected.err);
+      EXPECT_EQ(run.err, expected.err + row.told);
     }
     std::map<std::string, std::string> after = row.workAfter;
     for (auto& [name, bytes] : after) {

@@ -6,8 +6,10 @@
 # share/gamedata-tools/web when the build has one, no shop data file anywhere), programs that need no shared
 # library, each program's --version against the project's one version number, and the example
 # game directory run through the packaged programs, giving the same files as the dynamically
-# linked programs of BUILD that the tests ran. As root, the .deb is then installed with dpkg -i, `man npcmake` and
-# `npcmake --help` are checked, and the package is removed again.
+# linked programs of BUILD that the tests ran. The .deb is then installed with dpkg into a root
+# directory of its own, with a package database of its own (never the machine's, which stays as
+# it was, whoever runs the check), `man npcmake` and `npcmake --help` are checked there, and the
+# package is removed again.
 set -euo pipefail
 package_build=$(cd "$1" && pwd)
 package_directory=$(cd "$2" && pwd)
@@ -33,9 +35,7 @@ web_folder=$(sed -n 's/^GAMEDATA_WEB_FOLDER:PATH=//p' "$package_build/CMakeCache
 [ -f "$web_folder/gamedata.js" ] || web_folder=""
 
 work=$(mktemp -d)
-installed=""
 cleanup() {
-  if [ -n "$installed" ]; then dpkg -r gamedata-tools >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -185,34 +185,32 @@ dpkg-deb -x "$deb" "$work/deb"
 check_tree "$work/deb/usr" deb
 check_programs "$work/deb/usr/bin" deb
 
-# The .deb, installed
-if [ "$(id -u)" -ne 0 ]; then
-  echo "packages: not root, so the .deb is not installed with dpkg -i"
-  exit 0
-fi
-if dpkg -s gamedata-tools >/dev/null 2>&1; then
-  echo "packages: gamedata-tools is installed already, so the check with dpkg -i is left out"
-  exit 0
-fi
-tries=0
-until dpkg -i "$deb" >"$work/dpkg.txt" 2>&1; do
-  tries=$((tries + 1))
-  if ! grep -q 'lock' "$work/dpkg.txt" || [ "$tries" -ge 60 ]; then
-    fail "dpkg -i $deb: $(cat "$work/dpkg.txt")"
-  fi
-  sleep 2
-done
-installed=yes
-[ "$(command -v npcmake)" = /usr/bin/npcmake ] || fail "npcmake is not /usr/bin/npcmake"
-[ "$(man -w npcmake)" = /usr/share/man/man1/npcmake.1 ] || fail "man -w npcmake: $(man -w npcmake)"
-page=$(MANPAGER=cat MANWIDTH=80 man npcmake 2>&1) || fail "man npcmake: $page"
+# The .deb, installed with dpkg into a private root: its own directory tree and its own package
+# database, so that the machine's packages are left as they were. Maintainer scripts, of which
+# the package has none, would run without a chroot.
+root="$work/root"
+admin="$root/var/lib/dpkg"
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+: >"$admin/status"
+private_dpkg() {
+  dpkg --root="$root" --admindir="$admin" --force-not-root --force-script-chrootless \
+    --log=/dev/null "$@"
+}
+private_dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || fail "dpkg -i $deb (private root): $(cat "$work/dpkg.txt")"
+status=$(dpkg-query --admindir="$admin" -W -f='${Status}' gamedata-tools 2>&1) ||
+  fail "the private package database knows no gamedata-tools: $status"
+[ "$status" = "install ok installed" ] || fail "gamedata-tools is \"$status\" in the private root"
+[ -x "$root/usr/bin/npcmake" ] || fail "the private root holds no usr/bin/npcmake"
+manpath="$root/usr/share/man"
+[ "$(man -M "$manpath" -w npcmake)" = "$manpath/man1/npcmake.1" ] ||
+  fail "man -w npcmake: $(man -M "$manpath" -w npcmake)"
+page=$(MANPAGER=cat MANWIDTH=80 man -M "$manpath" npcmake 2>&1) || fail "man npcmake: $page"
 grep -q 'npcmake - compile' <<<"$page" || fail "man npcmake shows no NAME line: $page"
 grep -q 'EXIT STATUS' <<<"$page" || fail "man npcmake shows no EXIT STATUS"
-page=$(MANPAGER=cat MANWIDTH=80 man 5 npc.txt 2>&1) || fail "man 5 npc.txt: $page"
+page=$(MANPAGER=cat MANWIDTH=80 man -M "$manpath" 5 npc.txt 2>&1) || fail "man 5 npc.txt: $page"
 grep -q 'COUNT LINES' <<<"$page" || fail "man 5 npc.txt shows no COUNT LINES"
-help=$(cd "$work" && npcmake --help) || fail "npcmake --help failed"
+help=$(cd "$work" && "$root/usr/bin/npcmake" --help) || fail "npcmake --help failed"
 grep -q 'man npcmake' <<<"$help" || fail "npcmake --help does not point to its manual page: $help"
-dpkg -r gamedata-tools >/dev/null
-installed=""
-[ ! -e /usr/bin/npcmake ] || fail "dpkg -r left /usr/bin/npcmake"
-echo "packages: deb: installed with dpkg -i, man npcmake and npcmake --help work, removed again"
+private_dpkg -r gamedata-tools >"$work/dpkg.txt" 2>&1 || fail "dpkg -r (private root): $(cat "$work/dpkg.txt")"
+[ ! -e "$root/usr/bin/npcmake" ] || fail "dpkg -r left usr/bin/npcmake in the private root"
+echo "packages: deb: installed with dpkg into a private root, man npcmake and npcmake --help work, removed again"

@@ -102,6 +102,16 @@ TEST_F(WindowsFilesTest, SharingBitsBecomeShareModes) {
   }
 }
 
+TEST_F(WindowsFilesTest, ABackupIsAWholeCopyThatReplacesAnOlderOne) {
+  writeFile(dir / "npc.txt", "the text\r\n");
+  writeFile(dir / "npc.txt~", "an older backup, longer than the text\r\n");
+  EXPECT_EQ(systemHost().keepBackup(dir / "npc.txt", dir / "npc.txt~"), 0);
+  EXPECT_EQ(readFile(dir / "npc.txt~"), "the text\r\n");
+  const std::vector<std::string> before = directoryEntries(dir.path());
+  EXPECT_EQ(systemHost().keepBackup(dir / "missing.txt", dir / "missing.txt~"), 2);
+  EXPECT_EQ(directoryEntries(dir.path()), before);
+}
+
 TEST_F(WindowsFilesTest, TheReadOnlyAttributeRefusesWritingWith5) {
   writeFile(dir / "npc.dat", "keep me");
   ASSERT_TRUE(SetFileAttributesW(filePath(dir / "npc.dat").c_str(), FILE_ATTRIBUTE_READONLY));

@@ -83,7 +83,17 @@ std::string checkLeft(const TempDir& dir, const Dumper& dumper, const std::strin
                       const ToolRun& run, bool textMayBeNew) {
   std::vector<std::string> expected{dumper.dataName, "out.txt"};
   std::sort(expected.begin(), expected.end());
-  if (directoryEntries(dir.path()) != expected) return "other files than before are left";
+  std::vector<std::string> entries = directoryEntries(dir.path());
+  // The old text may be kept beside it, whole, from the step before the replacement on.
+  const auto backup = std::find(entries.begin(), entries.end(), "out.txt~");
+  if (backup != entries.end()) {
+    if (readFile(dir / "out.txt~") != oldText)
+      return "out.txt~ holds other bytes than the old text";
+    entries.erase(backup);
+  } else if (run.exitStatus == 0) {
+    return "a run that ended well kept no out.txt~";
+  }
+  if (entries != expected) return "other files than before are left";
   if (readFile(dir / dumper.dataName) != dumper.data) return "the data file was changed";
   if (!run.out.empty()) return "standard output holds " + shown(run.out);
   const std::string left = readFile(dir / "out.txt");
@@ -111,7 +121,7 @@ void countCalls(const Dumper& dumper, std::vector<HostCall>& calls, std::string&
   options.environment = countEnvironment(counts / "calls");
   ToolRun run = runTool(dumper.path, options);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  ASSERT_EQ(run.err, "");
+  ASSERT_EQ(run.err, std::string(dumper.name) + ": the old out.txt is kept as out.txt~\n");
   calls = readHostCalls(counts / "calls");
   text = readFile(dir / "out.txt");
   ASSERT_NE(text, oldText);

@@ -123,7 +123,7 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
          writeFile(game + "/npc.dat", "old");
          chmod((game + "/npc.dat").c_str(), 0444);
        },
-       5, "npc.dat: cannot create the file: the file is read-only (access denied)"},
+       5, "npc.dat: cannot replace the file: the file is read-only (access denied)"},
       {"npc.dat a directory",
        [](const std::string& game, const std::string&) {
          layText(game);
@@ -135,7 +135,7 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
          layText(game);
          writeFile(game + "/npc.dat", "old");
        },
-       150, "npc.dat: cannot create the file: Read-only file system (disk write-protected)", false,
+       150, "npc.dat: cannot replace the file: Read-only file system (disk write-protected)", false,
        true},
       {"a read-only file system, no npc.dat",
        [](const std::string& game, const std::string&) { layText(game); }, 150,
@@ -143,7 +143,7 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
        true},
       {"a directory the user may not write, TMPDIR missing",
        [](const std::string& game, const std::string&) { layClosedDirectory(game); }, 3,
-       "npc.dat: cannot create the file: the temporary directory named by TMPDIR (TEMP/missing): "
+       "npc.dat: cannot replace the file: the temporary directory named by TMPDIR (TEMP/missing): "
        "No such file or directory (path not found)",
        true, false, "/missing"},
       {"a directory the user may not write, TMPDIR a file",
@@ -152,7 +152,7 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
          writeFile(temporary + "/file", "");
        },
        3,
-       "npc.dat: cannot create the file: the temporary directory named by TMPDIR (TEMP/file): "
+       "npc.dat: cannot replace the file: the temporary directory named by TMPDIR (TEMP/file): "
        "Not a directory (path not found)",
        true, false, "/file"},
       {"a directory the user may not write, TMPDIR not the user's to write",
@@ -162,7 +162,7 @@ TEST_F(NpcmakeCheckHost, EndsAsTheRealRunInEveryHostCheck) {
          chmod((temporary + "/closed").c_str(), 0755);
        },
        5,
-       "npc.dat: cannot create the file: the temporary directory named by TMPDIR (TEMP/closed): "
+       "npc.dat: cannot replace the file: the temporary directory named by TMPDIR (TEMP/closed): "
        "Permission denied (access denied)",
        true, false, "/closed"},
       {"a directory the user may not write, TMPDIR open to all",

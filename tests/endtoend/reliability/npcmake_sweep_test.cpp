@@ -36,11 +36,13 @@ std::string npcBlock(int n, int huh, int keywords, int lines) {
   return block;
 }
 
-// Six NPCs among comment lines, about 40 KB, so that the text takes several host reads.
+// Six NPCs among comment lines, about 40 KB, so that the text takes several host reads. An
+// empty line stands between a block and the comments behind it, as the pages advise.
 std::string longSource() {
   std::string text;
   const std::string comment = "; " + std::string(200, 'c') + "\r\n";
   for (int n = 0; n < 6; ++n) {
+    text += "\r\n";
     for (int c = 0; c < 30; ++c) text += comment;
     text += npcBlock(n, n % 4, n % 6, (n + 2) % 6);
   }
