@@ -7,7 +7,15 @@ const vscode = require('vscode');
 const childProcess = require('child_process');
 const fs = require('fs');
 const path = require('path');
-const { LanguageClient, TransportKind, ErrorAction, CloseAction } = require('vscode-languageclient/node');
+const { LanguageClient, TransportKind, ErrorAction, CloseAction, State } = require('vscode-languageclient/node');
+
+// The language client, whose own error messages go to its output channel only: when the server
+// cannot be started or keeps ending, the one notification is the extension's (showNoServer).
+class QuietLanguageClient extends LanguageClient {
+  error(message, data) {
+    super.error(message, data, false);
+  }
+}
 
 const languages = ['gamedata-npc', 'gamedata-shop'];
 const kindLanguage = { npc: 'gamedata-npc', wep: 'gamedata-shop', arm: 'gamedata-shop' };
@@ -177,7 +185,8 @@ function startClient(context) {
   const files = settings.get('files') || {};
   const run = { command: server.command, transport: TransportKind.stdio };
   const restarts = [];
-  client = new LanguageClient(
+  let answered = false;
+  client = new QuietLanguageClient(
     'gamedata',
     'Game data texts',
     { run, debug: run },
@@ -185,11 +194,19 @@ function startClient(context) {
       documentSelector: documentSelector(files),
       initializationOptions: { gamedata: { files, utf8: settings.get('utf8') === true } },
       synchronize: { configurationSection: 'gamedata' },
+      initializationFailedHandler: (error) => {
+        showNoServer(`${server.command} did not start: ${error && error.message ? error.message : error}.`);
+        return false;
+      },
       errorHandler: {
         error: () => ({ action: ErrorAction.Continue, handled: true }),
         // A server that stops is started again, up to four times in three minutes; then one
-        // notification says so.
+        // notification says so. One that never answered is not started again.
         closed: () => {
+          if (!answered) {
+            showNoServer(`${server.command} ended before it answered.`);
+            return { action: CloseAction.DoNotRestart, handled: true };
+          }
           const now = Date.now();
           restarts.push(now);
           while (restarts.length && now - restarts[0] > 180000) restarts.shift();
@@ -200,7 +217,12 @@ function startClient(context) {
       },
     },
   );
-  context.subscriptions.push(client);
+  context.subscriptions.push(
+    client,
+    client.onDidChangeState((change) => {
+      if (change.newState === State.Running) answered = true;
+    }),
+  );
   client.start().catch((error) => {
     showNoServer(`${server.command} could not be started: ${error && error.message ? error.message : error}.`);
   });

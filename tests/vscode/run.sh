@@ -124,6 +124,10 @@ export GAMEDATA_SERVER_MARK="$work/server-started"
 session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"},
   "gamedata.serverPath": "'"$work/marked-server"'"}'
 session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls"}'
+# A server that ends at once, every time it is started.
+printf '#!/bin/sh\nexit 3\n' >"$work/ending-server"
+chmod +x "$work/ending-server"
+session ending-server '{"gamedata.serverPath": "'"$work/ending-server"'"}'
 [ -z "$generic" ] || session generic '{}' "$work/generic-extensions"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "vscode: failed: ${failed[*]}"

@@ -12,6 +12,7 @@
 //   saved as UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC
 //   language read as NPC texts, by the server of the setting;
 // - no-server (gamedata.serverPath names no program): one notification that says so;
+// - ending-server (gamedata.serverPath names a program that ends at once): one notification;
 // - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
 //   notification that says so.
 // Each state's screenshot is SCREENSHOTS/NN-state.png, numbered on from the sessions before.
@@ -459,8 +460,10 @@ async function settings() {
 async function notifications() {
   await openFile('npc.txt');
   await page.waitForTimeout(3000);
+  await command('Notifications: Show Notifications');
+  await page.waitForTimeout(500);
   const toasts = await page.evaluate(() =>
-    [...document.querySelectorAll('.notifications-toasts .notification-toast')].map((t) => t.innerText));
+    [...document.querySelectorAll('.notifications-center .notification-list-item')].map((t) => t.innerText));
   const ours = toasts.filter((text) => /Game data texts/.test(text));
   check(ours.length === 1, `one notification of the extension (${JSON.stringify(toasts)})`);
   return ours[0] || '';
@@ -471,6 +474,12 @@ async function noServer() {
   check(/\/nowhere\/gamedata-ls/.test(said) && /Set gamedata\.serverPath to the full path/.test(said),
     'it names the program that cannot be started and the setting to change');
   await shot('no-server');
+}
+
+async function endingServer() {
+  const said = await notifications();
+  check(/ending-server/.test(said), `it names the program (${JSON.stringify(said)})`);
+  await shot('ending-server');
 }
 
 async function generic() {
@@ -487,7 +496,7 @@ async function main() {
   await page.goto(`${url}/?folder=${encodeURIComponent(game)}`);
   await page.waitForSelector('.monaco-workbench', { timeout: 60000 });
   await page.waitForSelector('.explorer-folders-view .monaco-list-row', { timeout: 60000 });
-  const sessions = { editing, settings, 'no-server': noServer, generic };
+  const sessions = { editing, settings, 'no-server': noServer, 'ending-server': endingServer, generic };
   await sessions[session]();
   await browser.close();
   if (failures.length) {
