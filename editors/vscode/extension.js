@@ -162,8 +162,39 @@ function reportEncoding(error) {
   );
 }
 
-// A text named in gamedata.files gets the language of its kind, so that it is coloured and read
-// as code page 437 like the texts of the usual names.
+// The names of gamedata.files become file associations of the languages, where gamedata.files is
+// set: the editor then reads such a text in its language's encoding from the start (a language
+// given to a text already read does not read its bytes again). Associations are only added.
+async function applyAssociations() {
+  const inspected = vscode.workspace.getConfiguration('gamedata').inspect('files');
+  const associations = vscode.workspace.getConfiguration('files').inspect('associations');
+  const targets = [
+    [inspected.globalValue, associations.globalValue, vscode.ConfigurationTarget.Global],
+    [inspected.workspaceValue, associations.workspaceValue, vscode.ConfigurationTarget.Workspace],
+  ];
+  for (const [files, current, target] of targets) {
+    if (!files || (target === vscode.ConfigurationTarget.Workspace && !vscode.workspace.workspaceFolders)) continue;
+    const wanted = { ...(current || {}) };
+    for (const [pattern, kind] of Object.entries(files)) {
+      // A pattern with a slash names the end of a path, as gamedata-ls reads it.
+      const glob = pattern.includes('/') && !pattern.startsWith('**/') ? `**/${pattern}` : pattern;
+      if (kindLanguage[kind] && !wanted[glob]) wanted[glob] = kindLanguage[kind];
+    }
+    if (Object.keys(wanted).length !== Object.keys(current || {}).length) {
+      await vscode.workspace.getConfiguration('files').update('associations', wanted, target);
+    }
+  }
+}
+
+function reportAssociations(error) {
+  outputChannel().appendLine(
+    `gamedata.files: files.associations could not be set for its names: ${error && error.message ? error.message : error}`,
+  );
+}
+
+// A text named in gamedata.files that was opened before its association was set gets the
+// language of its kind (its bytes are read in the encoding it was opened with until it is opened
+// again).
 function languageOfSetting(document) {
   if (document.uri.scheme !== 'file' || languages.includes(document.languageId)) return undefined;
   const files = vscode.workspace.getConfiguration('gamedata').get('files') || {};
@@ -402,9 +433,11 @@ function activate(context) {
     vscode.workspace.onDidOpenTextDocument(consider),
     vscode.workspace.onDidChangeConfiguration((event) => {
       if (event.affectsConfiguration('gamedata.utf8')) applyEncoding().catch(reportEncoding);
+      if (event.affectsConfiguration('gamedata.files')) applyAssociations().catch(reportAssociations);
     }),
   );
   applyEncoding().catch(reportEncoding);
+  applyAssociations().catch(reportAssociations);
   vscode.workspace.textDocuments.forEach(consider);
 }
 

@@ -11,7 +11,8 @@
 //   that marks the file GAMEDATA_SERVER_MARK and starts the server): a UTF-8 text opened and
 //   saved as UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC
 //   language read as NPC texts, by the server of the setting;
-// - no-server (gamedata.serverPath names no program): one notification that says so;
+// - no-server (gamedata.serverPath names no program, hamlet/*.npc in gamedata.files): one
+//   notification that says so; a text of gamedata.files opened and saved as code page 437;
 // - ending-server (gamedata.serverPath names a program that ends at once): one notification;
 // - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
 //   notification that says so.
@@ -474,6 +475,33 @@ async function noServer() {
   check(/\/nowhere\/gamedata-ls/.test(said) && /Set gamedata\.serverPath to the full path/.test(said),
     'it names the program that cannot be started and the setting to change');
   await shot('no-server');
+  await page.keyboard.press('Escape');
+
+  // A name of gamedata.files (a pattern with a slash) becomes a file association, so that the
+  // text is read as code page 437 from the start; its bytes are saved as they were.
+  const userSettings = path.join(profile, 'User', 'settings.json');
+  const associated = () => {
+    const user = JSON.parse(fs.readFileSync(userSettings, 'utf8'));
+    return (user['files.associations'] || {})['**/hamlet/*.npc'] === 'gamedata-npc';
+  };
+  for (let wait = 0; wait < 100 && !associated(); wait += 1) await page.waitForTimeout(100);
+  check(associated(), 'the extension associated **/hamlet/*.npc with the NPC texts');
+  const hamletFile = path.join(game, 'hamlet', 'hamlet.npc');
+  const hamlet = fs.readFileSync(hamletFile);
+  await openFile('hamlet/hamlet.npc');
+  const status = await until(() => {
+    const text = document.querySelector('.statusbar').innerText;
+    return /NPC dialogue text/.test(text) && text;
+  });
+  check(status && /CP ?437/.test(status), `hamlet.npc opens as an NPC text in code page 437 (${JSON.stringify(status)})`);
+  const shown = await until(() => [...document.querySelectorAll('.editor-instance .view-line')]
+    .some((line) => /^#@P\u00e9ll/.test(line.textContent)));
+  check(shown, 'its bytes show as their code page 437 characters');
+  await typeAtLine(3, '!');
+  await save();
+  const expected = hamlet.toString('latin1').replace('Hm? \xb0', 'Hm? \xb0!');
+  check(fs.readFileSync(hamletFile).equals(Buffer.from(expected, 'latin1')), 'the saved text keeps every other byte');
+  await shot('files-setting-cp437');
 }
 
 async function endingServer() {
