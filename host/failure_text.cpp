@@ -1,15 +1,17 @@
 #include "host/failure_text.h"
 
-#include "host/host.h"
+#include "host/system_host.h"
 
 namespace {
-std::string lastFailureText;
-}
+// Each thread's own, so that a thread reading standard input (the language server's) and one
+// writing never share the words of their failures.
+thread_local std::string lastFailureText;
+}  // namespace
 
 void noteHostFailure(const std::string& text) {
   lastFailureText = text;
 }
 
-const std::string& Host::failureText() {
+const std::string& SystemHost::failureText() {
   return lastFailureText;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-// The host layer: everything the tools ask of the operating system goes through one Host
-// object, which a run is given and reaches all its calls through. The calls are declared once,
-// here, and defined for the platform the build is for by the files of host/posix or of
-// host/windows, with the semantics of the DOS services the data files were designed around, so
-// nothing above this header needs to know which host it runs on. A test puts a HostWrapper in
-// front of the system host to change one call; the memory host (memory_host.h) is one.
+// The host layer: everything the tools and the language server ask of the operating system goes
+// through one Host object, which a run is given and reaches all its calls through. The calls are
+// declared once, here, as pure calls of four interfaces by concern, with their contracts: the
+// semantics of the DOS services the data files were designed around, so nothing above this
+// header needs to know which host it runs on. The system host (system_host.h) defines them for
+// the platform the build is for in the files of host/posix or of host/windows. A test puts a
+// HostWrapper in front of the system host to change one call; the memory host (memory_host.h)
+// defines every call itself and passes on only what is no file.
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,9 +73,10 @@ struct HostEvents {
 // for a program that SIGPIPE ended.
 constexpr int readerGoneStatus = 141;
 
-class Host {
+// The files: opening, reading and writing them, their names and kinds, locks.
+class HostFiles {
  public:
-  virtual ~Host() = default;
+  virtual ~HostFiles() = default;
 
   // File services. Each gives 0 on success or the DOS error number of the failure; the host's
   // own words for the most recent failure are in failureText().
@@ -85,31 +88,74 @@ class Host {
   // Opens a source text for reading. Only a regular file is taken: a directory, FIFO, device or
   // socket is refused with 5 before anything is read, and the open never waits (a FIFO without a
   // writer does not hold the tool).
-  virtual std::uint16_t openText(const std::string& name, HostHandle& handle);
+  virtual std::uint16_t openText(const std::string& name, HostHandle& handle) = 0;
   // accessAndSharing has the bits of the DOS open call: 0-2 the access (0 read, 1 write, 2 read
   // and write), 4-6 the sharing (0 compatibility, 1 deny all, 2 deny write, 3 deny read, 4 deny
   // none).
   virtual std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
-                                 HostHandle& handle);
+                                 HostHandle& handle) = 0;
   // Creates name, or empties it when it exists, open for reading and writing.
-  virtual std::uint16_t createFile(const std::string& name, HostHandle& handle);
+  virtual std::uint16_t createFile(const std::string& name, HostHandle& handle) = 0;
   // Reads up to count bytes at the file position; got may be less only at the end of the file.
+  // From a pipe or a terminal (standard input), what has arrived: at least one byte, waiting for
+  // it, until the input ends (got 0).
   virtual std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
-                             std::uint32_t& got);
+                             std::uint32_t& got) = 0;
   // One write at the file position; written below count is a short write (101), not retried.
   virtual std::uint16_t write(HostHandle handle, const void* buffer, std::uint32_t count,
-                              std::uint32_t& written);
-  virtual std::uint16_t seek(HostHandle handle, std::int64_t offset);
-  virtual std::uint16_t fileSize(HostHandle handle, std::int64_t& size);
+                              std::uint32_t& written) = 0;
+  virtual std::uint16_t seek(HostHandle handle, std::int64_t offset) = 0;
+  virtual std::uint16_t fileSize(HostHandle handle, std::int64_t& size) = 0;
   // Cuts the file to size bytes (or lengthens it with zeros); the position does not move.
-  virtual std::uint16_t truncate(HostHandle handle, std::int64_t size);
-  virtual std::uint16_t close(HostHandle handle);
-  // Opens the standard handles that are closed on the null device, so that no file the tool
-  // opens later takes their place and receives messages meant for the user. Called first of
-  // all.
-  virtual void makeStandardHandlesSafe();
-  // Standard input, for read; never closed by the tools.
-  virtual HostHandle standardInput();
+  virtual std::uint16_t truncate(HostHandle handle, std::int64_t size) = 0;
+  virtual std::uint16_t close(HostHandle handle) = 0;
+
+  // Flushes what was written through handle to stable storage.
+  virtual std::uint16_t flush(HostHandle handle) = 0;
+  // Removes the directory entry path. Safe to call from a stop handler (no allocation).
+  virtual std::uint16_t remove(const char* path) = 0;
+  // True in same when path (its links followed) is the file open through handle. A missing
+  // path is no error and not the same file.
+  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) = 0;
+  // Takes the exclusive lock of the open file, waiting while another process holds it. The
+  // lock keeps out only another taker of the lock, never a reader or writer of the file, and
+  // goes with the close of the handle or the end of the process. Once the wait has lasted about
+  // a second, waitingLine (unless null) is written to standard error, once. Every stop ends the
+  // wait as it ends any other step.
+  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine) = 0;
+
+  // What kind of file path names, with the letter-case rule above; a missing path is no error.
+  virtual std::uint16_t pathKind(const std::string& path, PathKind& kind) = 0;
+  // The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
+  // directory part as given; path itself when an entry of that name exists or none matches. A
+  // failed look at the directory, or several matching names, gives its number (name is then
+  // path).
+  virtual std::uint16_t nameInUse(const std::string& path, std::string& name) = 0;
+  // The other spellings of path's last part beside it: the names of its directory that match
+  // that part without regard to letter case, when one entry has exactly that name, each with
+  // path's directory part as given and in the order of their bytes; empty when there is no
+  // other or no exact one. A failed look at the directory gives its number.
+  virtual std::uint16_t otherSpellings(const std::string& path,
+                                       std::vector<std::string>& others) = 0;
+  // True when path names an existing file that is read-only.
+  virtual bool pathReadOnly(const std::string& path) = 0;
+  // What makes a file read-only on this host, in the user's words ("its owner write bit is
+  // clear").
+  virtual const char* readOnlyMark() = 0;
+  // The host's words for the most recent failed file service ("No such file or directory").
+  virtual const std::string& failureText() = 0;
+
+  // The character between the directories of a path.
+  virtual char pathSeparator() = 0;
+  // The last part of path, the name of the file itself ("wepshop.dat" for
+  // "game/wepshop.dat"); path itself when it has no directory part.
+  virtual std::string lastPathPart(const std::string& path) = 0;
+};
+
+// The replacement of a rebuilt file: the new file beside it and its taking the old one's place.
+class HostReplacements {
+ public:
+  virtual ~HostReplacements() = default;
 
   // The file that a rebuilt file will replace, and the new file that takes the records
   // meanwhile. name is resolved by the letter-case rule and its symbolic links are followed, so
@@ -127,17 +173,16 @@ class Host {
   //
   // replacement is filled anew; when it was used for a replacement before, the host first lets
   // go of what it held for that one.
-  virtual std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement);
+  virtual std::uint16_t createReplacement(const std::string& name,
+                                          HostReplacement& replacement) = 0;
   // Makes the checks of createReplacement for name without creating, changing or locking
   // anything (a check run): the file rebuilt must be a regular file the tool may write, and a
   // new file must be possible beside it or, for a copy in place, in the temporary directory.
   // 0, or the number and failureText() createReplacement would give.
-  virtual std::uint16_t checkReplacement(const std::string& name);
+  virtual std::uint16_t checkReplacement(const std::string& name) = 0;
   // Lets go of what the host holds for replacement (its hold on the new file, target held open),
   // as the next createReplacement with it would: the run that made it is over.
-  virtual void releaseReplacement(HostReplacement& replacement);
-  // Flushes what was written through handle to stable storage.
-  virtual std::uint16_t flush(HostHandle handle);
+  virtual void releaseReplacement(HostReplacement& replacement) = 0;
   // Puts the records of the closed new file in target: by renaming it in one step (target names
   // the whole old file or the whole new one, never anything between), or, in place, by copying
   // them over target after a copy of target's own bytes was made; a failure of that copy puts
@@ -146,62 +191,32 @@ class Host {
   // place. Where another run replaced target while this one waited for its lock, the copy in
   // place goes to the file that stands there now, under its lock. The directory is flushed to
   // stable storage after either; a failure from then on sets placed.
-  virtual std::uint16_t replace(HostReplacement& replacement);
-  // Removes the directory entry path. Safe to call from a stop handler (no allocation).
-  virtual std::uint16_t remove(const char* path);
+  virtual std::uint16_t replace(HostReplacement& replacement) = 0;
   // Makes backup a copy of the regular file name (its links followed): its bytes, on stable
   // storage, with its owner, group and permission bits as far as the user may give them (where
   // the owner cannot be given, only the owner may read the copy). An older backup is replaced in
   // one step; a failure leaves it as it was.
-  virtual std::uint16_t keepBackup(const std::string& name, const std::string& backup);
-  // True in same when path (its links followed) is the file open through handle. A missing
-  // path is no error and not the same file.
-  virtual std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same);
-  // Takes the exclusive lock of the open file, waiting while another process holds it. The
-  // lock keeps out only another taker of the lock, never a reader or writer of the file, and
-  // goes with the close of the handle or the end of the process. Once the wait has lasted about
-  // a second, waitingLine (unless null) is written to standard error, once. Every stop ends the
-  // wait as it ends any other step.
-  virtual std::uint16_t lockExclusive(HostHandle handle, const char* waitingLine);
+  virtual std::uint16_t keepBackup(const std::string& name, const std::string& backup) = 0;
+};
 
-  // What kind of file path names, with the letter-case rule above; a missing path is no error.
-  virtual std::uint16_t pathKind(const std::string& path, PathKind& kind);
-  // The name the letter-case rule above finds for path ("NPC.DAT" for "npc.dat"), with its
-  // directory part as given; path itself when an entry of that name exists or none matches. A
-  // failed look at the directory, or several matching names, gives its number (name is then
-  // path).
-  virtual std::uint16_t nameInUse(const std::string& path, std::string& name);
-  // The other spellings of path's last part beside it: the names of its directory that match
-  // that part without regard to letter case, when one entry has exactly that name, each with
-  // path's directory part as given and in the order of their bytes; empty when there is no
-  // other or no exact one. A failed look at the directory gives its number.
-  virtual std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others);
-  // True when path names an existing file that is read-only.
-  virtual bool pathReadOnly(const std::string& path);
-  // What makes a file read-only on this host, in the user's words ("its owner write bit is
-  // clear").
-  virtual const char* readOnlyMark();
-  // The host's words for the most recent failed file service ("No such file or directory").
-  virtual const std::string& failureText();
+// The standard handles, the console and the text a tool writes to standard output.
+class HostStreams {
+ public:
+  virtual ~HostStreams() = default;
 
-  // The arguments of the program as the tools read them, in UTF-8: on POSIX as main got them,
-  // on Windows from the wide-character command line (main's are in the system code page).
-  // Replaces argc and argv; what they point to stays until the process ends.
-  virtual void commandLine(int& argc, char**& argv);
-  // The full path of the running program file.
-  virtual std::string programPath();
-  // The character between the directories of a path.
-  virtual char pathSeparator();
-  // The last part of path, the name of the file itself ("wepshop.dat" for
-  // "game/wepshop.dat"); path itself when it has no directory part.
-  virtual std::string lastPathPart(const std::string& path);
+  // Opens the standard handles that are closed on the null device, so that no file the tool
+  // opens later takes their place and receives messages meant for the user. Called first of
+  // all.
+  virtual void makeStandardHandlesSafe() = 0;
+  // Standard input, for read; never closed by the tools.
+  virtual HostHandle standardInput() = 0;
 
   // The console: the terminal or console window of the process when it has one, else standard
   // error. Never standard output, so a redirection of standard output does not take the table.
-  virtual void consoleOpen();
-  virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count);
+  virtual void consoleOpen() = 0;
+  virtual std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) = 0;
   // True when the console is standard error, taken for want of a terminal or console.
-  virtual bool consoleIsStandardError();
+  virtual bool consoleIsStandardError() = 0;
 
   // What the bytes of the table (consoleWrite) and of a tool's text (outputWrite) are, for a
   // console that shows characters rather than bytes: code page 437 until told otherwise, or
@@ -209,20 +224,34 @@ class Host {
   // UTF-8 a character of code page 437. A Windows console window gets those characters whatever
   // its code page; a POSIX terminal gets them in UTF-8 (the table and the messages), so that no
   // byte 80h-9Fh reaches it raw. A file or a pipe gets the bytes as they are.
-  virtual void setTextEncoding(TextEncoding encoding);
+  virtual void setTextEncoding(TextEncoding encoding) = 0;
   // True when standard output is a terminal that is given bytes, not characters (POSIX): the
   // tool's text (outputWrite) goes there as it is, so the tool makes a copy for the terminal
   // (control characters escaped, code page 437 as UTF-8). False for a file or a pipe, and for a
   // Windows console window, which the host gives the text's characters.
-  virtual bool outputIsTerminal();
+  virtual bool outputIsTerminal() = 0;
 
   // Standard output and standard error, written at once and byte for byte (nothing is held
   // back, no line end is translated).
-  virtual void standardOutput(const void* bytes, std::uint32_t count);
+  virtual void standardOutput(const void* bytes, std::uint32_t count) = 0;
   // Standard output for a text the tool produces: all of bytes, or the DOS error number of the
   // failure (a full disk gives 101, a pipe whose reader has gone 162).
-  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count);
-  virtual void standardError(const void* bytes, std::uint32_t count);
+  virtual std::uint16_t outputWrite(const void* bytes, std::uint32_t count) = 0;
+  virtual void standardError(const void* bytes, std::uint32_t count) = 0;
+};
+
+// The process: its arguments and program file, its events and stops, its end, and the DOS
+// services and heap of the start-up probe.
+class HostProcess {
+ public:
+  virtual ~HostProcess() = default;
+
+  // The arguments of the program as the tools read them, in UTF-8: on POSIX as main got them,
+  // on Windows from the wide-character command line (main's are in the system code page).
+  // Replaces argc and argv; what they point to stays until the process ends.
+  virtual void commandLine(int& argc, char**& argv) = 0;
+  // The full path of the running program file.
+  virtual std::string programPath() = 0;
 
   // Events of the host for the whole run: a user break ends the tool with 255 and no fatal
   // message; a divide fault ends it as events says; a device fault never asks the user but
@@ -236,7 +265,7 @@ class Host {
   // files, and the process ends as that stop ends it by default, so its parent sees what
   // stopped it. A user break and a divide fault run the stop cleanup too. A break or stop that
   // the process was started to ignore (nohup, a shell's background job) stays ignored.
-  virtual void installEventHandlers(const HostEvents& events);
+  virtual void installEventHandlers(const HostEvents& events) = 0;
 
   // The cleanup of a run that ends early (fatal stop, user break or stop): the removal of the
   // file removal names (a new file that must not outlive the run), and what the stop line says
@@ -244,26 +273,32 @@ class Host {
   // into storage of the host's own, which a stop reads even inside a signal handler and during
   // the steps of the process's end, so the caller need not keep them; a very long note is cut,
   // a removal too long for that storage is not made. The cleanup runs at most once.
-  virtual void setStopCleanup(const char* removal, const char* stopNote);
+  virtual void setStopCleanup(const char* removal, const char* stopNote) = 0;
   // Runs the stop cleanup, if one is set and has not run yet.
-  virtual void runStopCleanup();
+  virtual void runStopCleanup() = 0;
   // Holds back every stop until releaseSignals, so that the steps in between all happen or,
   // when a stop came before them, none does. A stop that came meanwhile takes effect at the
   // release.
-  virtual void holdSignals();
-  virtual void releaseSignals();
+  virtual void holdSignals() = 0;
+  virtual void releaseSignals() = 0;
 
   // Ends the process with status.
-  [[noreturn]] virtual void exit(int status);
+  [[noreturn]] virtual void exit(int status) = 0;
 
   // Calls one platform service of the start-up probe and gives its answer registers. The
   // services have no failure: an unknown service number answers with the registers it was
   // given.
-  virtual ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in);
+  virtual ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) = 0;
   // Reserves size bytes from the heap, not cleared, kept until the process ends. Gives null
   // when the heap cannot supply them.
-  virtual void* reserveBlock(std::uint16_t size);
+  virtual void* reserveBlock(std::uint16_t size) = 0;
 };
+
+// Everything the tools and the language server ask of the operating system, by concern. Host
+// declares no call of its own and holds no behaviour: the system host (host/system_host.h) defines
+// every call for the platform the build is for, and every other host (HostWrapper, MemoryHost)
+// defines them all itself, so none reaches the disk by a call it forgot.
+class Host : public HostFiles, public HostReplacements, public HostStreams, public HostProcess {};
 
 // Forwards every call to the host behind it; a test derives from it and overrides the calls it
 // wants to change.
@@ -386,6 +421,6 @@ class HostWrapper : public Host {
   Host& inner_;
 };
 
-// The host of the platform the program was built for: the calls of Host as host/posix or
-// host/windows define them.
+// The host of the platform the program was built for: a SystemHost (system_host.h), whose calls
+// host/posix, host/windows or host/web define.
 Host& systemHost();

@@ -346,13 +346,13 @@ std::uint16_t MemoryHost::consoleWrite(const void*, std::uint32_t) {
 
 void MemoryHost::setStopCleanup(const char* removal, const char* stopNote) {
   removal_ = removal != nullptr ? removal : "";
-  HostWrapper::setStopCleanup(nullptr, stopNote);
+  behind_.setStopCleanup(nullptr, stopNote);
 }
 
 void MemoryHost::runStopCleanup() {
   if (!removal_.empty()) remove(removal_.c_str());
   removal_.clear();
-  HostWrapper::runStopCleanup();
+  behind_.runStopCleanup();
 }
 
 void* MemoryHost::reserveBlock(std::uint16_t size) {

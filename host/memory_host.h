@@ -3,8 +3,14 @@
 // A host whose files are in memory: a run on it reads the texts put into it and keeps what it
 // writes, and touches no file of the disk. It has no console (the table goes nowhere), takes no
 // lock and waits for nothing. Everything that is not a file (standard output and error, the
-// events, the end of the process, the program's path and arguments) goes to the host behind
-// it, so a check run in a process of its own shows its messages as the real run does.
+// events, the end of the process, the program's path and arguments, the words of a read-only
+// file, the DOS services) goes to the host behind it, so a check run in a process of its own
+// shows its messages as the real run does.
+//
+// Every call of Host is defined here: none is inherited, so none reaches the disk unless it is
+// one of those passed on by name above. A call it cannot serve fails as a file service of its own
+// fails: a handle it did not give (standard input included, which it has none of) is not open
+// (6), a name it does not hold is missing (2), and a replacement lets go of nothing but its own.
 //
 // A name is found as written, else by the letter-case rule (the one file whose name matches it
 // without regard to letter case), and the other spellings of a name are the files whose names
@@ -17,13 +23,14 @@
 // reserves until it goes, so that a process may run check after check.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 
-class MemoryHost final : public HostWrapper {
+class MemoryHost final : public Host {
  public:
   // What becomes of the bytes a run writes: kept, or only measured (the files keep their sizes
   // and read as zeros where they were written), so that a check of a huge text needs no memory
@@ -31,7 +38,11 @@ class MemoryHost final : public HostWrapper {
   enum class Writes : std::uint8_t { kept, measured };
 
   explicit MemoryHost(Host& inner, Writes writes = Writes::kept)
-      : HostWrapper(inner), keepWrites_(writes == Writes::kept) {}
+      : behind_(inner), keepWrites_(writes == Writes::kept) {}
+  // Never copied: MemoryHost(otherMemoryHost) would otherwise copy its files instead of standing
+  // in front of it.
+  MemoryHost(const MemoryHost&) = delete;
+  MemoryHost& operator=(const MemoryHost&) = delete;
 
   // Puts a file of these bytes in memory under name, in place of one already there.
   void putFile(const std::string& name, const std::string& bytes);
@@ -66,9 +77,10 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t fileSize(HostHandle handle, std::int64_t& size) override;
   std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
   std::uint16_t close(HostHandle handle) override;
-  void makeStandardHandlesSafe() override {}
   std::uint16_t checkReplacement(const std::string& name) override;
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
+  // Nothing is held for a replacement here; its handles, whoever gave them, stay as they are.
+  void releaseReplacement(HostReplacement&) override {}
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t remove(const char* path) override;
@@ -79,15 +91,47 @@ class MemoryHost final : public HostWrapper {
   std::uint16_t nameInUse(const std::string& path, std::string& name) override;
   std::uint16_t otherSpellings(const std::string& path, std::vector<std::string>& others) override;
   bool pathReadOnly(const std::string& path) override;
+  const char* readOnlyMark() override { return behind_.readOnlyMark(); }
   const std::string& failureText() override { return failureText_; }
+  char pathSeparator() override { return behind_.pathSeparator(); }
+  std::string lastPathPart(const std::string& path) override { return behind_.lastPathPart(path); }
+
+  // The standard handles are not the memory host's: it leaves them alone and has no standard
+  // input to read (noHostHandle, which read refuses with 6).
+  void makeStandardHandlesSafe() override {}
+  HostHandle standardInput() override { return noHostHandle; }
   void consoleOpen() override {}
   std::uint16_t consoleWrite(const void* bytes, std::uint32_t count) override;
   bool consoleIsStandardError() override { return false; }
+  void setTextEncoding(TextEncoding encoding) override { behind_.setTextEncoding(encoding); }
+  bool outputIsTerminal() override { return behind_.outputIsTerminal(); }
+  void standardOutput(const void* bytes, std::uint32_t count) override {
+    behind_.standardOutput(bytes, count);
+  }
+  std::uint16_t outputWrite(const void* bytes, std::uint32_t count) override {
+    return behind_.outputWrite(bytes, count);
+  }
+  void standardError(const void* bytes, std::uint32_t count) override {
+    behind_.standardError(bytes, count);
+  }
+
+  void commandLine(int& argc, char**& argv) override { behind_.commandLine(argc, argv); }
+  std::string programPath() override { return behind_.programPath(); }
+  void installEventHandlers(const HostEvents& events) override {
+    behind_.installEventHandlers(events);
+  }
   void setStopCleanup(const char* removal, const char* stopNote) override;
   void runStopCleanup() override;
   // Nothing on the disk changes, so no stop needs holding off.
   void holdSignals() override {}
   void releaseSignals() override {}
+  [[noreturn]] void exit(int status) override {
+    behind_.exit(status);
+    std::abort();  // an exit that came back
+  }
+  ServiceRegisters platformService(std::uint8_t service, ServiceRegisters in) override {
+    return behind_.platformService(service, in);
+  }
   // The blocks are the memory host's, given back when it goes.
   void* reserveBlock(std::uint16_t size) override;
 
@@ -121,6 +165,7 @@ class MemoryHost final : public HostWrapper {
   OpenFile* openOf(HostHandle handle);
   std::uint16_t fail(std::uint16_t number, const char* text);
 
+  Host& behind_;  // standard output and error, the events, the process
   std::vector<File> files_;
   std::vector<Refusal> refusals_;  // of replacements
   std::vector<OpenFile> open_;

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "host/host.h"
+#include "host/system_host.h"
 
 Host& systemHost() {
-  static Host host;
+  static SystemHost host;
   return host;
 }
 
-void Host::exit(int status) {
+void SystemHost::exit(int status) {
   std::exit(status);
 }

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "host/host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr std::uint16_t trueVersion = 0x0005;
 
 }  // namespace
 
-ServiceRegisters Host::platformService(std::uint8_t service, ServiceRegisters in) {
+ServiceRegisters SystemHost::platformService(std::uint8_t service, ServiceRegisters in) {
   ServiceRegisters out = in;
   switch (service) {
     case platformService::dosVersion:
@@ -44,6 +44,6 @@ ServiceRegisters Host::platformService(std::uint8_t service, ServiceRegisters in
   return out;
 }
 
-void* Host::reserveBlock(std::uint16_t size) {
+void* SystemHost::reserveBlock(std::uint16_t size) {
   return std::malloc(size);
 }

@@ -1,6 +1,7 @@
 // gamedata-ls: the language server of npc.txt, wep.txt and arm.txt, speaking the Language
 // Server Protocol over standard input and output.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +11,7 @@
 
 #include "editors/gamedata-ls/frame_reader.h"
 #include "editors/gamedata-ls/server.h"
-#include "host/standard_streams.h"
+#include "host/host.h"
 
 namespace {
 
@@ -25,13 +26,15 @@ struct Inbox {
   bool ended = false;
 };
 
-void readInput(Inbox& inbox) {
+// Reads standard input through the host until it ends or fails; a read gives what has arrived.
+void readInput(Host& host, Inbox& inbox) {
   FrameReader reader(maxMessageBytes);
   static char buffer[65536];
+  const HostHandle input = host.standardInput();
   for (;;) {
-    const std::int64_t got = readStandardInput(buffer, sizeof buffer);
-    if (got <= 0) break;
-    reader.feed(buffer, static_cast<std::size_t>(got));
+    std::uint32_t got = 0;
+    if (host.read(input, buffer, sizeof buffer, got) != 0 || got == 0) break;
+    reader.feed(buffer, got);
     Frame frame;
     while (reader.next(frame)) {
       std::lock_guard<std::mutex> hold(inbox.lock);
@@ -45,11 +48,20 @@ void readInput(Inbox& inbox) {
   inbox.arrived.notify_one();
 }
 
-bool writeOutgoing(Server& server) {
+// Writes all of bytes to standard output, in pieces the host takes; false when the output failed.
+bool writeStandardOutput(Host& host, const std::string& bytes) {
+  constexpr std::size_t piece = std::size_t{1} << 30;
+  for (std::size_t at = 0; at < bytes.size(); at += piece) {
+    const std::size_t count = std::min(piece, bytes.size() - at);
+    if (host.outputWrite(bytes.data() + at, static_cast<std::uint32_t>(count)) != 0) return false;
+  }
+  return true;
+}
+
+bool writeOutgoing(Host& host, Server& server) {
   bool written = true;
   for (const std::string& body : server.outgoing) {
-    const std::string message = framed(body);
-    written = writeStandardOutput(message.data(), message.size()) && written;
+    written = writeStandardOutput(host, framed(body)) && written;
   }
   server.outgoing.clear();
   return written;
@@ -76,9 +88,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gamedata-ls: unknown argument \"%s\"\n%s", argv[i], usage);
     return 64;
   }
-  setStandardStreamsBinary();
+  Host& host = systemHost();
+  // The protocol's text is UTF-8, also in a console window.
+  host.setTextEncoding(TextEncoding::utf8);
   static Inbox inbox;
-  std::thread reading(readInput, std::ref(inbox));
+  std::thread reading(readInput, std::ref(host), std::ref(inbox));
   reading.detach();
   Server server;
   for (;;) {
@@ -102,7 +116,7 @@ int main(int argc, char** argv) {
       publishDueDiagnostics(server, Clock::now());
     }
     if (!server.exitStatus) publishDueDiagnostics(server, Clock::now());
-    writeOutgoing(server);
+    writeOutgoing(host, server);
     if (server.exitStatus) return *server.exitStatus;
     if (ended && frames.empty()) {
       // The input ended without exit: what is due is published, then the server ends as exit

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/character_forms.h"
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/posix/host_posix.h"
 
 volatile int consoleDescriptor = -1;
@@ -79,12 +79,12 @@ int writeShown(int fd, const void* bytes, std::uint32_t count, TextEncoding enco
 
 }  // namespace
 
-void Host::consoleOpen() {
+void SystemHost::consoleOpen() {
   int fd = retryingInterrupted([] { return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC); });
   consoleDescriptor = fd >= 0 ? fd : STDERR_FILENO;
 }
 
-std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleDescriptor < 0) consoleOpen();
   if (int error = writeShown(consoleDescriptor, bytes, count, textEncoding)) {
     noteHostFailure(std::strerror(error));
@@ -93,21 +93,21 @@ std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-bool Host::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return consoleDescriptor == STDERR_FILENO;
 }
 
-void Host::setTextEncoding(TextEncoding encoding) {
+void SystemHost::setTextEncoding(TextEncoding encoding) {
   textEncoding = encoding;
 }
 
-void Host::standardOutput(const void* bytes, std::uint32_t count) {
+void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   writeShown(STDOUT_FILENO, bytes, count, TextEncoding::utf8);
 }
 
 // The tool's text goes out as it is: a text for a terminal was made for it already (see
 // outputIsTerminal).
-std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   if (int error = writeAll(STDOUT_FILENO, bytes, count)) {
     noteHostFailure(std::strerror(error));
     return dosErrorOf(error, HostStep::write);
@@ -115,10 +115,10 @@ std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-bool Host::outputIsTerminal() {
+bool SystemHost::outputIsTerminal() {
   return isTerminal(STDOUT_FILENO);
 }
 
-void Host::standardError(const void* bytes, std::uint32_t count) {
+void SystemHost::standardError(const void* bytes, std::uint32_t count) {
   writeShown(STDERR_FILENO, bytes, count, TextEncoding::utf8);
 }

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "host/host.h"
 #include "host/posix/host_posix.h"
 #include "host/stop_areas.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ sigset_t heldSignals() {
 
 }  // namespace
 
-void Host::installEventHandlers(const HostEvents& wanted) {
+void SystemHost::installEventHandlers(const HostEvents& wanted) {
   keepEvents(wanted);
   // A stop the tool was started to ignore stays ignored: the user asked for the run to go on.
   if (!ignoredAtStart(SIGINT)) handle(SIGINT, onBreak);
@@ -140,7 +140,7 @@ void Host::installEventHandlers(const HostEvents& wanted) {
   handle(SIGPIPE, wanted.endOnReaderGone ? onReaderGone : SIG_IGN);
 }
 
-void Host::setStopCleanup(const char* removal, const char* note) {
+void SystemHost::setStopCleanup(const char* removal, const char* note) {
   // No stop may see the cleanup and the note half set.
   sigset_t held = heldSignals();
   sigset_t before;
@@ -150,16 +150,16 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-void Host::runStopCleanup() {
+void SystemHost::runStopCleanup() {
   runCleanup();
 }
 
-void Host::holdSignals() {
+void SystemHost::holdSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
-void Host::releaseSignals() {
+void SystemHost::releaseSignals() {
   sigset_t held = heldSignals();
   sigprocmask(SIG_UNBLOCK, &held, nullptr);
 }

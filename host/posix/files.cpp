@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/failure_text.h"
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/posix/host_posix.h"
 
 namespace {
@@ -48,7 +48,7 @@ std::uint16_t checkOpened(int fd, bool forWriting) {
 
 }  // namespace
 
-std::uint16_t Host::openFile(const std::string& name, std::uint8_t accessAndSharing,
+std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
                              HostHandle& handle) {
   // POSIX has no sharing modes: every open shares as "deny none" does.
   int flags;
@@ -81,7 +81,7 @@ std::uint16_t Host::openFile(const std::string& name, std::uint8_t accessAndShar
   return 0;
 }
 
-std::uint16_t Host::openText(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   // Without waiting: a FIFO would otherwise hold the open until a writer comes.
@@ -102,7 +102,7 @@ std::uint16_t Host::openText(const std::string& name, HostHandle& handle) {
   return 0;
 }
 
-std::uint16_t Host::flush(HostHandle handle) {
+std::uint16_t SystemHost::flush(HostHandle handle) {
   int result;
   do {
     result = fsync(static_cast<int>(handle));
@@ -111,7 +111,7 @@ std::uint16_t Host::flush(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -126,7 +126,7 @@ std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& s
   return 0;
 }
 
-std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLine) {
   const int fd = static_cast<int>(handle);
   // Asked without waiting first, then again every few hundredths of a second: after about a
   // second of this, the user is told why nothing happens, and the wait goes on in the lock.
@@ -154,7 +154,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
   return 0;
 }
 
-std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int fd = openRetrying(path, O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -178,7 +178,7 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
   return 0;
 }
 
-std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
+std::uint16_t SystemHost::read(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
   got = 0;
   ssize_t n;
   do {
@@ -189,7 +189,7 @@ std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, s
   return 0;
 }
 
-std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t count,
+std::uint16_t SystemHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
                           std::uint32_t& written) {
   written = 0;
   ssize_t n;
@@ -209,7 +209,7 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   return 0;
 }
 
-std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
+std::uint16_t SystemHost::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   if (retryingInterrupted([&] {
         return lseek(static_cast<int>(handle), static_cast<off_t>(offset), SEEK_SET);
@@ -219,7 +219,7 @@ std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   return 0;
 }
 
-std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
+std::uint16_t SystemHost::truncate(HostHandle handle, std::int64_t size) {
   int result;
   do {
     result = ftruncate(static_cast<int>(handle), static_cast<off_t>(size));
@@ -228,14 +228,14 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   return 0;
 }
 
-std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
+std::uint16_t SystemHost::fileSize(HostHandle handle, std::int64_t& size) {
   struct stat info;
   if (fstat(static_cast<int>(handle), &info) != 0) return failedCall(errno, HostStep::size);
   size = info.st_size;
   return 0;
 }
 
-std::uint16_t Host::close(HostHandle handle) {
+std::uint16_t SystemHost::close(HostHandle handle) {
   const int fd = static_cast<int>(handle);
   const bool temporary = fd == temporaryFileDescriptor;
   if (temporary) temporaryFileDescriptor = -1;
@@ -247,7 +247,7 @@ std::uint16_t Host::close(HostHandle handle) {
   return 0;
 }
 
-std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
+std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -268,7 +268,7 @@ std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-bool Host::pathReadOnly(const std::string& path) {
+bool SystemHost::pathReadOnly(const std::string& path) {
   std::string resolved;
   if (resolveLetterCase(path, resolved) != 0) return false;
   struct stat info;
@@ -276,6 +276,6 @@ bool Host::pathReadOnly(const std::string& path) {
          (info.st_mode & S_IWUSR) == 0;
 }
 
-const char* Host::readOnlyMark() {
+const char* SystemHost::readOnlyMark() {
   return "its owner write bit is clear";
 }

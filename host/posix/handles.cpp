@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "host/host.h"
+#include "host/system_host.h"
 
-void Host::makeStandardHandlesSafe() {
+void SystemHost::makeStandardHandlesSafe() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
     // The lowest free number is fd itself, since every lower one is open by now.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "host/host.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ std::uint16_t missingPathError(const std::string& path) {
   return errorNumber::fileNotFound;
 }
 
-std::uint16_t Host::nameInUse(const std::string& path, std::string& name) {
+std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) {
     name = path;
@@ -114,7 +114,8 @@ std::uint16_t Host::nameInUse(const std::string& path, std::string& name) {
   return 0;
 }
 
-std::uint16_t Host::otherSpellings(const std::string& path, std::vector<std::string>& others) {
+std::uint16_t SystemHost::otherSpellings(const std::string& path,
+                                         std::vector<std::string>& others) {
   others.clear();
   std::size_t slash = path.rfind('/');
   std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);

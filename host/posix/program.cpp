@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <vector>
 
-#include "host/host.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
-void Host::commandLine(int&, char**&) {}
+void SystemHost::commandLine(int&, char**&) {}
 
-std::string Host::programPath() {
+std::string SystemHost::programPath() {
   std::vector<char> buffer(4096);
   for (;;) {
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -20,15 +20,15 @@ std::string Host::programPath() {
   }
 }
 
-HostHandle Host::standardInput() {
+HostHandle SystemHost::standardInput() {
   return STDIN_FILENO;
 }
 
-char Host::pathSeparator() {
+char SystemHost::pathSeparator() {
   return '/';
 }
 
-std::string Host::lastPathPart(const std::string& path) {
+std::string SystemHost::lastPathPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }

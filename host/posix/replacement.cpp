@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "host/failure_text.h"
-#include "host/host.h"
 #include "host/new_file_names.h"
 #include "host/posix/host_posix.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -466,7 +466,7 @@ std::uint16_t followReplacedTarget(Host& host, HostReplacement& replacement) {
 
 }  // namespace
 
-void Host::releaseReplacement(HostReplacement& replacement) {
+void SystemHost::releaseReplacement(HostReplacement& replacement) {
   if (replacement.handle == temporaryFileDescriptor) temporaryFileDescriptor = -1;
   if (replacement.keeper != noHostHandle) ::close(static_cast<int>(replacement.keeper));
   if (replacement.original != noHostHandle) ::close(static_cast<int>(replacement.original));
@@ -474,7 +474,7 @@ void Host::releaseReplacement(HostReplacement& replacement) {
   replacement.original = noHostHandle;
 }
 
-std::uint16_t Host::checkReplacement(const std::string& name) {
+std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   std::string target;
   struct stat info {};
   bool missing = false;
@@ -506,7 +506,7 @@ std::uint16_t Host::checkReplacement(const std::string& name) {
   return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   // What was held for the replacement made before is let go: that one is over.
   releaseReplacement(replacement);
   replacement = HostReplacement{};
@@ -577,7 +577,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return 0;
 }
 
-std::uint16_t Host::replace(HostReplacement& replacement) {
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
   replacement.placed = false;
   if (!replacement.inPlace) {
     int result;
@@ -608,13 +608,13 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
   return 0;
 }
 
-std::uint16_t Host::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   // No failure text here: this runs inside stop handlers, where nothing may allocate.
   if (unlink(path) != 0) return dosErrorOf(errno, HostStep::query);
   return 0;
 }
 
-std::uint16_t Host::keepBackup(const std::string& name, const std::string& backup) {
+std::uint16_t SystemHost::keepBackup(const std::string& name, const std::string& backup) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   int from;

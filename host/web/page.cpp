@@ -4,7 +4,7 @@
 // service here finds nothing and creates nothing, so nothing a page does can reach a file.
 
 #include "host/failure_text.h"
-#include "host/host.h"
+#include "host/system_host.h"
 
 namespace {
 
@@ -19,157 +19,157 @@ std::uint16_t noFiles(std::uint16_t number) {
 
 }  // namespace
 
-std::uint16_t Host::openText(const std::string&, HostHandle&) {
+std::uint16_t SystemHost::openText(const std::string&, HostHandle&) {
   return noFiles(fileNotFound);
 }
 
-std::uint16_t Host::openFile(const std::string&, std::uint8_t, HostHandle&) {
+std::uint16_t SystemHost::openFile(const std::string&, std::uint8_t, HostHandle&) {
   return noFiles(fileNotFound);
 }
 
-std::uint16_t Host::createFile(const std::string&, HostHandle&) {
+std::uint16_t SystemHost::createFile(const std::string&, HostHandle&) {
   return noFiles(accessDenied);
 }
 
-std::uint16_t Host::read(HostHandle, void*, std::uint32_t, std::uint32_t& got) {
+std::uint16_t SystemHost::read(HostHandle, void*, std::uint32_t, std::uint32_t& got) {
   got = 0;
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::write(HostHandle, const void*, std::uint32_t, std::uint32_t& written) {
+std::uint16_t SystemHost::write(HostHandle, const void*, std::uint32_t, std::uint32_t& written) {
   written = 0;
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::seek(HostHandle, std::int64_t) {
+std::uint16_t SystemHost::seek(HostHandle, std::int64_t) {
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::fileSize(HostHandle, std::int64_t& size) {
+std::uint16_t SystemHost::fileSize(HostHandle, std::int64_t& size) {
   size = 0;
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::truncate(HostHandle, std::int64_t) {
+std::uint16_t SystemHost::truncate(HostHandle, std::int64_t) {
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::close(HostHandle) {
+std::uint16_t SystemHost::close(HostHandle) {
   return noFiles(invalidHandle);
 }
 
-void Host::makeStandardHandlesSafe() {}
+void SystemHost::makeStandardHandlesSafe() {}
 
-HostHandle Host::standardInput() {
+HostHandle SystemHost::standardInput() {
   return noHostHandle;
 }
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   replacement = HostReplacement{};
   replacement.target = name;
   return noFiles(accessDenied);
 }
 
-std::uint16_t Host::checkReplacement(const std::string&) {
+std::uint16_t SystemHost::checkReplacement(const std::string&) {
   return noFiles(accessDenied);
 }
 
-void Host::releaseReplacement(HostReplacement&) {}
+void SystemHost::releaseReplacement(HostReplacement&) {}
 
-std::uint16_t Host::flush(HostHandle) {
+std::uint16_t SystemHost::flush(HostHandle) {
   return noFiles(invalidHandle);
 }
 
-std::uint16_t Host::replace(HostReplacement&) {
+std::uint16_t SystemHost::replace(HostReplacement&) {
   return noFiles(accessDenied);
 }
 
-std::uint16_t Host::remove(const char*) {
+std::uint16_t SystemHost::remove(const char*) {
   return noFiles(fileNotFound);
 }
 
-std::uint16_t Host::keepBackup(const std::string&, const std::string&) {
+std::uint16_t SystemHost::keepBackup(const std::string&, const std::string&) {
   return noFiles(fileNotFound);
 }
 
-std::uint16_t Host::sameFile(HostHandle, const std::string&, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle, const std::string&, bool& same) {
   same = false;
   return 0;
 }
 
-std::uint16_t Host::lockExclusive(HostHandle, const char*) {
+std::uint16_t SystemHost::lockExclusive(HostHandle, const char*) {
   return 0;
 }
 
-std::uint16_t Host::pathKind(const std::string&, PathKind& kind) {
+std::uint16_t SystemHost::pathKind(const std::string&, PathKind& kind) {
   kind = PathKind::missing;
   return 0;
 }
 
-std::uint16_t Host::nameInUse(const std::string& path, std::string& name) {
+std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
   name = path;
   return 0;
 }
 
-std::uint16_t Host::otherSpellings(const std::string&, std::vector<std::string>& others) {
+std::uint16_t SystemHost::otherSpellings(const std::string&, std::vector<std::string>& others) {
   others.clear();
   return 0;
 }
 
-bool Host::pathReadOnly(const std::string&) {
+bool SystemHost::pathReadOnly(const std::string&) {
   return false;
 }
 
-const char* Host::readOnlyMark() {
+const char* SystemHost::readOnlyMark() {
   return "it is read-only";
 }
 
-void Host::commandLine(int&, char**&) {}
+void SystemHost::commandLine(int&, char**&) {}
 
-std::string Host::programPath() {
+std::string SystemHost::programPath() {
   return std::string();
 }
 
-char Host::pathSeparator() {
+char SystemHost::pathSeparator() {
   return '/';
 }
 
-std::string Host::lastPathPart(const std::string& path) {
+std::string SystemHost::lastPathPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Host::consoleOpen() {}
+void SystemHost::consoleOpen() {}
 
-std::uint16_t Host::consoleWrite(const void*, std::uint32_t) {
+std::uint16_t SystemHost::consoleWrite(const void*, std::uint32_t) {
   return 0;
 }
 
-bool Host::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return false;
 }
 
-void Host::setTextEncoding(TextEncoding) {}
+void SystemHost::setTextEncoding(TextEncoding) {}
 
 // A page keeps a tool's text as its bytes, as a file does.
-bool Host::outputIsTerminal() {
+bool SystemHost::outputIsTerminal() {
   return false;
 }
 
-void Host::standardOutput(const void*, std::uint32_t) {}
+void SystemHost::standardOutput(const void*, std::uint32_t) {}
 
-std::uint16_t Host::outputWrite(const void*, std::uint32_t) {
+std::uint16_t SystemHost::outputWrite(const void*, std::uint32_t) {
   return 0;
 }
 
-void Host::standardError(const void*, std::uint32_t) {}
+void SystemHost::standardError(const void*, std::uint32_t) {}
 
-void Host::installEventHandlers(const HostEvents&) {}
+void SystemHost::installEventHandlers(const HostEvents&) {}
 
-void Host::setStopCleanup(const char*, const char*) {}
+void SystemHost::setStopCleanup(const char*, const char*) {}
 
-void Host::runStopCleanup() {}
+void SystemHost::runStopCleanup() {}
 
-void Host::holdSignals() {}
+void SystemHost::holdSignals() {}
 
-void Host::releaseSignals() {}
+void SystemHost::releaseSignals() {}

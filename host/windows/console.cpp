@@ -1,6 +1,6 @@
 #include <array>
 
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 HANDLE volatile consoleHandle = INVALID_HANDLE_VALUE;
@@ -134,7 +134,7 @@ DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count) {
   return ERROR_SUCCESS;
 }
 
-void Host::consoleOpen() {
+void SystemHost::consoleOpen() {
   // The console the process is attached to; a process without one shows the table on standard
   // error instead.
   HANDLE console =
@@ -144,20 +144,20 @@ void Host::consoleOpen() {
   consoleHandle = consoleOnStandardError ? GetStdHandle(STD_ERROR_HANDLE) : console;
 }
 
-bool Host::consoleIsStandardError() {
+bool SystemHost::consoleIsStandardError() {
   return consoleOnStandardError;
 }
 
-void Host::setTextEncoding(TextEncoding encoding) {
+void SystemHost::setTextEncoding(TextEncoding encoding) {
   textEncoding = encoding;
 }
 
 // A console window is given characters (writeShown), never bytes that could drive it.
-bool Host::outputIsTerminal() {
+bool SystemHost::outputIsTerminal() {
   return false;
 }
 
-std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::consoleWrite(const void* bytes, std::uint32_t count) {
   if (consoleHandle == INVALID_HANDLE_VALUE) consoleOpen();
   if (DWORD error = writeShown(consoleHandle, bytes, count, textEncoding)) {
     noteHostFailure(systemErrorText(error));
@@ -166,14 +166,14 @@ std::uint16_t Host::consoleWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void Host::standardOutput(const void* bytes, std::uint32_t count) {
+void SystemHost::standardOutput(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out != nullptr && out != INVALID_HANDLE_VALUE) {
     writeShown(out, bytes, count, TextEncoding::utf8);
   }
 }
 
-std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
+std::uint16_t SystemHost::outputWrite(const void* bytes, std::uint32_t count) {
   HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   if (out == nullptr || out == INVALID_HANDLE_VALUE) return 0;
   if (DWORD error = writeShown(out, bytes, count, textEncoding)) {
@@ -184,7 +184,7 @@ std::uint16_t Host::outputWrite(const void* bytes, std::uint32_t count) {
   return 0;
 }
 
-void Host::standardError(const void* bytes, std::uint32_t count) {
+void SystemHost::standardError(const void* bytes, std::uint32_t count) {
   HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   if (err != nullptr && err != INVALID_HANDLE_VALUE) {
     writeShown(err, bytes, count, TextEncoding::utf8);

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "host/host.h"
 #include "host/stop_areas.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -112,7 +112,7 @@ void endIfReaderGone(DWORD error) {
   ExitProcess(readerGoneStatus);
 }
 
-void Host::installEventHandlers(const HostEvents& wanted) {
+void SystemHost::installEventHandlers(const HostEvents& wanted) {
   keepEvents(wanted);
   // A device fault fails the step; the system never asks the user about it.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -126,7 +126,7 @@ void Host::installEventHandlers(const HostEvents& wanted) {
   AddVectoredExceptionHandler(1, onException);
 }
 
-void Host::setStopCleanup(const char* removal, const char* note) {
+void SystemHost::setStopCleanup(const char* removal, const char* note) {
   // Behind the gate, so that no console event sees the cleanup and the note half set.
   const bool alreadyHeld = gateHeld;
   if (!alreadyHeld) AcquireSRWLockExclusive(&stopGate);
@@ -135,17 +135,17 @@ void Host::setStopCleanup(const char* removal, const char* note) {
   if (!alreadyHeld) ReleaseSRWLockExclusive(&stopGate);
 }
 
-void Host::runStopCleanup() {
+void SystemHost::runStopCleanup() {
   runCleanup();
 }
 
-void Host::holdSignals() {
+void SystemHost::holdSignals() {
   if (gateHeld) return;
   AcquireSRWLockExclusive(&stopGate);
   gateHeld = true;
 }
 
-void Host::releaseSignals() {
+void SystemHost::releaseSignals() {
   if (!gateHeld) return;
   gateHeld = false;
   ReleaseSRWLockExclusive(&stopGate);

@@ -1,5 +1,5 @@
 #include "host/failure_text.h"
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -62,8 +62,8 @@ bool shareModeOf(std::uint8_t accessAndSharing, DWORD& share) {
 
 }  // namespace
 
-std::uint16_t Host::openFile(const std::string& name, std::uint8_t accessAndSharing,
-                             HostHandle& handle) {
+std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessAndSharing,
+                                   HostHandle& handle) {
   DWORD access;
   switch (accessAndSharing & 7) {
     case 0:
@@ -98,11 +98,11 @@ std::uint16_t Host::openFile(const std::string& name, std::uint8_t accessAndShar
   return 0;
 }
 
-std::uint16_t Host::openText(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) {
   return openFile(name, 0, handle);
 }
 
-std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
+std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
   const std::wstring path = filePath(resolved);
@@ -132,7 +132,8 @@ std::uint16_t Host::createFile(const std::string& name, HostHandle& handle) {
   return 0;
 }
 
-std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, std::uint32_t& got) {
+std::uint16_t SystemHost::read(HostHandle handle, void* buffer, std::uint32_t count,
+                               std::uint32_t& got) {
   got = 0;
   DWORD n = 0;
   if (!ReadFile(handleOf(handle), buffer, count, &n, nullptr)) {
@@ -145,8 +146,8 @@ std::uint16_t Host::read(HostHandle handle, void* buffer, std::uint32_t count, s
   return 0;
 }
 
-std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t count,
-                          std::uint32_t& written) {
+std::uint16_t SystemHost::write(HostHandle handle, const void* buffer, std::uint32_t count,
+                                std::uint32_t& written) {
   written = 0;
   DWORD n = 0;
   if (!WriteFile(handleOf(handle), buffer, count, &n, nullptr)) {
@@ -158,7 +159,7 @@ std::uint16_t Host::write(HostHandle handle, const void* buffer, std::uint32_t c
   return 0;
 }
 
-std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
+std::uint16_t SystemHost::seek(HostHandle handle, std::int64_t offset) {
   if (offset < 0) return refuse(errorNumber::seekError, "position before the start of the file");
   LARGE_INTEGER to;
   to.QuadPart = offset;
@@ -167,14 +168,14 @@ std::uint16_t Host::seek(HostHandle handle, std::int64_t offset) {
   return 0;
 }
 
-std::uint16_t Host::fileSize(HostHandle handle, std::int64_t& size) {
+std::uint16_t SystemHost::fileSize(HostHandle handle, std::int64_t& size) {
   LARGE_INTEGER bytes;
   if (!GetFileSizeEx(handleOf(handle), &bytes)) return failedCall(GetLastError());
   size = bytes.QuadPart;
   return 0;
 }
 
-std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
+std::uint16_t SystemHost::truncate(HostHandle handle, std::int64_t size) {
   // The end of the file is set at the position, which is put back afterwards.
   LARGE_INTEGER zero;
   zero.QuadPart = 0;
@@ -194,12 +195,12 @@ std::uint16_t Host::truncate(HostHandle handle, std::int64_t size) {
   return 0;
 }
 
-std::uint16_t Host::close(HostHandle handle) {
+std::uint16_t SystemHost::close(HostHandle handle) {
   if (!CloseHandle(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
 
-std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
+std::uint16_t SystemHost::pathKind(const std::string& path, PathKind& kind) {
   kind = PathKind::missing;
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) return error;
@@ -224,7 +225,7 @@ std::uint16_t Host::pathKind(const std::string& path, PathKind& kind) {
   return 0;
 }
 
-bool Host::pathReadOnly(const std::string& path) {
+bool SystemHost::pathReadOnly(const std::string& path) {
   std::string resolved;
   if (resolveLetterCase(path, resolved) != 0) return false;
   DWORD attributes = GetFileAttributesW(filePath(resolved).c_str());
@@ -232,6 +233,6 @@ bool Host::pathReadOnly(const std::string& path) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
-const char* Host::readOnlyMark() {
+const char* SystemHost::readOnlyMark() {
   return "its read-only attribute is set";
 }

@@ -1,7 +1,7 @@
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
-void Host::makeStandardHandlesSafe() {
+void SystemHost::makeStandardHandlesSafe() {
   for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     HANDLE handle = GetStdHandle(which);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;

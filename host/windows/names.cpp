@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -78,7 +78,7 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) 
 
 // The name in use is the one the directory stores; in a case-sensitive folder, as on POSIX,
 // the exact name wins and several other spellings without it are refused.
-std::uint16_t Host::nameInUse(const std::string& path, std::string& name) {
+std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(path, resolved)) {
     name = path;
@@ -88,7 +88,8 @@ std::uint16_t Host::nameInUse(const std::string& path, std::string& name) {
   return 0;
 }
 
-std::uint16_t Host::otherSpellings(const std::string& path, std::vector<std::string>& others) {
+std::uint16_t SystemHost::otherSpellings(const std::string& path,
+                                         std::vector<std::string>& others) {
   others.clear();
   Spellings found;
   if (std::uint16_t error = spellingsOf(path, found)) return error;

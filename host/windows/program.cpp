@@ -1,12 +1,12 @@
 #include <vector>
 
-#include "host/host.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 // Behind windows.h, which it needs.
 #include <shellapi.h>
 
-void Host::commandLine(int& argc, char**& argv) {
+void SystemHost::commandLine(int& argc, char**& argv) {
   int count = 0;
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return;
@@ -23,7 +23,7 @@ void Host::commandLine(int& argc, char**& argv) {
   argv = pointers.data();
 }
 
-std::string Host::programPath() {
+std::string SystemHost::programPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -33,15 +33,15 @@ std::string Host::programPath() {
   }
 }
 
-HostHandle Host::standardInput() {
+HostHandle SystemHost::standardInput() {
   return reinterpret_cast<HostHandle>(GetStdHandle(STD_INPUT_HANDLE));
 }
 
-char Host::pathSeparator() {
+char SystemHost::pathSeparator() {
   return '\\';
 }
 
-std::string Host::lastPathPart(const std::string& path) {
+std::string SystemHost::lastPathPart(const std::string& path) {
   // Either slash divides a path, and a drive's colon ends its drive part ("C:npc.dat").
   const std::size_t end = path.find_last_of("\\/:");
   return end == std::string::npos ? path : path.substr(end + 1);

@@ -1,8 +1,8 @@
 #include <vector>
 
 #include "host/failure_text.h"
-#include "host/host.h"
 #include "host/new_file_names.h"
+#include "host/system_host.h"
 #include "host/windows/host_windows.h"
 
 namespace {
@@ -103,7 +103,7 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 }  // namespace
 
 // Nothing is held for a replacement here: the new file is closed before ReplaceFileW takes it.
-void Host::releaseReplacement(HostReplacement&) {}
+void SystemHost::releaseReplacement(HostReplacement&) {}
 
 namespace {
 
@@ -142,14 +142,14 @@ std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD&
 
 }  // namespace
 
-std::uint16_t Host::checkReplacement(const std::string& name) {
+std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   std::string target;
   DWORD attributes = 0;
   bool missing = false;
   return examineTarget(name, target, attributes, missing);
 }
 
-std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& replacement) {
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   replacement = HostReplacement{};
   std::string& target = replacement.target;
   DWORD attributes = 0;
@@ -187,7 +187,7 @@ std::uint16_t Host::createReplacement(const std::string& name, HostReplacement& 
   return failedCall(ERROR_FILE_EXISTS);
 }
 
-std::uint16_t Host::flush(HostHandle handle) {
+std::uint16_t SystemHost::flush(HostHandle handle) {
   if (!FlushFileBuffers(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
@@ -196,7 +196,7 @@ std::uint16_t Host::flush(HostHandle handle) {
 // control list, attributes and streams; a file that is not there yet takes the new file's name.
 // The old file is kept under a name of its own until the new one is in its place, so that no
 // failure on the way loses it.
-std::uint16_t Host::replace(HostReplacement& replacement) {
+std::uint16_t SystemHost::replace(HostReplacement& replacement) {
   const std::wstring from = filePath(replacement.created);
   const std::wstring to = filePath(replacement.target);
   if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
@@ -231,12 +231,12 @@ std::uint16_t Host::replace(HostReplacement& replacement) {
 
 // The stop handlers of this host run on a thread of their own (a console event) or on the
 // faulting thread outside any signal, so the conversion of the name may allocate.
-std::uint16_t Host::remove(const char* path) {
+std::uint16_t SystemHost::remove(const char* path) {
   if (!DeleteFileW(filePath(path).c_str())) return dosErrorOf(GetLastError());
   return 0;
 }
 
-std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& same) {
+std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
   HANDLE named = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -261,7 +261,7 @@ std::uint16_t Host::sameFile(HostHandle handle, const std::string& path, bool& s
 // Windows locks keep every other handle out of the bytes they cover. The lock is therefore
 // taken on one byte far behind the end of any data file: it keeps out another taker of the
 // lock, and never a reader or writer of the records.
-std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
+std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLine) {
   OVERLAPPED at{};
   at.Offset = 0;
   at.OffsetHigh = 0x40000000;  // byte 2^62
@@ -292,7 +292,7 @@ std::uint16_t Host::lockExclusive(HostHandle handle, const char* waitingLine) {
 // The copy takes the file's attributes and security from the system's copy; it is made under a
 // name of its own and then put in the backup's place, so that an older backup stays whole until
 // then.
-std::uint16_t Host::keepBackup(const std::string& name, const std::string& backup) {
+std::uint16_t SystemHost::keepBackup(const std::string& name, const std::string& backup) {
   std::string path;
   if (std::uint16_t error = resolveLetterCase(name, path)) return error;
   const std::size_t separator = backup.find_last_of("\\/");

@@ -1,13 +1,18 @@
 // The memory host's file services: the letter-case rule, the numbers of their failures, reads at
 // and past the end, writes that lengthen a file, a replacement taking its target's place, and no
-// console.
+// console; a host with every call of its own, and the calls it cannot serve failing without
+// reaching a file.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "host/memory_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -149,6 +154,119 @@ TEST(MemoryHost, MeasuredWritesKeepSizesAndNoBytes) {
   EXPECT_EQ(size, 2186);
   ASSERT_NE(memory.file("npc.dat"), nullptr);
   EXPECT_TRUE(memory.file("npc.dat")->empty());
+}
+
+// Host and each of its interfaces have pure calls alone, so a host that leaves one out does not
+// compile: the memory host defines every call itself and none comes from a host of the system.
+static_assert(std::is_abstract_v<HostFiles> && std::is_abstract_v<HostReplacements> &&
+              std::is_abstract_v<HostStreams> && std::is_abstract_v<HostProcess> &&
+              std::is_abstract_v<Host>);
+static_assert(!std::is_abstract_v<MemoryHost>);
+static_assert(!std::is_base_of_v<HostWrapper, MemoryHost>);
+
+// The working directory for as long as the object lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::string& path) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(before_); }
+
+ private:
+  std::filesystem::path before_;
+};
+
+// What the memory host cannot serve fails as its own file services fail, and no file of the disk
+// is reached: run in an empty working directory, with a file of another directory open through
+// the system host, the calls on handles it did not give (that file's, its standard input, the
+// standard handles), on names it does not hold (that file's among them) and the release of a
+// replacement that names that file leave the directory empty and the file as it was, still open.
+TEST(MemoryHost, CallsItCannotServeFailAndReachNoFile) {
+  TempDir empty;
+  TempDir elsewhere;
+  const std::string real = elsewhere / "npc.dat";
+  writeFile(real, "real");
+  HostHandle realHandle = noHostHandle;
+  ASSERT_EQ(systemHost().openFile(real, 2, realHandle), 0);
+  {
+    WorkingDirectory inEmpty(empty.path());
+    MemoryHost memory(systemHost());
+    EXPECT_EQ(memory.standardInput(), noHostHandle);
+
+    char buffer[4];
+    std::uint32_t count = 0;
+    std::int64_t size = 0;
+    bool same = true;
+    struct HandleCall {
+      const char* name;
+      std::function<std::uint16_t(HostHandle)> call;
+    };
+    const HandleCall handleCalls[] = {
+        {"read", [&](HostHandle h) { return memory.read(h, buffer, sizeof buffer, count); }},
+        {"write", [&](HostHandle h) { return memory.write(h, "x", 1, count); }},
+        {"seek", [&](HostHandle h) { return memory.seek(h, 0); }},
+        {"fileSize", [&](HostHandle h) { return memory.fileSize(h, size); }},
+        {"truncate", [&](HostHandle h) { return memory.truncate(h, 0); }},
+        {"flush", [&](HostHandle h) { return memory.flush(h); }},
+        {"lockExclusive", [&](HostHandle h) { return memory.lockExclusive(h, nullptr); }},
+        {"sameFile", [&](HostHandle h) { return memory.sameFile(h, real, same); }},
+        {"close", [&](HostHandle h) { return memory.close(h); }},
+    };
+    const HostHandle foreign[] = {realHandle, memory.standardInput(), HostHandle{0}, HostHandle{1},
+                                  HostHandle{2}};
+    for (const HandleCall& c : handleCalls) {
+      for (HostHandle handle : foreign) {
+        EXPECT_EQ(c.call(handle), 6) << c.name << " of handle " << handle;
+        EXPECT_EQ(memory.failureText(), "the handle is not open") << c.name;
+      }
+    }
+    EXPECT_FALSE(same);
+
+    for (const std::string& name : {std::string("npc.txt"), std::string("npc.dat"), real}) {
+      HostHandle handle = realHandle;
+      EXPECT_EQ(memory.openText(name, handle), 2) << name;
+      EXPECT_EQ(handle, noHostHandle) << name;
+      EXPECT_EQ(memory.openFile(name, 0x42, handle), 2) << name;
+      EXPECT_EQ(memory.remove(name.c_str()), 2) << name;
+      PathKind kind = PathKind::regular;
+      EXPECT_EQ(memory.pathKind(name, kind), 0) << name;
+      EXPECT_EQ(kind, PathKind::missing) << name;
+      EXPECT_FALSE(memory.pathReadOnly(name)) << name;
+      std::string inUse;
+      EXPECT_EQ(memory.nameInUse(name, inUse), 0) << name;
+      EXPECT_EQ(inUse, name);
+      std::vector<std::string> others{"stale"};
+      EXPECT_EQ(memory.otherSpellings(name, others), 0) << name;
+      EXPECT_TRUE(others.empty()) << name;
+    }
+
+    HostReplacement foreignReplacement;
+    foreignReplacement.target = real;
+    foreignReplacement.handle = realHandle;
+    foreignReplacement.keeper = realHandle;
+    foreignReplacement.original = realHandle;
+    memory.releaseReplacement(foreignReplacement);
+
+    // What it can serve stays in memory too: a file created, written and put in a target's place.
+    HostReplacement replacement;
+    ASSERT_EQ(memory.createReplacement("npc.dat", replacement), 0);
+    ASSERT_EQ(memory.write(replacement.handle, "new", 3, count), 0);
+    ASSERT_EQ(memory.flush(replacement.handle), 0);
+    ASSERT_EQ(memory.close(replacement.handle), 0);
+    ASSERT_EQ(memory.replace(replacement), 0);
+    memory.releaseReplacement(replacement);
+    EXPECT_EQ(*memory.file("npc.dat"), "new");
+
+    EXPECT_TRUE(directoryEntries(empty.path()).empty());
+  }
+  EXPECT_TRUE(directoryEntries(empty.path()).empty());
+  EXPECT_EQ(directoryEntries(elsewhere.path()), std::vector<std::string>{"npc.dat"});
+  EXPECT_EQ(readFile(real), "real");
+  // The file's handle is still open: the memory host closed nothing of the system's.
+  std::int64_t size = 0;
+  EXPECT_EQ(systemHost().fileSize(realHandle, size), 0);
+  EXPECT_EQ(size, 4);
+  EXPECT_EQ(systemHost().close(realHandle), 0);
 }
 
 }  // namespace
