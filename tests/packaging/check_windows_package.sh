@@ -79,6 +79,20 @@ if [[ " ${texts[*]} " == *" $extension "* ]]; then
   bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64 >/dev/null ||
     fail "$extension: $(bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64)"
   cmp "$work/zip/$extension" "$windows_build/$extension" || fail "$extension is not the packed one"
+  # It carries the programs of the zip: the same bytes but for the two fields of the PE header
+  # that each strip writes anew, the time stamp (at 8 in the header) and the checksum (at 88).
+  mkdir "$work/extension"
+  (cd "$work/extension" && cmake -E tar xf "$work/zip/$extension")
+  for p in "${programs[@]}"; do
+    carried="$work/extension/extension/bin/$p.exe"
+    pe=$(od -An -tu4 -j 60 -N 4 "$carried" | tr -d ' ')
+    [ "$(wc -c <"$carried")" = "$(wc -c <"$work/zip/$p.exe")" ] ||
+      fail "$extension does not carry the zip's $p.exe"
+    # cmp -l counts bytes from 1.
+    other=$( (cmp -l "$carried" "$work/zip/$p.exe" || true) | awk -v pe="$pe" '
+      { at = $1 - 1 - pe } !((at >= 8 && at < 12) || (at >= 88 && at < 92)) { n++ } END { print n + 0 }')
+    [ "$other" = 0 ] || fail "$extension does not carry the zip's $p.exe ($other bytes differ)"
+  done
 fi
 
 # wine_run DIRECTORY PROGRAM ARGUMENT...: a packaged program run under Wine, with a time limit.
