@@ -77,6 +77,9 @@ struct ParsedArguments {
 constexpr int usageErrorStatus = 64;
 
 ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char* const* argv);
+// The start of every tool's main: the host's standard handles made safe, the command line taken
+// from it (which may replace argc and argv) and read against the rules.
+ParsedArguments startTool(Host& host, const ArgumentRules& rules, int& argc, char**& argv);
 
 // "Usage: npcmake [-h | --help] [-V | --version]"
 std::string usageLine(const ArgumentRules& rules);
@@ -97,3 +100,7 @@ int answerHelp(Host& host, const ArgumentRules& rules, const std::string& descri
 int answerVersion(Host& host, const ArgumentRules& rules);
 // A usage error's two lines on standard error; usageErrorStatus.
 int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& problem);
+// The one of the three answers above that an outcome other than run asks for, the description
+// going to --help.
+int answerInsteadOfRunning(Host& host, const ArgumentRules& rules, const ParsedArguments& arguments,
+                           const std::string& description);
