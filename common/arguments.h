@@ -27,6 +27,16 @@ constexpr OptionRow helpOption{"-h", "--help", OptionMeaning::help, nullptr,
                                "show this help and touch no file"};
 constexpr OptionRow versionOption{"-V", "--version", OptionMeaning::version, nullptr,
                                   "show the version and touch no file"};
+// The options more than one tool has, alike in each: how the compiling tools write their
+// findings, and where the dumping tools write their text.
+constexpr OptionRow diagnosticsOption{
+    nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
+    "write warnings and errors as text (the default) or json, one object a line"};
+constexpr OptionRow outputOption{
+    "-o", "--output", OptionMeaning::value, "FILE",
+    "write the text into FILE, replacing it only when the dump is complete"};
+constexpr OptionRow noBackupOption{nullptr, "--no-backup", OptionMeaning::flag, nullptr,
+                                   "with -o, keep no copy of the replaced FILE as FILE~"};
 
 struct ArgumentRules {
   const char* tool;

@@ -14,10 +14,8 @@ constexpr OptionRow npcdumpOptions[] = {
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"},
-    {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"},
-    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
-     "with -o, keep no copy of the replaced FILE as FILE~"}};
+    outputOption,
+    noBackupOption};
 constexpr std::size_t utf8Row = optionRow(npcdumpOptions, "--utf8");
 constexpr std::size_t outputRow = optionRow(npcdumpOptions, "--output");
 constexpr std::size_t noBackupRow = optionRow(npcdumpOptions, "--no-backup");

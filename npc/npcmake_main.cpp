@@ -20,8 +20,7 @@ constexpr OptionRow npcmakeOptions[] = {
      "write an empty npc.dat when npc.txt holds no NPC block"},
     {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
      "compile npc.txt, FILE or standard input (-) and write no file"},
-    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
-     "write warnings and errors as text (the default) or json, one object a line"}};
+    diagnosticsOption};
 constexpr std::size_t utf8Row = optionRow(npcmakeOptions, "--utf8");
 constexpr std::size_t allowEmptyRow = optionRow(npcmakeOptions, "--allow-empty");
 constexpr std::size_t checkRow = optionRow(npcmakeOptions, "--check");

@@ -25,8 +25,7 @@ constexpr OptionRow shopOptions[] = {
      "write empty items when the text ends before its first item"},
     {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
      "update from the text, FILE or standard input (-) and write no file"},
-    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
-     "write warnings and errors as text (the default) or json, one object a line"}};
+    diagnosticsOption};
 constexpr std::size_t utf8Row = optionRow(shopOptions, "--utf8");
 constexpr std::size_t dataRow = optionRow(shopOptions, "--data");
 constexpr std::size_t allowEmptyRow = optionRow(shopOptions, "--allow-empty");

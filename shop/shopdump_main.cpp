@@ -20,10 +20,8 @@ constexpr OptionRow shopdumpOptions[] = {
     {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"},
     {nullptr, "--data", OptionMeaning::value, "FILE",
      "read FILE as the data file, under the rules of the data file beside the program"},
-    {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"},
-    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
-     "with -o, keep no copy of the replaced FILE as FILE~"}};
+    outputOption,
+    noBackupOption};
 constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
 constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
 constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
