@@ -19,6 +19,11 @@ int rowOf(const ArgumentRules& rules, const char* argument, const char*& inlineV
     if (same(argument, option.shortName) || same(argument, option.longName)) {
       return static_cast<int>(row);
     }
+    // "/?", the help switch of Windows programs, is --help too (on every system, so that a
+    // command gives the same answer everywhere; no tool takes a file of that name).
+    if (option.meaning == OptionMeaning::help && same(argument, helpSwitch)) {
+      return static_cast<int>(row);
+    }
     if (option.longName != nullptr) {
       const std::size_t length = std::strlen(option.longName);
       if (std::strncmp(argument, option.longName, length) == 0 && argument[length] == '=') {

@@ -23,6 +23,8 @@ struct OptionRow {
 };
 
 // The options every tool has.
+// The other spelling of --help, as Windows programs take it.
+constexpr const char* helpSwitch = "/?";
 constexpr OptionRow helpOption{"-h", "--help", OptionMeaning::help, nullptr,
                                "show this help and touch no file"};
 constexpr OptionRow versionOption{"-V", "--version", OptionMeaning::version, nullptr,

@@ -271,6 +271,18 @@ std::uint16_t MemoryHost::replace(HostReplacement& replacement) {
   return remove(replacement.created.c_str());
 }
 
+std::uint16_t MemoryHost::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  const std::size_t index = find(name);
+  if (index == files_.size()) return 0;
+  if (files_[index].openFailure != 0) {
+    failureText_ = files_[index].openFailureText;
+    return files_[index].openFailure;
+  }
+  size = files_[index].length;
+  return 0;
+}
+
 std::uint16_t MemoryHost::remove(const char* path) {
   const std::size_t index = find(path);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");

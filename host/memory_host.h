@@ -83,6 +83,7 @@ class MemoryHost final : public Host {
   void releaseReplacement(HostReplacement&) override {}
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override;
   std::uint16_t remove(const char* path) override;
   std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;

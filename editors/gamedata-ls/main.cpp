@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "editors/gamedata-ls/frame_reader.h"
@@ -67,28 +68,44 @@ bool writeOutgoing(Host& host, Server& server) {
   return written;
 }
 
+// Its last line names the manual: a man page, or in the Windows package its text beside the
+// program.
 const char usage[] =
     "usage: gamedata-ls [--stdio]\n"
     "The language server of npc.txt, wep.txt and arm.txt over standard input and output.\n"
+#ifdef GAMEDATA_HELP_IN_PACKAGE_TEXTS
+    "See gamedata-ls-manual.txt in the zip.\n";
+#else
     "See man gamedata-ls.\n";
+#endif
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  Host& host = systemHost();
+  // Written byte for byte through the host, as the tools' are: --help and --version end their
+  // lines with LF on every system.
+  const auto say = [&host](const std::string& text, bool error) {
+    if (error) {
+      host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
+    } else {
+      host.standardOutput(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
+  };
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--stdio") == 0) continue;
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-      std::fputs(usage, stdout);
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "/?") == 0) {
+      say(usage, false);
       return 0;
     }
     if (std::strcmp(argv[i], "-V") == 0 || std::strcmp(argv[i], "--version") == 0) {
-      std::fputs("gamedata-ls " GAMEDATA_VERSION "\n", stdout);
+      say("gamedata-ls " GAMEDATA_VERSION "\n", false);
       return 0;
     }
-    std::fprintf(stderr, "gamedata-ls: unknown argument \"%s\"\n%s", argv[i], usage);
+    say(std::string("gamedata-ls: unknown argument \"") + argv[i] + "\"\n" + usage, true);
     return 64;
   }
-  Host& host = systemHost();
   // The protocol's text is UTF-8, also in a console window.
   host.setTextEncoding(TextEncoding::utf8);
   static Inbox inbox;
