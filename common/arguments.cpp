@@ -19,6 +19,11 @@ int rowOf(const ArgumentRules& rules, const char* argument, const char*& inlineV
     if (same(argument, option.shortName) || same(argument, option.longName)) {
       return static_cast<int>(row);
     }
+    // "/?", the help switch of Windows programs, is --help too (on every system, so that a
+    // command gives the same answer everywhere; no tool takes a file of that name).
+    if (option.meaning == OptionMeaning::help && same(argument, helpSwitch)) {
+      return static_cast<int>(row);
+    }
     if (option.longName != nullptr) {
       const std::size_t length = std::strlen(option.longName);
       if (std::strncmp(argument, option.longName, length) == 0 && argument[length] == '=') {
@@ -168,4 +173,24 @@ int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& 
   const std::string text = usageErrorText(rules, problem);
   host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
   return usageErrorStatus;
+}
+
+int answerInsteadOfRunning(Host& host, const ArgumentRules& rules, const ParsedArguments& arguments,
+                           const std::string& description) {
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      return answerHelp(host, rules, description);
+    case ArgumentOutcome::version:
+      return answerVersion(host, rules);
+    case ArgumentOutcome::usageError:
+    case ArgumentOutcome::run:
+      break;
+  }
+  return answerUsageError(host, rules, arguments.problem);
+}
+
+ParsedArguments startTool(Host& host, const ArgumentRules& rules, int& argc, char**& argv) {
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
+  return parseArguments(rules, argc, argv);
 }

@@ -6,13 +6,13 @@
 
 namespace {
 
-// Reads handle to its end into bytes; false when a read failed.
-bool readAll(Host& host, HostHandle handle, std::string& bytes) {
+// Reads handle to its end into bytes; gives 0 or the number of the read that failed.
+std::uint16_t readAll(Host& host, HostHandle handle, std::string& bytes) {
   char buffer[65536];
   for (;;) {
     std::uint32_t got = 0;
-    if (host.read(handle, buffer, sizeof buffer, got) != 0) return false;
-    if (got == 0) return true;
+    if (std::uint16_t error = host.read(handle, buffer, sizeof buffer, got)) return error;
+    if (got == 0) return 0;
     bytes.append(buffer, got);
   }
 }
@@ -32,9 +32,14 @@ void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
     return;
   }
   std::string bytes;
-  const bool whole = readAll(host, handle, bytes);
+  const std::uint16_t failed = readAll(host, handle, bytes);
+  const std::string why = host.failureText();
   host.close(handle);
-  if (!whole) return;
+  // A read that fails is the run's failure too, never the end of a shorter text.
+  if (failed != 0) {
+    memory.putUnopenable(inUse, failed, why);
+    return;
+  }
   memory.putFile(inUse, bytes);
   copyOtherSpellings(host, inUse, memory);
 }
@@ -77,19 +82,25 @@ std::string copyCheckedText(Host& host, const char* given, const char* ownName,
 
 void copyStandardInput(Host& host, const std::string& name, MemoryHost& memory) {
   std::string bytes;
-  if (readAll(host, host.standardInput(), bytes)) memory.putFile(name, bytes);
+  if (readAll(host, host.standardInput(), bytes) == 0) memory.putFile(name, bytes);
 }
 
 void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory) {
   std::string inUse;
   if (host.nameInUse(name, inUse) != 0) return;
-  HostHandle handle = noHostHandle;
-  if (host.openFile(inUse, readSharedMode, handle) != 0) return;
-  std::int64_t size = 0;
-  const bool known = host.fileSize(handle, size) == 0;
-  host.close(handle);
-  if (!known) return;
-  memory.putSizedFile(inUse, size);
+  // What is no regular file is refused as a replacement (copyReplacementChecks).
+  PathKind kind = PathKind::missing;
+  if (host.pathKind(inUse, kind) != 0 || kind != PathKind::regular) return;
+  std::int64_t size = -1;
+  // Read as the real run reads it: a file that is there but cannot be read goes into memory as
+  // one that every open refuses, so that the check stops as the run does.
+  if (std::uint16_t error = host.replacedFileSize(inUse, size)) {
+    memory.putUnopenable(inUse, error, host.failureText());
+  } else if (size >= 0) {
+    memory.putSizedFile(inUse, size);
+  } else {
+    return;
+  }
   copyOtherSpellings(host, inUse, memory);
 }
 

@@ -11,8 +11,8 @@
 
 // Copies the regular file name (found by the letter-case rule) whole from host into memory,
 // under the name it has there, with an empty file for each other spelling of it beside it (so
-// that the run warns of them as on the disk). A file that cannot be read is not copied: the run
-// then finds it missing.
+// that the run warns of them as on the disk). A file that stands there but cannot be opened or
+// read goes into memory as one that every open refuses with that failure.
 void copyIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
 // Puts into memory what stands under name on the disk of host, as a run that opens it as a record
@@ -23,7 +23,8 @@ PathKind mirrorIntoMemory(Host& host, const std::string& name, MemoryHost& memor
 
 // Puts the regular file name (found by the letter-case rule) into memory with its size alone:
 // its bytes are never read, so a file of any size takes no memory, and it reads as zeros. A file
-// that cannot be opened for reading is not put there (the run then finds it missing).
+// that is there but cannot be read as a replacement reads it (Host::replacedFileSize) goes into
+// memory as one that every open, and that size, refuses with the same failure.
 void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory);
 
 // Makes the memory host refuse the replacement of name as the host would refuse it

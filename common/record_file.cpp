@@ -51,12 +51,15 @@ Step openRecords(Run& run, RecordFile& file, const std::string& name, std::uint1
 }
 
 std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize) {
-  HostHandle handle = noHostHandle;
-  if (run.host.openFile(name, readSharedMode, handle) != 0) return 0;
-  std::int64_t size = 0;
-  if (run.host.fileSize(handle, size) != 0) size = 0;
-  run.host.close(handle);
-  return recordSize == 0 ? 0 : size / recordSize;
+  std::int64_t size = -1;
+  if (std::uint16_t error = run.host.replacedFileSize(name, size)) {
+    const std::string why = run.host.failureText();
+    std::string shown;
+    if (run.host.nameInUse(name, shown) != 0) shown = name;
+    failStep(run, error, shown, 0, "cannot read the file to count its records: " + why);
+    return 0;
+  }
+  return recordSize == 0 || size < 0 ? 0 : size / recordSize;
 }
 
 Step createRecords(Run& run, RecordFile& file, const std::string& name, std::uint16_t recordSize) {

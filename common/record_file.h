@@ -39,8 +39,10 @@ Step createRecords(Run& run, RecordFile& file, const std::string& name, std::uin
 std::int64_t recordCount(Run& run, RecordFile& file);
 // The size of the file in bytes, a partial record at the end included. 0 when not open.
 std::int64_t byteCount(Run& run, RecordFile& file);
-// Whole records in the existing file name, looked at without changing anything and without
-// setting pendingError: 0 when there is no such file or it cannot be read.
+// Whole records in the file that a replacement of name would take the place of, looked at
+// without changing anything: 0 when there is no such file. A file that is there but cannot be
+// read is never taken for an empty one: the failure is recorded in pendingError, naming the
+// file, and 0 is given.
 std::int64_t wholeRecordsIn(Run& run, const std::string& name, std::uint16_t recordSize);
 // Positions at record n; a position at or behind the end of the file is allowed.
 Step seekTo(Run& run, RecordFile& file, std::int64_t n);

@@ -3,6 +3,7 @@
 #include "common/failure_path.h"
 #include "common/printable_text.h"
 #include "common/run.h"
+#include "common/warnings.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ Step createReplacement(Run& run, RecordFile& file, const std::string& name,
   // Held until the cleanup knows the new file, so that no stop can leave it behind unnoticed.
   run.host.holdSignals();
   HostReplacement& replacement = run.replacement;
+  // Told once the wait for another run has lasted about a second, so that a run that seems to
+  // hang says why.
+  replacement.waitingLine = std::string(run.toolName) +
+                            ": waiting for another run to finish with " + printableText(file.name) +
+                            "\n";
   std::uint16_t error = run.host.createReplacement(name, replacement);
   if (error == 0) run.host.setStopCleanup(replacement.created.c_str(), leftAsItWas.c_str());
   run.host.releaseSignals();
@@ -36,6 +42,16 @@ Step createReplacement(Run& run, RecordFile& file, const std::string& name,
     const bool there = run.host.pathKind(file.name, kind) == 0 && kind == PathKind::regular;
     failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
     return stepOf(run);
+  }
+  if (!replacement.leftNew.empty()) {
+    warnUser(run, "left-over-file", "", 0,
+             "removed " + replacement.leftNew +
+                 ", the new file of a run that could not finish, left beside " + file.name);
+  }
+  if (replacement.leftOverPutBack) {
+    warnUser(run, "left-over-file", "", 0,
+             file.name + " was missing: its old records were put back from " +
+                 replacement.leftOver + ", which a run that could not finish left");
   }
   file.handle = replacement.handle;
   file.position = 0;
@@ -76,8 +92,16 @@ Step commitReplacement(Run& run, RecordFile& file) {
                "holds the new contents, but its directory cannot be flushed to the disk: " +
                    run.host.failureText());
       run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
-    } else if (!replacement.inPlace) {
+    } else if (!replacement.inPlace && replacement.backup.empty()) {
       failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
+    } else if (!replacement.inPlace) {
+      // The old file was moved aside and could not be put back.
+      failOnRecords(run, file, error, "cannot put the new file in the place of the old one");
+      run.failureReport.detail +=
+          "; the file is missing, and its old records are kept in " + replacement.backup;
+      const std::string note =
+          noteOf(file.name, " is missing; its old records are kept in ", replacement.backup);
+      run.host.setStopCleanup(replacement.created.c_str(), note.c_str());
     } else if (replacement.restored) {
       failOnRecords(run, file, error, "cannot copy the new records over the file");
       run.failureReport.detail += "; the file holds its old records";
@@ -93,6 +117,12 @@ Step commitReplacement(Run& run, RecordFile& file) {
     }
   } else {
     run.host.setStopCleanup(nullptr, noteOf(file.name, " holds the new records").c_str());
+    if (!replacement.leftOver.empty() && !replacement.leftOverPutBack) {
+      warnUser(run, "left-over-file", "", 0,
+               "removed " + replacement.leftOver +
+                   ", a copy of old records that a run which could not finish left beside " +
+                   file.name);
+    }
   }
   run.host.releaseSignals();
   return stepOf(run);

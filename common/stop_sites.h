@@ -41,6 +41,7 @@
   SITE(npcLineRead, 0x915E, 0x0262)                    \
   SITE(npcSourceClose, 0x915E, 0x0277)                 \
   SITE(npcDataCommit, 0x915E, 0x0279)                  \
+  SITE(npcDataRecordsCounted, 0x915E, 0x027A)          \
   /* npc/npc_dump.cpp */                               \
   SITE(npcDumpRecordProblem, 0xD41A, 0x003B)           \
   SITE(npcDumpFileProblem, 0xD41A, 0x0045)             \

@@ -9,6 +9,7 @@
 #include "common/record_size_mismatch.h"
 #include "common/replacement_file.h"
 #include "common/run.h"
+#include "common/utf8_text.h"
 #include "common/warnings.h"
 
 namespace {
@@ -118,9 +119,23 @@ std::uint16_t writeHeldOutput(Run& run) {
   if (output.heldCount == 0) return 0;
   const std::uint32_t count = static_cast<std::uint32_t>(output.heldCount);
   output.heldCount = 0;
-  if (!output.file.open) return run.host.outputWrite(output.held, count);
-  std::uint32_t written = 0;
-  return run.host.write(output.file.handle, output.held, count, written);
+  const std::uint32_t from = static_cast<std::uint32_t>(output.utf8From);
+  const std::uint32_t to = static_cast<std::uint32_t>(output.utf8To);
+  output.utf8From = output.utf8To = 0;
+  if (output.file.open) {
+    std::uint32_t written = 0;
+    return run.host.write(output.file.handle, output.held, count, written);
+  }
+  if (to <= from) return run.host.outputWrite(output.held, count);
+  // The UTF-8 line of a code page 437 text goes out as UTF-8, which a console window is told.
+  if (from > 0) {
+    if (std::uint16_t error = run.host.outputWrite(output.held, from)) return error;
+  }
+  run.host.setTextEncoding(TextEncoding::utf8);
+  const std::uint16_t error = run.host.outputWrite(output.held + from, to - from);
+  run.host.setTextEncoding(TextEncoding::codePage437);
+  if (error != 0 || to == count) return error;
+  return run.host.outputWrite(output.held + to, count - to);
 }
 
 Step flushTextOutput(Run& run) {
@@ -245,10 +260,51 @@ Step writeTextLine(Run& run, const char* text, bool utf8) {
 }
 
 std::string dumpedFileName(const std::string& name) {
-  std::string shown = name;
-  for (char& c : shown) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte > 126) c = '?';
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(name.data());
+  std::string shown;
+  shown.reserve(name.size());
+  for (std::size_t at = 0; at < name.size();) {
+    const unsigned char byte = chars[at];
+    if (byte >= 32 && byte < 127) {
+      shown += static_cast<char>(byte);
+      ++at;
+      continue;
+    }
+    char32_t hidden = 0;
+    const std::size_t length = byte >= 0x80 ? utf8SequenceAt(chars, name.size(), at) : 0;
+    if (length > 0 && hiddenControlAt(chars, name.size(), at, hidden) == 0) {
+      shown.append(name, at, length);
+      at += length;
+    } else {
+      shown += '?';
+      ++at;
+    }
   }
   return shown;
+}
+
+Step writeNameLine(Run& run, const std::string& line, bool utf8) {
+  TextOutput& output = run.output;
+  bool beyondAscii = false;
+  for (char c : line) beyondAscii = beyondAscii || static_cast<unsigned char>(c) >= 0x80;
+  if (!beyondAscii) return writeTextLine(run, line.c_str(), false);
+  if (run.pendingError != 0) return stepOf(run);
+  makeRoom(run, longestLine);
+  if (run.pendingError != 0) return stepOf(run);
+  // The bytes as they are, in a terminal too (they are UTF-8 already), cut as a line is cut but
+  // never inside a character.
+  const unsigned char* chars = reinterpret_cast<const unsigned char*>(line.data());
+  std::size_t count = line.size() > 255 ? 255 : line.size();
+  while (count < line.size() && count > 0 && (chars[count] & 0xC0) == 0x80) --count;
+  const std::size_t from = output.heldCount;
+  std::memcpy(output.held + from, chars, count);
+  output.heldCount += count;
+  output.held[output.heldCount++] = '\r';
+  output.held[output.heldCount++] = '\n';
+  // In a code page 437 text the line is marked for writeHeldOutput, which tells a console window.
+  if (!utf8) {
+    output.utf8From = from;
+    output.utf8To = output.heldCount;
+  }
+  return stepOf(run);
 }

@@ -31,7 +31,11 @@ struct TextOutput {
   std::string givenName;
   std::string replacedName;
   // Standard output is a terminal (asked once, at the first line): 0 not yet asked, 1 no, 2 yes.
-  std::uint8_t terminal;
+  std::uint8_t terminal = 0;
+  // The bytes of held, from utf8From to utf8To, that are a UTF-8 line of a code page 437 text
+  // (writeNameLine); none when they are equal.
+  std::size_t utf8From = 0;
+  std::size_t utf8To = 0;
 };
 
 // Appends one line and its CR LF. With utf8 each byte goes out as the UTF-8 form of its code
@@ -45,9 +49,16 @@ struct TextOutput {
 Step writeTextLine(Run& run, const unsigned char* chars, std::size_t count, bool utf8);
 Step writeTextLine(Run& run, const char* text, bool utf8);
 
-// A file name as a dump's text names it: printable ASCII, every other byte as "?", so that the
-// line holding it ends at its own CR LF.
+// A file name as a dump's text names it: printable ASCII and the UTF-8 characters of the name as
+// they are; a control character, a C1 control or a control of the text direction, and a byte
+// that is no part of UTF-8 as "?", so that the line holding it ends at its own CR LF and drives
+// no terminal.
 std::string dumpedFileName(const std::string& name);
+
+// Writes a line that names a file (a dumpedFileName) as writeTextLine does without utf8: its
+// characters outside ASCII are UTF-8, and a console window is told so for this line alone (utf8:
+// whether the rest of the text is UTF-8 too). Nothing is written out before the rest of the text.
+Step writeNameLine(Run& run, const std::string& line, bool utf8);
 
 // Writes out what is held back; a failure is recorded in pendingError.
 Step flushTextOutput(Run& run);

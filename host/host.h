@@ -45,6 +45,18 @@ struct HostReplacement {
   // came after them, such as the flush of the directory).
   bool placed = false;
   std::string backup;
+  // The old file that a run which could not finish left aside beside target (its name in
+  // leftOver, empty for none): put back as target by createReplacement, target being missing, or
+  // removed by replace once the new records are in target.
+  std::string leftOver;
+  bool leftOverPutBack = false;
+  // The first new file that a run which could not finish left beside target and
+  // createReplacement removed (where the host names them; empty for none).
+  std::string leftNew;
+  // Set by the caller before createReplacement, and kept by it: the line to write on standard
+  // error once a run has waited about a second for another that is replacing the same file
+  // (where the host makes the runs take turns there).
+  std::string waitingLine;
 };
 
 // How the bytes that a tool shows are characters: single bytes of code page 437, or UTF-8.
@@ -197,6 +209,12 @@ class HostReplacements {
   // the owner cannot be given, only the owner may read the copy). An older backup is replaced in
   // one step; a failure leaves it as it was.
   virtual std::uint16_t keepBackup(const std::string& name, const std::string& backup) = 0;
+  // The size in bytes of the file that a replacement of name would take the place of, found as
+  // createReplacement finds it; -1 when there is none. The file is opened for reading as
+  // another reader of it would be: one that cannot be read (a device, a file without read
+  // rights, on Windows one another program holds open without sharing reading) gives its
+  // number, and a file that another program holds open gives 5, as its replacement does.
+  virtual std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) = 0;
 };
 
 // The standard handles, the console and the text a tool writes to standard output.
@@ -353,6 +371,9 @@ class HostWrapper : public Host {
   std::uint16_t flush(HostHandle handle) override { return inner_.flush(handle); }
   std::uint16_t replace(HostReplacement& replacement) override {
     return inner_.replace(replacement);
+  }
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override {
+    return inner_.replacedFileSize(name, size);
   }
   std::uint16_t remove(const char* path) override { return inner_.remove(path); }
   std::uint16_t keepBackup(const std::string& name, const std::string& backup) override {

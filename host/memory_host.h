@@ -83,6 +83,7 @@ class MemoryHost final : public Host {
   void releaseReplacement(HostReplacement&) override {}
   std::uint16_t flush(HostHandle handle) override;
   std::uint16_t replace(HostReplacement& replacement) override;
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override;
   std::uint16_t remove(const char* path) override;
   std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
   std::uint16_t sameFile(HostHandle handle, const std::string& path, bool& same) override;
@@ -159,6 +160,9 @@ class MemoryHost final : public Host {
 
   // The index of the file name in files_ by the letter-case rule, or files_.size() for none.
   std::size_t find(const std::string& name) const;
+  // The index of name's file when it can be opened, else the error number of the refusal (the
+  // failure noted): none of that name, an open refused on purpose, or not a regular file.
+  std::uint16_t findOpenable(const std::string& name, std::size_t& index);
   // Opens the file at index; gives its handle.
   HostHandle openAt(std::size_t index, bool writable);
   // The open file of handle, or null (with the failure noted) for a handle not open.

@@ -17,11 +17,14 @@ std::string uniqueTag(unsigned long long entropy) {
   return tag;
 }
 
-bool isNewFileOf(std::string_view entry, std::string_view base) {
+namespace {
+
+// "." base "." tag ending.
+bool isHiddenFileOf(std::string_view entry, std::string_view base, std::string_view ending) {
   const std::size_t tag = 1 + base.size() + 1;
-  if (entry.size() != tag + uniqueTagLength + 4 || entry[0] != '.' ||
+  if (entry.size() != tag + uniqueTagLength + ending.size() || entry[0] != '.' ||
       entry.substr(1, base.size()) != base || entry[tag - 1] != '.' ||
-      entry.substr(tag + uniqueTagLength) != ".new") {
+      entry.substr(tag + uniqueTagLength) != ending) {
     return false;
   }
   for (int i = 0; i < uniqueTagLength; ++i) {
@@ -29,4 +32,14 @@ bool isNewFileOf(std::string_view entry, std::string_view base) {
       return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool isNewFileOf(std::string_view entry, std::string_view base) {
+  return isHiddenFileOf(entry, base, ".new");
+}
+
+bool isOldFileOf(std::string_view entry, std::string_view base) {
+  return isHiddenFileOf(entry, base, ".old");
 }

@@ -15,3 +15,6 @@ std::string uniqueTag(unsigned long long entropy);
 
 // True when entry (a name in a directory) is a new file of base.
 bool isNewFileOf(std::string_view entry, std::string_view base);
+// True when entry is an old file of base kept aside under a hidden name of the same form, ending
+// in ".old" (the copy of a copy in place; on Windows the old file ReplaceFileW moves aside).
+bool isOldFileOf(std::string_view entry, std::string_view base);

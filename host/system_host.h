@@ -41,6 +41,7 @@ class SystemHost final : public Host {
   void releaseReplacement(HostReplacement& replacement) override;
   std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;
+  std::uint16_t replacedFileSize(const std::string& name, std::int64_t& size) override;
 
   // HostStreams
   void makeStandardHandlesSafe() override;

@@ -646,6 +646,7 @@ void readBlock(NpcRun& run) {
 void refuseEmptyRebuild(NpcRun& run) {
   if (run.allowEmpty) return;
   const std::int64_t records = wholeRecordsIn(run, npcDataName, npcRecordSize);
+  if (!checkIo(run, StopSite::npcDataRecordsCounted)) return;
   if (records == 0) return;
   refusalStop(run, emptyTextStatus,
               run.source.name + " holds no NPC block (a line starting with \"#@\"); " +

@@ -281,8 +281,7 @@ void dumpNpcData(NpcDump& dump, const std::string& fileName, bool utf8) {
   const std::string firstLine = std::string(npcSourceName) + " written by " + dump.toolName +
                                 " from " + dumpedFileName(dump.fileName) + ": " +
                                 std::to_string(count) + (count == 1 ? " record" : " records");
-  if (!checkIo(dump, writeTextLine(dump, firstLine.c_str(), false), StopSite::npcDumpHeading))
-    return;
+  if (!checkIo(dump, writeNameLine(dump, firstLine, dump.utf8), StopSite::npcDumpHeading)) return;
   // A file of other records (a shop's) says so before anything it seems to hold.
   const std::string mismatch = recordSizeMismatch(size, npcRecordSize);
   if (!mismatch.empty()) reportFile(dump, mismatch);

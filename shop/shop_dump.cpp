@@ -59,7 +59,7 @@ void writeHeading(ShopDump& dump) {
   const std::string first = std::string(dump.shop.sourceName) + " written by " + dump.toolName +
                             " from " + dump.shownName + ", record " +
                             std::to_string(dump.recordNumber);
-  testedBelow(writeTextLine(dump, first.c_str(), false));
+  testedBelow(writeNameLine(dump, first, dump.utf8));
   int shown = dump.problems < commentLines ? static_cast<int>(dump.problems) : commentLines;
   if (dump.problems > commentLines) {
     --shown;

@@ -279,3 +279,14 @@ bool SystemHost::pathReadOnly(const std::string& path) {
 const char* SystemHost::readOnlyMark() {
   return "its owner write bit is clear";
 }
+
+std::uint16_t SystemHost::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  HostHandle handle = noHostHandle;
+  if (std::uint16_t error = openFile(name, 0, handle)) {
+    return error == errorNumber::fileNotFound ? 0 : error;
+  }
+  const std::uint16_t error = fileSize(handle, size);
+  closeQuietly(static_cast<int>(handle));
+  return error;
+}

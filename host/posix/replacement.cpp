@@ -506,9 +506,14 @@ std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
-std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+namespace {
+
+// One try of createReplacement; raced is set when another run put its file in target's place
+// between the look at target and its open, so that a look again may succeed.
+std::uint16_t createReplacementOnce(Host& host, const std::string& name,
+                                    HostReplacement& replacement, bool& raced) {
   // What was held for the replacement made before is let go: that one is over.
-  releaseReplacement(replacement);
+  host.releaseReplacement(replacement);
   replacement = HostReplacement{};
   std::string& target = replacement.target;
   struct stat info {};
@@ -555,6 +560,7 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
     if (failed == 0 && fstat(original, &opened) != 0) failed = failedCall(errno, HostStep::size);
     if (failed == 0 && (opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
       failed = refuse(errorNumber::accessDenied, "another file took its name meanwhile");
+      raced = true;
     }
     if (failed != 0) {
       if (original >= 0) ::close(original);
@@ -575,6 +581,18 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
     temporaryFileDirectory = directory;
   }
   return 0;
+}
+
+}  // namespace
+
+std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  // Runs that rebuild the same file at once put their files in its place one after another: a
+  // run that saw the file before another's took its name looks again, a few times at most.
+  for (int attempt = 0;; ++attempt) {
+    bool raced = false;
+    const std::uint16_t error = createReplacementOnce(*this, name, replacement, raced);
+    if (!raced || attempt == 20) return error;
+  }
 }
 
 std::uint16_t SystemHost::replace(HostReplacement& replacement) {

@@ -84,6 +84,12 @@ std::uint16_t SystemHost::replace(HostReplacement&) {
   return noFiles(accessDenied);
 }
 
+// Nothing is there to replace.
+std::uint16_t SystemHost::replacedFileSize(const std::string&, std::int64_t& size) {
+  size = -1;
+  return 0;
+}
+
 std::uint16_t SystemHost::remove(const char*) {
   return noFiles(fileNotFound);
 }

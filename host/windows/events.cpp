@@ -42,6 +42,7 @@ void writeText(DWORD which, const char* text) {
 void runCleanup() {
   if (InterlockedExchange(&cleanupDone, 1) != 0) return;
   if (stopAreas.removal[0] != '\0') systemHost().remove(stopAreas.removal);
+  letGoOfReplacementTurn();
 }
 
 // The line that tells what stopped the run and what became of the files.
@@ -107,7 +108,11 @@ LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 void endIfReaderGone(DWORD error) {
-  if (!stopAreas.endOnReaderGone || (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE)) return;
+  if (!stopAreas.endOnReaderGone) return;
+  // Each of the three is how a pipe tells that its reader has gone, depending on when it went.
+  if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED) {
+    return;
+  }
   runCleanup();
   ExitProcess(readerGoneStatus);
 }

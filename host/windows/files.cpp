@@ -84,6 +84,14 @@ std::uint16_t SystemHost::openFile(const std::string& name, std::uint8_t accessA
   }
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  // The devices every folder holds are refused by their names, before the system opens one
+  // (a console, a port or a printer that the open itself could wait on or change).
+  if (namesDevice(resolved)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  // A file only read is no hold on its name: another run, or another program, may put a new
+  // file in its place meanwhile, as a rename over it does on POSIX; this one reads on in the old.
+  if (access == GENERIC_READ && share != 0) share |= FILE_SHARE_DELETE;
   const std::wstring path = filePath(resolved);
   HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -105,6 +113,9 @@ std::uint16_t SystemHost::openText(const std::string& name, HostHandle& handle) 
 std::uint16_t SystemHost::createFile(const std::string& name, HostHandle& handle) {
   std::string resolved;
   if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  if (namesDevice(resolved)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
   const std::wstring path = filePath(resolved);
   const DWORD access = GENERIC_READ | GENERIC_WRITE;
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;

@@ -47,6 +47,10 @@ std::string storedName(const std::string& path);
 // exactly (a case-sensitive folder; the failure text names them).
 std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved);
 
+// True when the directory of path holds an entry of exactly path's last part, letter case and
+// all (a case-insensitive lookup may find another spelling).
+bool exactNameExists(const std::string& path);
+
 // True when path names one of the devices every directory holds (NUL, CON, COM1, LPT1, ...) or
 // a path in the device namespace ("\\.\").
 bool namesDevice(const std::string& path);
@@ -69,6 +73,25 @@ DWORD writeAll(HANDLE handle, const void* bytes, std::uint32_t count);
 // Ends the run silently, after the stop cleanup, when error says that the reader of standard
 // output has gone and the tool asked for that end (HostEvents::endOnReaderGone).
 void endIfReaderGone(DWORD error);
+
+// The system calls that a replacement of a file makes (Host::createReplacement, replace), called
+// through this table so that the tests can put a failing stand-in in place of any of them. Each
+// member starts as the system's own function.
+struct ReplacementCalls {
+  HANDLE(WINAPI* createFile)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+  BOOL(WINAPI* replaceFile)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID);
+  BOOL(WINAPI* moveFile)(LPCWSTR, LPCWSTR, DWORD);
+  BOOL(WINAPI* deleteFile)(LPCWSTR);
+  BOOL(WINAPI* readFile)(HANDLE, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* writeFile)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+  BOOL(WINAPI* setEndOfFile)(HANDLE);
+  BOOL(WINAPI* flushFile)(HANDLE);
+};
+extern ReplacementCalls replacementCalls;
+
+// Lets go of the turn of a replacement that the run holds, removing the lock file; safe to call
+// when none is held (the stop cleanup calls it).
+void letGoOfReplacementTurn();
 
 inline HANDLE handleOf(HostHandle handle) {
   return reinterpret_cast<HANDLE>(handle);

@@ -61,6 +61,11 @@ std::uint16_t spellingsOf(const std::string& path, Spellings& found) {
 
 }  // namespace
 
+bool exactNameExists(const std::string& path) {
+  Spellings found;
+  return spellingsOf(path, found) == 0 && found.exact;
+}
+
 std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) {
   resolved = path;
   Spellings found;

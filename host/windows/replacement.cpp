@@ -1,9 +1,14 @@
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "host/failure_text.h"
 #include "host/new_file_names.h"
 #include "host/system_host.h"
 #include "host/windows/host_windows.h"
+
+ReplacementCalls replacementCalls{CreateFileW, ReplaceFileW, MoveFileExW,  DeleteFileW,
+                                  ReadFile,    WriteFile,    SetEndOfFile, FlushFileBuffers};
 
 namespace {
 
@@ -69,8 +74,10 @@ bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it. Such files of base in
-// directory are removed; every file a running tool holds stays. Nothing here stops the run.
-void clearLeftNewFiles(const std::string& directory, const std::string& base) {
+// directory are removed, the first of them named in removed; every file a running tool holds
+// stays. Nothing here stops the run.
+void clearLeftNewFiles(const std::string& directory, const std::string& base,
+                       std::string& removed) {
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.new").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -90,11 +97,233 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base) {
     if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
       FILE_DISPOSITION_INFO remove{};
       remove.DeleteFile = TRUE;
-      SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) &&
+          removed.empty()) {
+        removed = name;
+      }
     }
     CloseHandle(file);
   } while (FindNextFileW(search, &found));
   FindClose(search);
+}
+
+std::string lastPart(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+// The old files of base that runs kept aside under hidden names in directory (ReplaceFileW moves
+// the old file there, a copy in place copies it there) and could not put back or remove, because
+// they were ended or their system failed them; the newest first.
+std::vector<std::string> leftOldFiles(const std::string& directory, const std::string& base) {
+  std::vector<std::pair<ULONGLONG, std::string>> found;
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.old").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  do {
+    const std::string name = utf8Of(entry.cFileName);
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isOldFileOf(name, base)) {
+      continue;
+    }
+    ULARGE_INTEGER written;
+    written.LowPart = entry.ftLastWriteTime.dwLowDateTime;
+    written.HighPart = entry.ftLastWriteTime.dwHighDateTime;
+    found.emplace_back(written.QuadPart, name);
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
+  std::vector<std::string> names;
+  for (const auto& item : found) names.push_back(item.second);
+  return names;
+}
+
+// Where name is missing and a run left its old file aside, the newest of them goes back as name
+// before anything else happens; what was put back is noted in replacement for the run to tell.
+void putBackLeftOldFile(const std::string& name, HostReplacement& replacement) {
+  const std::string directory = directoryPart(name);
+  const std::vector<std::string> left = leftOldFiles(directory, lastPart(name));
+  if (left.empty() || exactNameExists(name)) return;
+  // On a failure both stay where they are, and the run goes on as with name missing.
+  if (replacementCalls.moveFile(filePath(directory + left.front()).c_str(), filePath(name).c_str(),
+                                MOVEFILE_WRITE_THROUGH)) {
+    replacement.leftOver = left.front();
+    replacement.leftOverPutBack = true;
+  }
+}
+
+// Once the new records are in target, the old files that earlier runs left aside are stale
+// copies: they are removed, and the first one removed is noted in replacement.
+void removeLeftOldFiles(HostReplacement& replacement) {
+  const std::string directory = directoryPart(replacement.target);
+  for (const std::string& name : leftOldFiles(directory, lastPart(replacement.target))) {
+    if (replacementCalls.deleteFile(filePath(directory + name).c_str()) &&
+        (replacement.leftOver.empty() || replacement.leftOverPutBack)) {
+      replacement.leftOver = name;
+      replacement.leftOverPutBack = false;
+    }
+  }
+}
+
+// A file of more than one link stays the file that all of them name, and where the folder holds
+// another spelling of the name (a case-sensitive folder), a rename could land on that one: the
+// records are copied over the file instead of a new file taking its place.
+bool copiedInPlace(const std::string& target) {
+  HANDLE file = CreateFileW(filePath(target).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION information;
+  const bool linked =
+      GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
+  CloseHandle(file);
+  if (linked) return true;
+  std::vector<std::string> others;
+  return systemHost().otherSpellings(target, others) == 0 && !others.empty();
+}
+
+// Copies everything of from, from its start, over to from its start, cuts to there and flushes
+// it to stable storage; 0 or the error code.
+DWORD copyWhole(HANDLE from, HANDLE to) {
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(from, zero, nullptr, FILE_BEGIN) ||
+      !SetFilePointerEx(to, zero, nullptr, FILE_BEGIN)) {
+    return GetLastError();
+  }
+  // One piece of the copy at a time: nothing is allocated for it.
+  static char copyBuffer[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!replacementCalls.readFile(from, copyBuffer, sizeof copyBuffer, &got, nullptr)) {
+      return GetLastError();
+    }
+    if (got == 0) break;
+    for (DWORD done = 0; done < got;) {
+      DWORD n = 0;
+      if (!replacementCalls.writeFile(to, copyBuffer + done, got - done, &n, nullptr)) {
+        return GetLastError();
+      }
+      if (n == 0) return ERROR_DISK_FULL;
+      done += n;
+    }
+  }
+  if (!replacementCalls.setEndOfFile(to) || !replacementCalls.flushFile(to)) return GetLastError();
+  return ERROR_SUCCESS;
+}
+
+// The records of the new file copied over target, which stays the same file. A copy of target's
+// bytes is made first beside it; should the copy fail, those bytes are put back, and where even
+// that fails the copy is kept and named in backup.
+std::uint16_t copyInPlace(HostReplacement& replacement) {
+  replacement.restored = true;
+  HANDLE target = handleOf(replacement.original);
+  replacement.original = noHostHandle;
+  HANDLE records =
+      replacementCalls.createFile(filePath(replacement.created).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (records == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    CloseHandle(target);
+    return failedCall(error);
+  }
+  std::string backupName;
+  HANDLE backup = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_SUCCESS;
+  const std::string base = lastPart(replacement.target);
+  for (int attempt = 0; attempt < 100 && backup == INVALID_HANDLE_VALUE; ++attempt) {
+    backupName = directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old";
+    backup = replacementCalls.createFile(filePath(backupName).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (backup == INVALID_HANDLE_VALUE) {
+      error = GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (backup != INVALID_HANDLE_VALUE) error = copyWhole(target, backup);
+  if (error != ERROR_SUCCESS) {
+    // target is untouched.
+    if (backup != INVALID_HANDLE_VALUE) {
+      CloseHandle(backup);
+      DeleteFileW(filePath(backupName).c_str());
+    }
+    CloseHandle(records);
+    CloseHandle(target);
+    return failedCall(error);
+  }
+  error = copyWhole(records, target);
+  if (error != ERROR_SUCCESS) replacement.restored = copyWhole(backup, target) == ERROR_SUCCESS;
+  CloseHandle(records);
+  CloseHandle(target);
+  CloseHandle(backup);
+  if (error == ERROR_SUCCESS || replacement.restored) {
+    DeleteFileW(filePath(backupName).c_str());
+  } else {
+    replacement.backup = backupName;
+  }
+  if (error != ERROR_SUCCESS) return failedCall(error);
+  DeleteFileW(filePath(replacement.created).c_str());
+  removeLeftOldFiles(replacement);
+  return 0;
+}
+
+// Two runs that replace the same file take turns: each holds a mutex named after the file's full
+// path from the start of its replacement to the end of the run (the system lets go of it with
+// the process, however that ends). Not a lock of the file itself, which ReplaceFileW moves away
+// (a run waiting on it would get the lock of the old file), nor of a lock file beside it, which
+// would stay in the folder for as long as the run holds it.
+HANDLE volatile turnHeld = nullptr;
+
+void letGoOfTurn() {
+  HANDLE held = InterlockedExchangePointer(const_cast<HANDLE*>(&turnHeld), nullptr);
+  if (held == nullptr) return;
+  ReleaseMutex(held);
+  CloseHandle(held);
+}
+
+// The mutex's name: the full path in lower case (a folder finds a name without regard to case),
+// as a 64-bit FNV-1a hash, for the session of the user.
+std::wstring turnName(const std::string& target) {
+  const std::wstring given = filePath(target);
+  DWORD length = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length == 0 ? 0 : length, L'\0');
+  if (length != 0) {
+    length = GetFullPathNameW(given.c_str(), length, full.data(), nullptr);
+    full.resize(length);
+  }
+  if (full.empty()) full = given;
+  if (!full.empty()) CharLowerBuffW(full.data(), static_cast<DWORD>(full.size()));
+  unsigned long long hash = 14695981039346656037ull;
+  for (wchar_t unit : full) {
+    hash ^= static_cast<unsigned long long>(unit);
+    hash *= 1099511628211ull;
+  }
+  wchar_t name[64];
+  wsprintfW(name, L"Local\\gamedata-replacement-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+            static_cast<unsigned long>(hash & 0xFFFFFFFFu));
+  return name;
+}
+
+// Waits for the turn of the replacement of target, telling waitingLine once the wait has lasted
+// about a second. A mutex the system cannot give leaves the run without turns.
+void takeTurn(const std::string& target, const std::string& waitingLine) {
+  if (turnHeld != nullptr) return;
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, turnName(target).c_str());
+  if (mutex == nullptr) return;
+  DWORD waited = WaitForSingleObject(mutex, 1000);
+  if (waited == WAIT_TIMEOUT) {
+    if (!waitingLine.empty()) {
+      systemHost().standardError(waitingLine.data(),
+                                 static_cast<std::uint32_t>(waitingLine.size()));
+    }
+    waited = WaitForSingleObject(mutex, INFINITE);
+  }
+  // Abandoned: the run before ended without letting go; the turn is this run's all the same.
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    CloseHandle(mutex);
+    return;
+  }
+  turnHeld = mutex;
 }
 
 // The attributes a rebuilt file takes over from the one it replaces.
@@ -102,8 +331,17 @@ constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
 }  // namespace
 
-// Nothing is held for a replacement here: the new file is closed before ReplaceFileW takes it.
-void SystemHost::releaseReplacement(HostReplacement&) {}
+// The new file is closed before ReplaceFileW takes it; only the file a copy in place goes into is
+// held.
+void SystemHost::releaseReplacement(HostReplacement& replacement) {
+  if (replacement.original != noHostHandle) CloseHandle(handleOf(replacement.original));
+  replacement.original = noHostHandle;
+  letGoOfTurn();
+}
+
+void letGoOfReplacementTurn() {
+  letGoOfTurn();
+}
 
 namespace {
 
@@ -112,6 +350,11 @@ namespace {
 std::uint16_t examineTarget(const std::string& name, std::string& target, DWORD& attributes,
                             bool& missing) {
   target = name;
+  missing = false;
+  // By its name first: the system may not say what a device is (a console, a printer).
+  if (namesDevice(name)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
   attributes = GetFileAttributesW(filePath(target).c_str());
   missing = attributes == INVALID_FILE_ATTRIBUTES;
   if (missing) {
@@ -150,7 +393,15 @@ std::uint16_t SystemHost::checkReplacement(const std::string& name) {
 }
 
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
+  releaseReplacement(replacement);
+  const std::string waitingLine = replacement.waitingLine;
   replacement = HostReplacement{};
+  replacement.waitingLine = waitingLine;
+  if (namesDevice(name)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  takeTurn(name, waitingLine);
+  putBackLeftOldFile(name, replacement);
   std::string& target = replacement.target;
   DWORD attributes = 0;
   bool missing = false;
@@ -163,9 +414,10 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = directoryPart(target) + "." + base + "." + freshTag() + ".new";
     // Shared for deletion too, so that the stop cleanup can remove it while it is open.
-    HANDLE file = CreateFileW(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              CREATE_NEW, newAttributes, nullptr);
+    HANDLE file =
+        replacementCalls.createFile(filePath(candidate).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, newAttributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -179,7 +431,22 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
       CloseHandle(file);
       continue;
     }
-    clearLeftNewFiles(directoryPart(target), base);
+    clearLeftNewFiles(directoryPart(target), base, replacement.leftNew);
+    if (!missing && copiedInPlace(target)) {
+      // target itself, held from here on, so that the records go into the very file chosen.
+      HANDLE original =
+          replacementCalls.createFile(filePath(target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (original == INVALID_HANDLE_VALUE) {
+        const std::uint16_t number = failOnFile(GetLastError(), target);
+        CloseHandle(file);
+        DeleteFileW(filePath(candidate).c_str());
+        return number;
+      }
+      replacement.original = reinterpret_cast<HostHandle>(original);
+      replacement.inPlace = true;
+    }
     replacement.created = candidate;
     replacement.handle = reinterpret_cast<HostHandle>(file);
     return 0;
@@ -188,35 +455,50 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
 }
 
 std::uint16_t SystemHost::flush(HostHandle handle) {
-  if (!FlushFileBuffers(handleOf(handle))) return failedCall(GetLastError());
+  if (!replacementCalls.flushFile(handleOf(handle))) return failedCall(GetLastError());
   return 0;
 }
 
 // An existing file is replaced by ReplaceFileW, which gives the new file the old one's access
 // control list, attributes and streams; a file that is not there yet takes the new file's name.
 // The old file is kept under a name of its own until the new one is in its place, so that no
-// failure on the way loses it.
+// failure on the way loses it: whatever ReplaceFileW has done before it failed, the old file is
+// put back under its name, and where even that fails it is named in backup.
 std::uint16_t SystemHost::replace(HostReplacement& replacement) {
+  if (replacement.inPlace) return copyInPlace(replacement);
   const std::wstring from = filePath(replacement.created);
   const std::wstring to = filePath(replacement.target);
   if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    if (!MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!replacementCalls.moveFile(from.c_str(), to.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return failOnFile(GetLastError(), replacement.target);
     }
+    removeLeftOldFiles(replacement);
     return 0;
   }
-  const std::size_t separator = replacement.target.find_last_of("\\/");
-  const std::string base = separator == std::string::npos
-                               ? replacement.target
-                               : replacement.target.substr(separator + 1);
-  const std::wstring kept =
-      filePath(directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old");
-  if (!ReplaceFileW(to.c_str(), from.c_str(), kept.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                    nullptr, nullptr)) {
-    DWORD error = GetLastError();
-    // The old file went to the kept name and the new one could not follow: it goes back.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExW(kept.c_str(), to.c_str(), 0);
+  const std::string keptName = directoryPart(replacement.target) + "." +
+                               lastPart(replacement.target) + "." + freshTag() + ".old";
+  const std::wstring kept = filePath(keptName);
+  if (!replacementCalls.replaceFile(to.c_str(), from.c_str(), kept.c_str(),
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    const DWORD error = GetLastError();
+    replacement.restored = true;
+    if (GetFileAttributesW(kept.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      // The old file went to the kept name and the new one did not follow: it goes back.
+      if (GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES &&
+          replacementCalls.moveFile(kept.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        replacement.backup.clear();
+      } else if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                 GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // The new file is in place after all: only the kept one is left to remove.
+        replacementCalls.deleteFile(kept.c_str());
+        removeLeftOldFiles(replacement);
+        return 0;
+      } else {
+        replacement.restored = false;
+        replacement.backup = keptName;
+      }
+    }
     // A file another program holds open refuses its replacement as a rename over it does:
     // access denied, with the reason named.
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_UNABLE_TO_REMOVE_REPLACED) {
@@ -225,7 +507,8 @@ std::uint16_t SystemHost::replace(HostReplacement& replacement) {
     }
     return failOnFile(error, replacement.target);
   }
-  DeleteFileW(kept.c_str());
+  replacementCalls.deleteFile(kept.c_str());
+  removeLeftOldFiles(replacement);
   return 0;
 }
 
@@ -238,6 +521,8 @@ std::uint16_t SystemHost::remove(const char* path) {
 
 std::uint16_t SystemHost::sameFile(HostHandle handle, const std::string& path, bool& same) {
   same = false;
+  // A device is never a file that a tool has open.
+  if (namesDevice(path)) return 0;
   HANDLE named = CreateFileW(filePath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -286,6 +571,36 @@ std::uint16_t SystemHost::lockExclusive(HostHandle handle, const char* waitingLi
   if (!LockFileEx(handleOf(handle), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
     return failedCall(GetLastError());
   }
+  return 0;
+}
+
+// Opened sharing everything, so that only a holder that shares no reading keeps the read out.
+std::uint16_t SystemHost::replacedFileSize(const std::string& name, std::int64_t& size) {
+  size = -1;
+  std::string resolved;
+  if (std::uint16_t error = resolveLetterCase(name, resolved)) return error;
+  if (namesDevice(resolved)) {
+    return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
+  }
+  HANDLE file = CreateFileW(filePath(resolved).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return 0;
+    const std::uint16_t number = failOnFile(error, resolved);
+    // Held open by another program: refused as the replacement of the file would be.
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+      return errorNumber::accessDenied;
+    }
+    return number;
+  }
+  LARGE_INTEGER bytes;
+  const bool known = GetFileSizeEx(file, &bytes) != 0;
+  const DWORD error = known ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(file);
+  if (!known) return failedCall(error);
+  size = bytes.QuadPart;
   return 0;
 }
 

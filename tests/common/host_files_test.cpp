@@ -192,6 +192,36 @@ TEST_F(HostFilesTest, AClearOwnerWriteBitMakesAFileReadOnly) {
   systemHost().close(handle);
 }
 
+// The size of the file a replacement would take the place of: -1 for none (a dangling link
+// too), the bytes of a regular file found by the letter-case rule or behind a link, and the
+// refusal of what is no regular file.
+TEST_F(HostFilesTest, TheSizeOfTheFileAReplacementWouldReplace) {
+  writeFile(dir / "NPC.DAT", std::string(2186 * 3, 'o'));
+  ASSERT_EQ(symlink("NPC.DAT", (dir / "link.dat").c_str()), 0);
+  ASSERT_EQ(symlink("gone.dat", (dir / "dangling.dat").c_str()), 0);
+  makeDirectory(dir / "folder.dat");
+  struct Case {
+    const char* name;
+    std::uint16_t number;
+    std::int64_t size;
+  };
+  const Case cases[] = {
+      {"npc.dat", 0, 2186 * 3}, {"link.dat", 0, 2186 * 3}, {"missing.dat", 0, -1},
+      {"dangling.dat", 0, -1},  {"folder.dat", 5, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::int64_t size = 0;
+    EXPECT_EQ(systemHost().replacedFileSize(dir / c.name, size), c.number);
+    if (c.number == 0) {
+      EXPECT_EQ(size, c.size);
+    }
+  }
+  EXPECT_EQ(systemHost().failureText(), "it is a directory");
+  std::int64_t size = 0;
+  EXPECT_EQ(systemHost().replacedFileSize("/dev/null", size), 5);
+}
+
 TEST_F(HostFilesTest, DirectoriesAreNotFiles) {
   makeDirectory(dir / "npc.dat");
   HostHandle handle = noHostHandle;

@@ -16,6 +16,30 @@
 
 namespace {
 
+// A file that was there on the disk but could not be opened fails the size a replacement reads
+// too, with the number and the words of that failure; a file put over it again opens.
+TEST(MemoryHost, AnUnreadableFileFailsAsOnTheDisk) {
+  MemoryHost memory(systemHost());
+  memory.putFile("npc.dat", std::string(2 * 2186, 'o'));
+  std::int64_t size = 0;
+  EXPECT_EQ(memory.replacedFileSize("NPC.DAT", size), 0);
+  EXPECT_EQ(size, 2 * 2186);
+  EXPECT_EQ(memory.replacedFileSize("missing.dat", size), 0);
+  EXPECT_EQ(size, -1);
+  memory.putUnopenable("npc.dat", 5, "another program has npc.dat open");
+  HostHandle handle = noHostHandle;
+  for (std::uint8_t access : {0, 1, 2}) {
+    EXPECT_EQ(memory.openFile("npc.dat", access, handle), 5);
+    EXPECT_EQ(memory.failureText(), "another program has npc.dat open");
+  }
+  EXPECT_EQ(memory.openText("npc.dat", handle), 5);
+  EXPECT_EQ(memory.replacedFileSize("npc.dat", size), 5);
+  memory.putFile("npc.dat", "x");
+  ASSERT_EQ(memory.openText("npc.dat", handle), 0);
+  EXPECT_EQ(memory.replacedFileSize("npc.dat", size), 0);
+  EXPECT_EQ(size, 1);
+}
+
 TEST(MemoryHost, FileServicesAndTheirFailures) {
   MemoryHost memory(systemHost());
   memory.putFile("npc.txt", "abc");

@@ -35,6 +35,25 @@ TEST(NewFileNames, OnlyANewFileOfTheBaseIsOne) {
   }
 }
 
+// The old file kept aside has the same form with ".old", and only that one.
+TEST(NewFileNames, OnlyAnOldFileOfTheBaseIsOne) {
+  struct Case {
+    const char* entry;
+    bool isOld;
+  };
+  const Case cases[] = {
+      {".npc.dat.a1b2c3.old", true},   {".npc.dat.a1b2c3.new", false},
+      {".npc.dat.a1b2c.old", false},   {".npc.dat.a1b2c3d.old", false},
+      {".npc.dat.A1b2c3.old", false},  {".npc.dat.a1b2c3.old2", false},
+      {"npc.dat.a1b2c3.old", false},   {".NPC.DAT.a1b2c3.old", false},
+      {".npc.dat.a1b2c3.OLD", false},  {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(isOldFileOf(c.entry, "npc.dat"), c.isOld);
+  }
+}
+
 TEST(NewFileNames, ATagIsSixLettersOrDigitsAndDiffersFromCallToCall) {
   std::set<std::string> tags;
   for (int i = 0; i < 100; ++i) {

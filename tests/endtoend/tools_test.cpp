@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -287,6 +288,34 @@ TEST(EndToEnd, HelpAndVersionTouchNothing) {
     ProcessRun version = runProgram(tool, dir.path(), {"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_EQ(version.out.find('\r'), std::string::npos);
+    EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
+  }
+}
+
+// "/?", the help switch of Windows programs, is --help for all seven programs, on every system;
+// the help and the version of all seven end their lines alike, with LF.
+TEST(EndToEnd, TheHelpSwitchIsHelpAndEveryHelpEndsItsLinesAlike) {
+  for (const char* tool : {NPCMAKE_PATH, WEPMAKE_PATH, ARMMAKE_PATH, NPCDUMP_PATH, WEPDUMP_PATH,
+                           ARMDUMP_PATH, LANGUAGE_SERVER_PATH}) {
+    SCOPED_TRACE(tool);
+    TempDir dir;
+    writeFile(dir / "npc.txt", bobSource);
+    const ProcessRun help = runProgram(tool, dir.path(), {"--help"});
+    const ProcessRun slash = runProgram(tool, dir.path(), {"/?"});
+    EXPECT_EQ(slash.exitStatus, 0) << slash.err;
+    EXPECT_EQ(slash.out, help.out);
+    EXPECT_EQ(slash.err, "");
+    const ProcessRun version = runProgram(tool, dir.path(), {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    for (const std::string& out : {help.out, slash.out, version.out}) {
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), '\n');
+      EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+    }
+    // Given to a tool with another argument, it is a usage error as --help is.
+    if (std::string(tool) != std::string(LANGUAGE_SERVER_PATH)) {
+      EXPECT_EQ(runProgram(tool, dir.path(), {"/?", "--version"}).exitStatus, 64);
+    }
     EXPECT_EQ(filesIn(dir.path()), (std::map<std::string, std::string>{{"npc.txt", bobSource}}));
   }
 }
@@ -764,18 +793,20 @@ TEST(EndToEnd, AnInstalledShopToolNamesDataForTheFileWhereTheUserStands) {
 // --data naming a device (on Windows the names every directory holds) is refused with 103.
 TEST(EndToEnd, ADeviceAsTheDataFileIsRefusedWith103) {
 #ifdef _WIN32
-  const std::vector<std::string> devices{"NUL", "COM1", "CON", "\\\\.\\NUL"};
+  const std::vector<std::string> devices{"NUL",    "COM1",    "CON",  "\\\\.\\NUL", "PRN",
+                                         "CONIN$", "CONOUT$", "lpt9", "aux.dat",    "C:\\COM9"};
 #else
   const std::vector<std::string> devices{"/dev/null", "/dev/zero"};
 #endif
-  for (const char* tool : {WEPMAKE_PATH, WEPDUMP_PATH}) {
+  for (const char* tool : {WEPMAKE_PATH, WEPDUMP_PATH, ARMMAKE_PATH, ARMDUMP_PATH}) {
     for (const std::string& device : devices) {
       SCOPED_TRACE(std::string(tool) + " --data " + device);
       TempDir dir;
       writeFile(dir / "wep.txt", shopSource());
       ProcessRun run = runProgram(tool, dir.path(), {"--data", device});
       EXPECT_EQ(run.exitStatus, 103) << run.err;
-      EXPECT_TRUE(stoppedWithMessage(run, 103, tool == std::string(WEPDUMP_PATH))) << run.out;
+      const bool dumper = std::string(tool).find("dump") != std::string::npos;
+      EXPECT_TRUE(stoppedWithMessage(run, 103, dumper)) << run.out;
       EXPECT_NE(run.err.find(": the data file \"" + device +
                              "\" could not be opened: it is a device (file not open)\n"),
                 std::string::npos)
@@ -995,6 +1026,102 @@ TEST(EndToEnd, AReaderThatGoesAwayEndsTheDumpSilently) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(filesIn(game.work()), workBefore);
     EXPECT_EQ(filesIn(game.program("")), programBefore);
+  }
+}
+
+// A device named as a source text (the text a check reads), as a file to dump or as the file of
+// -o is refused with 5 before anything is opened or written, every device of the system alike:
+// on Windows the names every folder holds, in any letter case, with a folder or an extension,
+// and the paths of the device namespace.
+TEST(EndToEnd, ADeviceAsATextADumpFileOrAnOutputIsRefusedWith5) {
+#ifdef _WIN32
+  const std::vector<std::string> devices{
+      "NUL",         "nul",     "CON",     "PRN",      "AUX",    "COM1",    "COM9",
+      "LPT1",        "LPT9",    "Com5",    "lpt3",     "CONIN$", "CONOUT$", "\\\\.\\NUL",
+      "\\\\.\\COM1", "NUL.txt", "con.dat", "sub\\NUL", "C:\\aux"};
+#else
+  const std::vector<std::string> devices{"/dev/null", "/dev/zero", "/dev/full"};
+#endif
+  struct Use {
+    const char* tool;
+    std::vector<std::string> before;  // the arguments in front of the device
+    const char* step;
+  };
+  const Use uses[] = {
+      {NPCMAKE_PATH, {"--check"}, "cannot open the text"},
+      {WEPMAKE_PATH, {"--check"}, "cannot open the text"},
+      {NPCDUMP_PATH, {}, "cannot open the file"},
+      {ARMDUMP_PATH, {}, "cannot open the file"},
+      {NPCDUMP_PATH, {"-o"}, "cannot create the file"},
+      {WEPDUMP_PATH, {"--output"}, "cannot create the file"},
+      {ARMDUMP_PATH, {"-o"}, "cannot create the file"},
+  };
+  for (const Use& use : uses) {
+    for (const std::string& device : devices) {
+      SCOPED_TRACE(std::string(use.tool) + " " + (use.before.empty() ? "" : use.before[0]) + " " +
+                   device);
+      GameDirectory game;
+      writeFile(game.work("npc.dat"), bobRecord());
+      writeFile(game.program("wepshop.dat"), updatedShopRecord(wepshopDatRecordSize));
+      writeFile(game.program("armshop.dat"), updatedShopRecord(armshopDatRecordSize));
+      const auto workBefore = filesIn(game.work());
+      std::vector<std::string> arguments = use.before;
+      arguments.push_back(device);
+      ProcessRun run = runProgram(game.tool(use.tool), game.work(), arguments);
+      EXPECT_EQ(run.exitStatus, 5) << run.err;
+      const bool dumper = std::string(use.tool).find("dump") != std::string::npos;
+      EXPECT_TRUE(stoppedWithMessage(run, 5, dumper)) << run.out;
+      EXPECT_NE(run.err.find(": " + device + ": " + use.step +
+                             ": it is a device, not a regular file (access denied)\n"),
+                std::string::npos)
+          << run.err;
+      if (dumper) {
+        EXPECT_EQ(run.out, "");
+      }
+      EXPECT_EQ(filesIn(game.work()), workBefore);
+    }
+  }
+}
+
+// A file name outside ASCII is shown as its characters in the first line of a dump, UTF-8 in a
+// file or a pipe, whatever the text's own encoding; a control character, and a byte that is no
+// part of UTF-8 where the system allows one in a name, as "?".
+TEST(EndToEnd, TheFirstLineOfADumpShowsTheCharactersOfTheFileName) {
+  struct Case {
+    std::string name;
+    std::string shown;
+    std::vector<std::string> options;
+  };
+  std::vector<Case> cases = {
+      {"J\xC3\xBCrgen.dat", "J\xC3\xBCrgen.dat", {}},
+      {"J\xC3\xBCrgen.dat", "J\xC3\xBCrgen.dat", {"--utf8"}},
+      {"\xE2\x96\x88 \xF0\x9F\x98\x80.dat", "\xE2\x96\x88 \xF0\x9F\x98\x80.dat", {}},
+  };
+#ifndef _WIN32
+  cases.push_back({"x\xFFy.dat", "x?y.dat", {}});
+  cases.push_back({"tab\there.dat", "tab?here.dat", {}});
+  cases.push_back({"rlo\xE2\x80\xAEtxt.dat", "rlo???txt.dat", {}});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TempDir dir;
+    {
+      // By its UTF-8 name on every system (a plain string is in the code page on Windows).
+      std::ofstream file(fs::u8path(dir / c.name), std::ios::binary);
+      file << bobRecord();
+    }
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(c.name);
+    ProcessRun run = runProgram(NPCDUMP_PATH, dir.path(), arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("npc.txt written by npcdump from " + c.shown + ": 1 record\r\n", 0), 0u)
+        << run.out;
+    arguments.insert(arguments.begin(), {"-o", "out.txt"});
+    run = runProgram(NPCDUMP_PATH, dir.path(), arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(readFile(dir / "out.txt")
+                  .rfind("npc.txt written by npcdump from " + c.shown + ": 1 record\r\n", 0),
+              0u);
   }
 }
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # check_windows_package.sh WINDOWS_BUILD REFERENCE_BUILD
 # Checks the .zip that cpack made in WINDOWS_BUILD, unpacked in a fresh directory: the programs,
-# README.txt (with the use on Windows) and every page as text stand at its top and nothing else is in it (no shop
-# data file, no directory but the web folder web\ when the build has one, no file named like a game's own text); the texts end their lines
-# with CR LF; each .exe says the project's version under Wine; and the example game directory
+# README.txt (with the use on Windows) and every page as text stand at its top and nothing else is
+# in it (no shop data file, no directory but the web folder web\ when the build has one, no file
+# named like a game's own text); the texts end their lines with CR LF, draw their tables in ASCII
+# and say how many programs there are; each .exe says the project's version under Wine, and its
+# help names texts of the zip; and the example game directory
 # run through the packaged programs under Wine gives the same files as the programs of
 # REFERENCE_BUILD. Wine runs with the WINEPREFIX and the wineserver of the caller.
 set -euo pipefail
@@ -24,7 +26,7 @@ for p in npcmake wepmake armmake npcdump wepdump armdump gamedata-ls; do
 done
 texts=(README.txt npc-text-format.txt shop-text-format.txt)
 manuals=()
-for p in npcmake npcdump wepmake wepdump; do
+for p in npcmake npcdump wepmake wepdump gamedata-ls; do
   if [[ " ${programs[*]} " == *" $p "* ]]; then manuals+=("$p-manual.txt"); fi
 done
 texts+=("${manuals[@]}")
@@ -72,8 +74,21 @@ grep -q 'COUNT LINES' "$work/zip/npc-text-format.txt" || fail "npc-text-format.t
 grep -q 'NUMBERS' "$work/zip/shop-text-format.txt" || fail "shop-text-format.txt is not the page"
 grep -q '^# Windows' "$work/zip/README.txt" || fail "README.txt does not hold the use on Windows"
 for manual in "${manuals[@]}"; do
-  grep -q 'EXIT STATUS' "$work/zip/$manual" || fail "$manual is not the page"
+  grep -q 'EXIT STATUS\|DESCRIPTION' "$work/zip/$manual" || fail "$manual is not the page"
 done
+# Read in Notepad (as UTF-8) and with "type" in a console of code page 437 (a byte a character)
+# alike: tables and list marks are ASCII; only characters that the examples and the words need
+# are not.
+for text in "${texts[@]}"; do
+  drawn='[\x{2500}-\x{257F}\x{2022}]'
+  if LC_ALL=C.UTF-8 grep -qP "$drawn" "$work/zip/$text"; then
+    fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 -P "$drawn" "$work/zip/$text")"
+  fi
+done
+count=${#programs[@]}
+words=([6]=six [7]=seven)
+grep -q "the ${words[$count]} programs" "$work/zip/README.txt" ||
+  fail "README.txt does not say that the zip holds the ${words[$count]} programs"
 
 if [[ " ${texts[*]} " == *" $extension "* ]]; then
   bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64 >/dev/null ||
@@ -105,6 +120,13 @@ wine_run() {
 for p in "${programs[@]}"; do
   shown=$(wine_run "$work" "$work/zip/$p.exe" --version 2>&1 | tr -d '\r')
   [ "$shown" = "$p $version" ] || fail "$p.exe --version says \"$shown\", not \"$p $version\""
+  # --help (and /?) name texts that are in the zip.
+  help=$(wine_run "$work" "$work/zip/$p.exe" '/?' 2>&1)
+  named=$(grep -o '[a-z-]*-\(manual\|text-format\)\.txt' <<<"$help" || true)
+  [ -n "$named" ] || fail "$p.exe /? names no text of the zip: $help"
+  for text in $named; do
+    [ -f "$work/zip/$text" ] || fail "$p.exe --help names $text, which the zip does not hold"
+  done
 done
 
 # The example game, through the packaged programs and through the reference build's.

@@ -27,6 +27,28 @@ ProcessRun runProgramWithoutReader(const std::string& program, const std::string
 ProcessRun startProgram(const std::string& program, const std::string& directory,
                         const std::vector<std::string>& arguments, bool outputReaderGone);
 
+// The same with a reader of standard output that reads the first bytes of it and then goes, as
+// "| head -c" does (Windows only; on POSIX the signal of a pipe ends any writer alike).
+ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,
+                                 std::size_t bytes, const std::vector<std::string>& arguments = {});
+
+// Another program holding a file open while it lives (Windows only): the holder program of the
+// tests, started on path with access ("r", "w", "rw") and sharing ("r", "w", "d" together, or
+// "-" for none), which has the file open once the constructor returns, and lets go of it as the
+// object goes. held is false when the holder could not open the file.
+class FileHolder {
+ public:
+  FileHolder(const std::string& path, const std::string& access, const std::string& share);
+  ~FileHolder();
+  FileHolder(const FileHolder&) = delete;
+  FileHolder& operator=(const FileHolder&) = delete;
+  bool held = false;
+
+ private:
+  void* process_ = nullptr;
+  void* input_ = nullptr;
+};
+
 // True when run stopped with the numbered message of number where its tool writes it: on
 // standard output for the makers, as the first line of standard error (stdout empty) for the
 // dumpers, whose standard output carries only their text.

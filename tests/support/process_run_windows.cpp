@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -48,12 +49,12 @@ void readAll(HANDLE pipe, std::string& into) {
   while (ReadFile(pipe, chunk, sizeof chunk, &n, nullptr) && n > 0) into.append(chunk, n);
 }
 
-}  // namespace
-
 // The program is started without a console of its own (as from a service or a scheduled task),
-// so the tools show their table on standard error.
-ProcessRun startProgram(const std::string& program, const std::string& directory,
-                        const std::vector<std::string>& arguments, bool outputReaderGone) {
+// so the tools show their table on standard error. With outputRead the reader of standard
+// output takes that many bytes and goes.
+ProcessRun startWindowsProgram(const std::string& program, const std::string& directory,
+                               const std::vector<std::string>& arguments, bool outputReaderGone,
+                               std::size_t outputRead) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE outRead = nullptr;
   HANDLE outWrite = nullptr;
@@ -97,7 +98,24 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
     throw std::runtime_error("CreateProcessW failed with " + std::to_string(GetLastError()));
   }
   std::thread outReader([&] {
-    if (outRead != nullptr) readAll(outRead, run.out);
+    if (outRead == nullptr) return;
+    if (outputRead == std::string::npos) {
+      readAll(outRead, run.out);
+      return;
+    }
+    // The reader takes what it wants and goes, as "| head -c" does.
+    char chunk[4096];
+    DWORD n = 0;
+    while (run.out.size() < outputRead &&
+           ReadFile(outRead, chunk,
+                    static_cast<DWORD>(
+                        std::min<std::size_t>(sizeof chunk, outputRead - run.out.size())),
+                    &n, nullptr) &&
+           n > 0) {
+      run.out.append(chunk, n);
+    }
+    CloseHandle(outRead);
+    outRead = nullptr;
   });
   std::thread errReader([&] { readAll(errRead, run.err); });
   // A program that has not ended by itself in time is ended, which closes its pipes.
@@ -116,4 +134,69 @@ ProcessRun startProgram(const std::string& program, const std::string& directory
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return run;
+}
+
+}  // namespace
+
+ProcessRun startProgram(const std::string& program, const std::string& directory,
+                        const std::vector<std::string>& arguments, bool outputReaderGone) {
+  return startWindowsProgram(program, directory, arguments, outputReaderGone, std::string::npos);
+}
+
+ProcessRun runProgramReadingOnly(const std::string& program, const std::string& directory,
+                                 std::size_t bytes, const std::vector<std::string>& arguments) {
+  return startWindowsProgram(program, directory, arguments, false, bytes);
+}
+
+FileHolder::FileHolder(const std::string& path, const std::string& access,
+                       const std::string& share) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE inRead = nullptr;
+  HANDLE inWrite = nullptr;
+  HANDLE outRead = nullptr;
+  HANDLE outWrite = nullptr;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 0) ||
+      !CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  const std::wstring program = backslashed(builtPath(FILE_HOLDER_PATH));
+  std::wstring commandLine = quoted(program) + L" " + quoted(wideOf(access)) + L" " +
+                             quoted(wideOf(share)) + L" " + quoted(backslashed(path));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  const BOOL ok = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                                 DETACHED_PROCESS, nullptr, nullptr, &startup, &started);
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  if (!ok) {
+    CloseHandle(inWrite);
+    CloseHandle(outRead);
+    throw std::runtime_error("cannot start the file holder");
+  }
+  CloseHandle(started.hThread);
+  process_ = started.hProcess;
+  input_ = inWrite;
+  // The holder says "held" once it has the file open, or ends without a word.
+  std::string said;
+  char byte = 0;
+  DWORD got = 0;
+  while (said.find('\n') == std::string::npos && ReadFile(outRead, &byte, 1, &got, nullptr) &&
+         got == 1) {
+    said += byte;
+  }
+  CloseHandle(outRead);
+  held = said.rfind("held", 0) == 0;
+}
+
+FileHolder::~FileHolder() {
+  CloseHandle(static_cast<HANDLE>(input_));
+  WaitForSingleObject(static_cast<HANDLE>(process_), 30000);
+  CloseHandle(static_cast<HANDLE>(process_));
 }

@@ -36,4 +36,11 @@ name=$'M\xc3\xbcller.dat'  # "Müller.dat"
 message=$(shown "$npcdump" "$name")
 grep -qF "npcdump: $name: cannot open the file" <<<"$message" ||
   fail "the message does not show the file name's characters: $message"
-echo "console under Wine: the table and a message show their characters"
+# The first line of a dump names the file by its characters, in a code page 437 text too.
+printf '#@Bob\r\n0\r\n0\r\nEOF\r\n' >npc.txt
+timeout 60 wine "$npcmake" >/dev/null 2>&1 </dev/null || fail "npcmake did not make npc.dat"
+cp npc.dat "$name"
+first=$(shown "$npcdump" "$name")
+grep -qF "npc.txt written by npcdump from $name: 1 record" <<<"$first" ||
+  fail "the first line of the dump does not show the file name's characters: $first"
+echo "console under Wine: the table, a message and a dump's first line show their characters"

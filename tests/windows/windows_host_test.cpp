@@ -508,6 +508,203 @@ TEST(WindowsSharing, AFileHeldOpenByAnotherProgramIsNamed) {
   }
 }
 
+// npc.dat held open by another program (the holder program of the tests) that shares no
+// reading: the count behind the refusal of a text without an NPC block cannot read it, and the
+// run (the check too) stops with 5 instead of taking npc.dat for an empty file and writing it
+// empty. Shared for reading, it is counted: the refusal of 65.
+TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
+  struct Case {
+    const char* name;
+    const char* share;  // of the holder, which has it open for reading and writing
+    const char* text;
+    std::vector<std::string> arguments;
+    int status;
+  };
+  const Case cases[] = {
+      {"sharing deletion only, comments only", "d", "a comment\r\nEOF\r\n", {}, 5},
+      {"sharing deletion only, an empty text", "d", "", {}, 5},
+      {"sharing nothing, comments only", "-", "a comment\r\nEOF\r\n", {}, 5},
+      {"sharing writing only, an empty text", "w", "", {}, 5},
+      {"the check, sharing deletion only", "d", "a comment\r\nEOF\r\n", {"--check"}, 5},
+      {"the check, sharing nothing", "-", "", {"--check"}, 5},
+      {"sharing reading and deletion", "rd", "", {}, 65},
+      {"the check, sharing reading", "r", "", {"--check"}, 65},
+  };
+  const std::string old(4 * 2186, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    writeFile(dir / "npc.dat", old);
+    ProcessRun run;
+    {
+      FileHolder holder(dir / "npc.dat", "rw", c.share);
+      ASSERT_TRUE(holder.held);
+      run = runProgram(NPCMAKE_PATH, dir.path(), c.arguments);
+    }
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_TRUE(isFatalMessage(run.out, c.status) || c.status == 65) << run.out;
+    if (c.status == 5) {
+      EXPECT_NE(run.err.find("npcmake: npc.dat: cannot read the file to count its records: "
+                             "another program has npc.dat open; close it and run again"),
+                std::string::npos)
+          << run.err;
+      EXPECT_EQ(run.err.find("holds no NPC"), std::string::npos) << run.err;
+    } else {
+      EXPECT_NE(run.err.find("npc.dat (4 NPCs) was left as it was"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
+
+// A reader of the dump that takes its first bytes and goes, as "| head -c 100" does: the dump
+// ends silently with 141, as a POSIX shell shows a writer that the pipe's signal ended, whichever
+// of the system's words for a gone reader the next write meets.
+TEST(WindowsPipes, AReaderThatGoesAwayMidwayEndsTheDumpSilentlyWith141) {
+  TempDir dir;
+  std::string records;
+  std::string record(2186, '\0');
+  record[0] = 3;
+  record[1] = 'B';
+  record[2] = 'o';
+  record[3] = 'b';
+  for (int i = 0; i < 3000; ++i) records += record;  // a dump of some megabytes
+  writeFile(dir / "npc.dat", records);
+  for (std::size_t taken : {std::size_t{0}, std::size_t{100}, std::size_t{70000}}) {
+    SCOPED_TRACE(taken);
+    ProcessRun run = runProgramReadingOnly(NPCDUMP_PATH, dir.path(), taken, {"npc.dat"});
+    EXPECT_EQ(run.exitStatus, 141) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.size(), taken);
+    EXPECT_EQ(directoryEntries(dir.path()), std::vector<std::string>{"npc.dat"});
+  }
+}
+
+// A run that finds another replacing its file waits for its turn, says so after about a second,
+// naming the file by its characters, and goes on once the other has let go: npcmake on npc.dat,
+// and a dumper on its -o file.
+TEST(WindowsTurns, ARunWaitsForAnotherThatReplacesTheSameFile) {
+  struct Case {
+    const char* name;
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string file;  // the file both replace
+    std::string waiting;
+  };
+  const Case cases[] = {
+      {"npcmake",
+       NPCMAKE_PATH,
+       {},
+       "npc.dat",
+       "npcmake: waiting for another run to finish with npc.dat\n"},
+      {"npcdump -o",
+       NPCDUMP_PATH,
+       {"-o", "J\xC3\xBCrgen.txt"},
+       "J\xC3\xBCrgen.txt",
+       "npcdump: waiting for another run to finish with J\xC3\xBCrgen.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+    ASSERT_EQ(runProgram(NPCMAKE_PATH, dir.path()).exitStatus, 0);
+    const std::string before = readFile(dir / "npc.dat");
+    HostReplacement other;
+    ASSERT_EQ(systemHost().createReplacement(dir / c.file, other), 0);
+    ProcessRun run;
+    std::thread waiter([&] { run = runProgram(c.program, dir.path(), c.arguments); });
+    Sleep(2500);
+    // The other run ends without putting anything in place.
+    systemHost().close(other.handle);
+    systemHost().remove(other.created.c_str());
+    systemHost().releaseReplacement(other);
+    waiter.join();
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find(c.waiting), std::string::npos) << run.err;
+    EXPECT_EQ(readFile(dir / "npc.dat"), before);
+    EXPECT_EQ(directoryEntries(dir.path()).size(), c.file == "npc.dat" ? 2u : 3u);
+  }
+}
+
+// An npc.dat of more than one link stays the file that all of them name: the new records are
+// copied over it in place, and every link shows them.
+TEST(WindowsLinks, AHardLinkOfNpcDatKeepsShowingItsRecords) {
+  TempDir dir;
+  const std::string source = "#@Bob\r\n0\r\n0\r\n#@Ann\r\n0\r\n0\r\nEOF\r\n";
+  writeFile(dir / "npc.txt", source);
+  writeFile(dir / "npc.dat", std::string(3 * 2186, 'o'));
+  ASSERT_TRUE(CreateHardLinkW(filePath(dir / "npc-link.dat").c_str(),
+                              filePath(dir / "npc.dat").c_str(), nullptr));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ProcessRun done = runProgram(NPCMAKE_PATH, dir.path());
+    EXPECT_EQ(done.exitStatus, 0) << done.err;
+    const std::string records = readFile(dir / "npc.dat");
+    EXPECT_EQ(records.size(), 2u * 2186u);
+    EXPECT_EQ(records.substr(0, 4),
+              "\x03"
+              "Bob");
+    EXPECT_EQ(readFile(dir / "npc-link.dat"), records);
+    EXPECT_EQ(directoryEntries(dir.path()),
+              (std::vector<std::string>{"npc-link.dat", "npc.dat", "npc.txt"}));
+  }
+}
+
+// What a run that could not finish left beside npc.dat: its old records kept aside, put back by
+// the next run where npc.dat is missing (so that a text without an NPC block is refused again)
+// and removed once new records are in place; its new file, removed. Each is named in a warning.
+TEST(WindowsLeftOvers, TheNextRunPutsBackOrRemovesWhatAnUnfinishedRunLeftAndSaysSo) {
+  struct Case {
+    const char* name;
+    const char* left;  // the file left beside npc.dat
+    bool dataThere;    // npc.dat is there beside it
+    const char* text;
+    int status;
+    const char* warning;
+    bool oldRecordsAfter;  // npc.dat holds the old records after the run
+  };
+  const char* npcText = "#@Bob\r\n0\r\n0\r\nEOF\r\n";
+  const Case cases[] = {
+      {"old records, npc.dat missing, no NPC block", ".npc.dat.abc123.old", false, "", 65,
+       "npcmake: warning: npc.dat was missing: its old records were put back from "
+       ".npc.dat.abc123.old, which a run that could not finish left\n",
+       true},
+      {"old records, npc.dat missing, an NPC", ".npc.dat.abc123.old", false, npcText, 0,
+       "npcmake: warning: npc.dat was missing: its old records were put back from "
+       ".npc.dat.abc123.old, which a run that could not finish left\n",
+       false},
+      {"old records beside npc.dat", ".npc.dat.abc123.old", true, npcText, 0,
+       "npcmake: warning: removed .npc.dat.abc123.old, a copy of old records that a run which "
+       "could not finish left beside npc.dat\n",
+       false},
+      {"a new file beside npc.dat", ".npc.dat.abc123.new", true, npcText, 0,
+       "npcmake: warning: removed .npc.dat.abc123.new, the new file of a run that could not "
+       "finish, left beside npc.dat\n",
+       false},
+  };
+  const std::string old(4 * 2186, 'o');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", c.text);
+    writeFile(dir / c.left, c.dataThere ? std::string(2186, 'x') : old);
+    setWrittenSecondsAgo(dir / c.left, 60);
+    if (c.dataThere) writeFile(dir / "npc.dat", old);
+    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+    if (c.oldRecordsAfter) {
+      EXPECT_EQ(readFile(dir / "npc.dat"), old);
+    } else {
+      EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
+                "\x03"
+                "Bob");
+    }
+    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+  }
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
