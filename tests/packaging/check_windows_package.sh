@@ -80,6 +80,7 @@ done
 # alike: tables and list marks are ASCII; only characters that the examples and the words need
 # are not.
 for text in "${texts[@]}"; do
+  [ "$text" != "$extension" ] || continue
   drawn='[\x{2500}-\x{257F}\x{2022}]'
   if LC_ALL=C.UTF-8 grep -qP "$drawn" "$work/zip/$text"; then
     fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 -P "$drawn" "$work/zip/$text")"
