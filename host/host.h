@@ -192,6 +192,11 @@ class HostReplacements {
   // new file must be possible beside it or, for a copy in place, in the temporary directory.
   // 0, or the number and failureText() createReplacement would give.
   virtual std::uint16_t checkReplacement(const std::string& name) = 0;
+  // Makes the check of replace for name without changing anything (a check run): whether a new
+  // file could take the place of the file there now (on Windows, another program that holds it
+  // open without sharing reading and deletion keeps it out). 0, or the number and failureText()
+  // replace would give.
+  virtual std::uint16_t checkReplace(const std::string& name) = 0;
   // Lets go of what the host holds for replacement (its hold on the new file, target held open),
   // as the next createReplacement with it would: the run that made it is over.
   virtual void releaseReplacement(HostReplacement& replacement) = 0;
@@ -365,6 +370,7 @@ class HostWrapper : public Host {
   std::uint16_t checkReplacement(const std::string& name) override {
     return inner_.checkReplacement(name);
   }
+  std::uint16_t checkReplace(const std::string& name) override { return inner_.checkReplace(name); }
   void releaseReplacement(HostReplacement& replacement) override {
     inner_.releaseReplacement(replacement);
   }

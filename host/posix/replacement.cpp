@@ -506,6 +506,11 @@ std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
+// A rename or a copy in place is kept out by no other program's open of the file.
+std::uint16_t SystemHost::checkReplace(const std::string&) {
+  return 0;
+}
+
 namespace {
 
 // One try of createReplacement; raced is set when another run put its file in target's place
