@@ -43,12 +43,21 @@ Step createReplacement(Run& run, RecordFile& file, const std::string& name,
     failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
     return stepOf(run);
   }
-  if (!replacement.leftNew.empty()) {
+  for (std::size_t at = 0; at < replacement.leftNew.size();) {
+    std::size_t end = replacement.leftNew.find('\n', at);
+    if (end == std::string::npos) end = replacement.leftNew.size();
     warnUser(run, "left-over-file", "", 0,
-             "removed " + replacement.leftNew +
+             "removed " + replacement.leftNew.substr(at, end - at) +
                  ", the new file of a run that could not finish, left beside " + file.name);
+    at = end + 1;
   }
-  if (replacement.leftOverPutBack) {
+  if (replacement.leftOverPutBack && replacement.leftOverOverRewrite) {
+    warnUser(run, "left-over-file", "", 0,
+             file.name +
+                 " was being rewritten by a run that could not finish: its old records "
+                 "were put back from " +
+                 replacement.leftOver + ", which that run left");
+  } else if (replacement.leftOverPutBack) {
     warnUser(run, "left-over-file", "", 0,
              file.name + " was missing: its old records were put back from " +
                  replacement.leftOver + ", which a run that could not finish left");

@@ -50,8 +50,10 @@ struct HostReplacement {
   // removed by replace once the new records are in target.
   std::string leftOver;
   bool leftOverPutBack = false;
-  // The first new file that a run which could not finish left beside target and
-  // createReplacement removed (where the host names them; empty for none).
+  // Put back over target, which that run had begun to rewrite in place (target being there).
+  bool leftOverOverRewrite = false;
+  // The new files that runs which could not finish left beside target and createReplacement
+  // removed, one name a line (where the host names them; empty for none).
   std::string leftNew;
   // Set by the caller before createReplacement, and kept by it: the line to write on standard
   // error once a run has waited about a second for another that is replacing the same file

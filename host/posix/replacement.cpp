@@ -8,10 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/failure_text.h"
 #include "host/new_file_names.h"
@@ -78,10 +80,11 @@ int flockRetrying(int fd, int operation) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it (killed, or the power gone).
-// Such files of base in directory are removed; ours is passed over, and so is every file a
-// running tool holds. Nothing here stops the run: what cannot be looked at stays.
+// Such files of base in directory are removed, each named on a line of its own in removed; ours
+// is passed over, and so is every file a running tool holds. Nothing here stops the run: what
+// cannot be looked at stays.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
-                       const std::string& ours) {
+                       const std::string& ours, std::string& removed) {
   DIR* listing;
   do {
     listing = opendir(directory.empty() ? "." : directory.c_str());
@@ -102,8 +105,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     // a moment ago and has not locked it yet finds it gone and takes another name.
     if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
         S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      unlink(path.c_str());
+        held.st_ino == named.st_ino && unlink(path.c_str()) == 0) {
+      removed += (removed.empty() ? "" : "\n") + std::string(entry->d_name);
     }
     close(fd);
   }
@@ -299,6 +302,11 @@ std::uint16_t examineTarget(const std::string& name, std::string& target, struct
   return 0;
 }
 
+// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
+// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
+// nothing to flush.
+int syncDirectory(const std::string& directory, HostStep& step);
+
 // Copies everything of from, from its start, over to from its start; 0 or the errno, with step
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
@@ -367,13 +375,29 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   int error = 0;
   HostStep step = HostStep::create;
   const std::string base = basePart(replacement.target);
-  for (int attempt = 0; attempt < 100 && backup < 0; ++attempt) {
-    backupName = hiddenName(directoryPart(replacement.created), base, ".old");
-    backup = open(backupName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (backup < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (backup < 0) error = errno;
+  // Made as a new file of the run, locked, and given its name of an old file only once it holds
+  // the whole of target's bytes on stable storage: a run that finds an old file no run holds
+  // knows that it is whole, and that target may be half rewritten.
+  const std::string directory = directoryPart(replacement.created);
+  bool refused = false;
+  error = createNewFile(directory, base, 0600, backupName, backup, refused);
+  if (error != 0) backup = -1;
   if (error == 0) error = copyWhole(target, backup, old.st_size, step);
+  if (error == 0) {
+    std::string kept;
+    struct stat taken {};
+    for (int attempt = 0; attempt < 100 && kept.empty(); ++attempt) {
+      kept = hiddenName(directory, base, ".old");
+      if (lstat(kept.c_str(), &taken) == 0) kept.clear();
+    }
+    // Where it cannot be renamed, the copy keeps its name of a new file, which no run removes
+    // while this one holds it.
+    if (!kept.empty() && rename(backupName.c_str(), kept.c_str()) == 0) {
+      backupName = kept;
+      HostStep ignored = HostStep::open;
+      syncDirectory(directory, ignored);
+    }
+  }
   if (error != 0) {
     // target is untouched.
     if (backup >= 0) {
@@ -382,7 +406,6 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
     }
     close(target);
     // The copy of the old bytes waits in the temporary directory when the new file does.
-    const std::string directory = directoryPart(replacement.created);
     if (directory != directoryPart(replacement.target) &&
         (step == HostStep::create || step == HostStep::write)) {
       return temporaryDirectoryFailed(error, directory, step);
@@ -406,9 +429,6 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   return 0;
 }
 
-// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
-// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
-// nothing to flush.
 int syncDirectory(const std::string& directory, HostStep& step) {
   step = HostStep::open;
   int fd;
@@ -513,10 +533,93 @@ std::uint16_t SystemHost::checkReplace(const std::string&) {
 
 namespace {
 
+// An old file of base in directory that no running tool holds, open and locked.
+struct LeftOldFile {
+  std::string name;  // in directory
+  int fd;
+  struct timespec written;
+};
+
+// The old files of base that runs kept aside in directory for a copy in place and that no
+// running tool holds (the run was ended, or its system failed it), each whole; the newest first.
+std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::string& base) {
+  std::vector<LeftOldFile> found;
+  DIR* listing;
+  do {
+    listing = opendir(directory.empty() ? "." : directory.c_str());
+  } while (listing == nullptr && errno == EINTR);
+  if (listing == nullptr) return found;
+  for (;;) {
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    if (!isOldFileOf(entry->d_name, base)) continue;
+    const std::string path = directory + entry->d_name;
+    int fd = retryingInterrupted(
+        [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      found.push_back(LeftOldFile{entry->d_name, fd, held.st_mtim});
+    } else {
+      close(fd);
+    }
+  }
+  closedir(listing);
+  std::sort(found.begin(), found.end(), [](const LeftOldFile& a, const LeftOldFile& b) {
+    return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
+                                                : a.written.tv_nsec > b.written.tv_nsec;
+  });
+  return found;
+}
+
+// Copies the old bytes of left over target, under the rebuild lock of target; true when target
+// holds them on stable storage.
+bool copyBack(int left, const std::string& target) {
+  int fd = -1;
+  if (openOriginal(target, fd) != 0) return false;
+  struct stat old {};
+  HostStep step = HostStep::write;
+  const bool copied = flockRetrying(fd, LOCK_EX) == 0 && fstat(left, &old) == 0 &&
+                      copyWhole(left, fd, old.st_size, step) == 0;
+  close(fd);
+  return copied;
+}
+
+// Where a run that could not finish left an old file of target's beside it, the newest of them
+// goes back before anything else happens: under target's name where target is missing, or over
+// target, which that run had begun to rewrite in place (an old file is only ever whole). The
+// older ones are stale copies and are removed. What was put back is noted in replacement.
+void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement& replacement) {
+  const std::string directory = directoryPart(target);
+  std::vector<LeftOldFile> left = leftOldFiles(directory, basePart(target));
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const std::string path = directory + left[i].name;
+    if (i == 0) {
+      // On a failure the old file stays, and the run goes on with target as it is.
+      if (missing ? rename(path.c_str(), target.c_str()) == 0
+                  : copyBack(left[i].fd, target) && unlink(path.c_str()) == 0) {
+        replacement.leftOver = left[i].name;
+        replacement.leftOverPutBack = true;
+        replacement.leftOverOverRewrite = !missing;
+        HostStep ignored = HostStep::open;
+        syncDirectory(directory, ignored);
+      }
+    } else if (replacement.leftOverPutBack) {
+      unlink(path.c_str());
+    }
+    close(left[i].fd);
+  }
+}
+
 // One try of createReplacement; raced is set when another run put its file in target's place
-// between the look at target and its open, so that a look again may succeed.
+// between the look at target and its open, so that a look again may succeed. The new files
+// that runs which could not finish left are named in removedNew.
 std::uint16_t createReplacementOnce(Host& host, const std::string& name,
-                                    HostReplacement& replacement, bool& raced) {
+                                    HostReplacement& replacement, bool& raced,
+                                    std::string& removedNew) {
   // What was held for the replacement made before is let go: that one is over.
   host.releaseReplacement(replacement);
   replacement = HostReplacement{};
@@ -545,7 +648,12 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
     return missingPathError(replacement.created);
   }
   if (error != 0) return failedCall(error, HostStep::create);
-  clearLeftNewFiles(directory, base, replacement.created);
+  // Only those beside target are named: the temporary directory is not the user's.
+  std::string removed;
+  clearLeftNewFiles(directory, base, replacement.created, removed);
+  if (directory == directoryPart(target) && !removed.empty()) {
+    removedNew += (removedNew.empty() ? "" : "\n") + removed;
+  }
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
   if (!missing && !inPlace && mayHoldHiddenAttributes(target)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
@@ -593,10 +701,26 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   // Runs that rebuild the same file at once put their files in its place one after another: a
   // run that saw the file before another's took its name looks again, a few times at most.
+  HostReplacement putBack;
+  {
+    std::string target;
+    struct stat info {};
+    bool missing = false;
+    if (examineTarget(name, target, info, missing) == 0) {
+      putBackLeftOldFile(target, missing, putBack);
+    }
+  }
+  std::string removedNew;
   for (int attempt = 0;; ++attempt) {
     bool raced = false;
-    const std::uint16_t error = createReplacementOnce(*this, name, replacement, raced);
-    if (!raced || attempt == 20) return error;
+    const std::uint16_t error = createReplacementOnce(*this, name, replacement, raced, removedNew);
+    if (!raced || attempt == 20) {
+      replacement.leftOver = putBack.leftOver;
+      replacement.leftOverPutBack = putBack.leftOverPutBack;
+      replacement.leftOverOverRewrite = putBack.leftOverOverRewrite;
+      replacement.leftNew = removedNew;
+      return error;
+    }
   }
 }
 

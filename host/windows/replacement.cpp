@@ -74,8 +74,8 @@ bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it. Such files of base in
-// directory are removed, the first of them named in removed; every file a running tool holds
-// stays. Nothing here stops the run.
+// directory are removed, each named on a line of its own in removed; every file a running tool
+// holds stays. Nothing here stops the run.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
                        std::string& removed) {
   WIN32_FIND_DATAW found;
@@ -97,9 +97,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
       FILE_DISPOSITION_INFO remove{};
       remove.DeleteFile = TRUE;
-      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) &&
-          removed.empty()) {
-        removed = name;
+      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove)) {
+        removed += (removed.empty() ? "" : "\n") + name;
       }
     }
     CloseHandle(file);
