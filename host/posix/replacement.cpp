@@ -24,6 +24,11 @@ namespace {
 
 constexpr int linkHopsMaximum = 40;
 
+// The modes of the copy of a file's old bytes that a copy in place makes beside it: readable
+// only while it is being made, readable and writable once it is whole.
+constexpr mode_t oldCopyBeingMade = 0400;
+constexpr mode_t oldCopyWhole = 0600;
+
 std::string directoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -115,12 +120,14 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
 
 // Creates a new file of base in directory exclusively and takes its lock; gives 0, or the errno
 // of the failure, with refused set when the directory may not be written. created is the name
-// tried last.
+// tried last. ending is ".new", or ".old" for the copy of a file's old bytes, whose lock is what
+// tells other runs that it is in use: a lock that fails for another reason than a file system
+// without locks fails the call.
 int createNewFile(const std::string& directory, const std::string& base, mode_t mode,
-                  std::string& created, int& result, bool& refused) {
+                  std::string& created, int& result, bool& refused, const char* ending = ".new") {
   refused = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    created = hiddenName(directory, base, ".new");
+    created = hiddenName(directory, base, ending);
     int fd;
     do {
       fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -133,9 +140,18 @@ int createNewFile(const std::string& directory, const std::string& base, mode_t 
     // Locked at once. A run that came upon the file in the moment before holds the lock and
     // removes it: another name is taken. (Where the file system has no locks, the file goes
     // unlocked; no run can remove it then, since removing takes the lock.)
-    if (flockRetrying(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      close(fd);
-      continue;
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) {
+        close(fd);
+        continue;
+      }
+      if (std::strcmp(ending, ".new") != 0 && error != ENOLCK && error != ENOTSUP &&
+          error != ENOSYS) {
+        unlink(created.c_str());
+        close(fd);
+        return error;
+      }
     }
     struct stat named {};
     if (lstat(created.c_str(), &named) != 0) {
@@ -375,28 +391,19 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   int error = 0;
   HostStep step = HostStep::create;
   const std::string base = basePart(replacement.target);
-  // Made as a new file of the run, locked, and given its name of an old file only once it holds
-  // the whole of target's bytes on stable storage: a run that finds an old file no run holds
-  // knows that it is whole, and that target may be half rewritten.
+  // Locked for as long as the run has it, and made readable only (oldCopyBeingMade) until it
+  // holds the whole of target's bytes on stable storage, then oldCopyWhole: a run that finds a
+  // copy that no run holds knows whether target may have been half rewritten. Where the mode
+  // cannot be given, the copy stays marked as being made, and the next run removes it.
   const std::string directory = directoryPart(replacement.created);
   bool refused = false;
-  error = createNewFile(directory, base, 0600, backupName, backup, refused);
+  error = createNewFile(directory, base, oldCopyBeingMade, backupName, backup, refused, ".old");
   if (error != 0) backup = -1;
   if (error == 0) error = copyWhole(target, backup, old.st_size, step);
-  if (error == 0) {
-    std::string kept;
-    struct stat taken {};
-    for (int attempt = 0; attempt < 100 && kept.empty(); ++attempt) {
-      kept = hiddenName(directory, base, ".old");
-      if (lstat(kept.c_str(), &taken) == 0) kept.clear();
-    }
-    // Where it cannot be renamed, the copy keeps its name of a new file, which no run removes
-    // while this one holds it.
-    if (!kept.empty() && rename(backupName.c_str(), kept.c_str()) == 0) {
-      backupName = kept;
-      HostStep ignored = HostStep::open;
-      syncDirectory(directory, ignored);
-    }
+  if (error == 0 && fchmod(backup, oldCopyWhole) == 0 &&
+      retryingInterrupted([&] { return fsync(backup); }) != 0) {
+    error = errno;
+    step = HostStep::write;
   }
   if (error != 0) {
     // target is untouched.
@@ -417,6 +424,8 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
     HostStep ignored = HostStep::write;
     replacement.restored = copyWhole(backup, target, old.st_size, ignored) == 0;
   }
+  // Whole all the same: the copy over target began only behind it.
+  if (error != 0 && !replacement.restored) fchmod(backup, oldCopyWhole);
   close(target);
   close(backup);
   if (error == 0 || replacement.restored) {
@@ -538,10 +547,12 @@ struct LeftOldFile {
   std::string name;  // in directory
   int fd;
   struct timespec written;
+  bool whole;  // else it was being made, and target was not touched yet
 };
 
-// The old files of base that runs kept aside in directory for a copy in place and that no
-// running tool holds (the run was ended, or its system failed it), each whole; the newest first.
+// The copies of old bytes that runs kept aside in directory for a copy in place and that no
+// running tool holds (the run was ended, or its system failed it), of the modes the host gives
+// them only; the newest first.
 std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::string& base) {
   std::vector<LeftOldFile> found;
   DIR* listing;
@@ -560,9 +571,12 @@ std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::s
     struct stat held {};
     struct stat named {};
     if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-        S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        S_ISREG(held.st_mode) &&
+        ((held.st_mode & 07777) == oldCopyWhole || (held.st_mode & 07777) == oldCopyBeingMade) &&
+        lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino) {
-      found.push_back(LeftOldFile{entry->d_name, fd, held.st_mtim});
+      found.push_back(
+          LeftOldFile{entry->d_name, fd, held.st_mtim, (held.st_mode & 07777) == oldCopyWhole});
     } else {
       close(fd);
     }
@@ -588,16 +602,24 @@ bool copyBack(int left, const std::string& target) {
   return copied;
 }
 
-// Where a run that could not finish left an old file of target's beside it, the newest of them
-// goes back before anything else happens: under target's name where target is missing, or over
-// target, which that run had begun to rewrite in place (an old file is only ever whole). The
-// older ones are stale copies and are removed. What was put back is noted in replacement.
+// Where a run that could not finish left a whole copy of target's old bytes beside it, the
+// newest of them goes back before anything else happens: under target's name where target is
+// missing, or over target, which that run may have begun to rewrite in place. The older ones
+// are stale copies and are removed, and so are copies that were still being made (their run had
+// not touched target yet), the first of them named where nothing was put back. What was put
+// back or removed is noted in replacement.
 void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement& replacement) {
   const std::string directory = directoryPart(target);
   std::vector<LeftOldFile> left = leftOldFiles(directory, basePart(target));
+  bool first = true;
   for (std::size_t i = 0; i < left.size(); ++i) {
     const std::string path = directory + left[i].name;
-    if (i == 0) {
+    if (!left[i].whole) {
+      if (unlink(path.c_str()) == 0 && replacement.leftOver.empty()) {
+        replacement.leftOver = left[i].name;
+      }
+    } else if (first) {
+      first = false;
       // On a failure the old file stays, and the run goes on with target as it is.
       if (missing ? rename(path.c_str(), target.c_str()) == 0
                   : copyBack(left[i].fd, target) && unlink(path.c_str()) == 0) {
@@ -616,10 +638,11 @@ void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement
 
 // One try of createReplacement; raced is set when another run put its file in target's place
 // between the look at target and its open, so that a look again may succeed. The new files
-// that runs which could not finish left are named in removedNew.
+// that runs which could not finish left are named in removedNew, and what was put back in
+// putBack.
 std::uint16_t createReplacementOnce(Host& host, const std::string& name,
                                     HostReplacement& replacement, bool& raced,
-                                    std::string& removedNew) {
+                                    std::string& removedNew, HostReplacement& putBack) {
   // What was held for the replacement made before is let go: that one is over.
   host.releaseReplacement(replacement);
   replacement = HostReplacement{};
@@ -653,6 +676,17 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
   clearLeftNewFiles(directory, base, replacement.created, removed);
   if (directory == directoryPart(target) && !removed.empty()) {
     removedNew += (removedNew.empty() ? "" : "\n") + removed;
+  }
+  if (putBack.leftOver.empty()) {
+    putBackLeftOldFile(target, missing, putBack);
+    // Put back under its name: the file is there now, and taken as it is.
+    if (missing && putBack.leftOverPutBack) {
+      struct stat now {};
+      if (lstat(target.c_str(), &now) == 0) {
+        info = now;
+        missing = false;
+      }
+    }
   }
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
   if (!missing && !inPlace && mayHoldHiddenAttributes(target)) inPlace = true;
@@ -702,18 +736,11 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
   // Runs that rebuild the same file at once put their files in its place one after another: a
   // run that saw the file before another's took its name looks again, a few times at most.
   HostReplacement putBack;
-  {
-    std::string target;
-    struct stat info {};
-    bool missing = false;
-    if (examineTarget(name, target, info, missing) == 0) {
-      putBackLeftOldFile(target, missing, putBack);
-    }
-  }
   std::string removedNew;
   for (int attempt = 0;; ++attempt) {
     bool raced = false;
-    const std::uint16_t error = createReplacementOnce(*this, name, replacement, raced, removedNew);
+    const std::uint16_t error =
+        createReplacementOnce(*this, name, replacement, raced, removedNew, putBack);
     if (!raced || attempt == 20) {
       replacement.leftOver = putBack.leftOver;
       replacement.leftOverPutBack = putBack.leftOverPutBack;

@@ -178,6 +178,7 @@ TEST(LeftOverFiles, TheNextNpcmakeNamesWhatItPutsBackOrRemoves) {
     std::vector<std::string> warnings;
     bool oldRecordsAfter;  // npc.dat holds the records of the newest file left
     std::vector<std::string> entriesAfter;
+    mode_t oldMode = 0600;  // of the copies of old records: whole; 0400 while being made
   };
   const Case cases[] = {
       {"one new file",
@@ -227,6 +228,25 @@ TEST(LeftOverFiles, TheNextNpcmakeNamesWhatItPutsBackOrRemoves) {
         "records were put back from .npc.dat.bbbbbb.old, which that run left\n"},
        true,
        {"npc.dat", "npc.txt", "second-link"}},
+      {"a copy still being made beside npc.dat, which its run had not touched yet",
+       {".npc.dat.abc123.old"},
+       true,
+       1,
+       0,
+       {"npcmake: warning: removed .npc.dat.abc123.old, a copy of old records that a run which "
+        "could not finish left beside npc.dat\n"},
+       false,
+       {"npc.dat", "npc.txt", "second-link"},
+       0400},
+      {"a copy of a mode the host does not give stays",
+       {".npc.dat.abc123.old"},
+       true,
+       0,
+       65,
+       {},
+       false,
+       {".npc.dat.abc123.old", "npc.dat", "npc.txt", "second-link"},
+       0644},
       {"an old copy, npc.dat missing, a text without an NPC block",
        {".npc.dat.abc123.old"},
        false,
@@ -259,6 +279,9 @@ TEST(LeftOverFiles, TheNextNpcmakeNamesWhatItPutsBackOrRemoves) {
     }
     for (std::size_t i = 0; i < c.left.size(); ++i) {
       writeFile(dir / c.left[i], i + 1 == c.left.size() ? newest : older);
+      if (isOldFileOf(c.left[i], "npc.dat")) {
+        ASSERT_EQ(chmod((dir / c.left[i]).c_str(), c.oldMode), 0);
+      }
       // Written a minute earlier for each one behind it.
       struct timespec times[2] = {};
       clock_gettime(CLOCK_REALTIME, &times[0]);
@@ -280,6 +303,8 @@ TEST(LeftOverFiles, TheNextNpcmakeNamesWhatItPutsBackOrRemoves) {
     EXPECT_EQ(warnings, c.warnings.size()) << run.err;
     if (c.oldRecordsAfter) {
       EXPECT_EQ(readFile(dir / "npc.dat"), newest);
+    } else if (c.status == 65) {
+      EXPECT_EQ(readFile(dir / "npc.dat"), half);
     } else {
       EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 6),
                 "\x06"
