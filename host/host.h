@@ -52,6 +52,9 @@ struct HostReplacement {
   bool leftOverPutBack = false;
   // Put back over target, which that run had begun to rewrite in place (target being there).
   bool leftOverOverRewrite = false;
+  // The copies of old records that such runs left beside target and createReplacement removed
+  // as stale, one name a line (where the host removes them there; empty for none).
+  std::string leftOldRemoved;
   // The new files that runs which could not finish left beside target and createReplacement
   // removed, one name a line (where the host names them; empty for none).
   std::string leftNew;

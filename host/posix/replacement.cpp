@@ -606,8 +606,7 @@ bool copyBack(int left, const std::string& target) {
 // newest of them goes back before anything else happens: under target's name where target is
 // missing, or over target, which that run may have begun to rewrite in place. The older ones
 // are stale copies and are removed, and so are copies that were still being made (their run had
-// not touched target yet), the first of them named where nothing was put back. What was put
-// back or removed is noted in replacement.
+// not touched target yet). What was put back or removed is noted in replacement.
 void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement& replacement) {
   const std::string directory = directoryPart(target);
   std::vector<LeftOldFile> left = leftOldFiles(directory, basePart(target));
@@ -615,8 +614,9 @@ void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement
   for (std::size_t i = 0; i < left.size(); ++i) {
     const std::string path = directory + left[i].name;
     if (!left[i].whole) {
-      if (unlink(path.c_str()) == 0 && replacement.leftOver.empty()) {
-        replacement.leftOver = left[i].name;
+      if (unlink(path.c_str()) == 0) {
+        replacement.leftOldRemoved +=
+            (replacement.leftOldRemoved.empty() ? "" : "\n") + left[i].name;
       }
     } else if (first) {
       first = false;
@@ -629,8 +629,8 @@ void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement
         HostStep ignored = HostStep::open;
         syncDirectory(directory, ignored);
       }
-    } else if (replacement.leftOverPutBack) {
-      unlink(path.c_str());
+    } else if (replacement.leftOverPutBack && unlink(path.c_str()) == 0) {
+      replacement.leftOldRemoved += (replacement.leftOldRemoved.empty() ? "" : "\n") + left[i].name;
     }
     close(left[i].fd);
   }
@@ -677,7 +677,7 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
   if (directory == directoryPart(target) && !removed.empty()) {
     removedNew += (removedNew.empty() ? "" : "\n") + removed;
   }
-  if (putBack.leftOver.empty()) {
+  if (putBack.leftOver.empty() && putBack.leftOldRemoved.empty()) {
     putBackLeftOldFile(target, missing, putBack);
     // Put back under its name: the file is there now, and taken as it is.
     if (missing && putBack.leftOverPutBack) {
@@ -745,6 +745,7 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
       replacement.leftOver = putBack.leftOver;
       replacement.leftOverPutBack = putBack.leftOverPutBack;
       replacement.leftOverOverRewrite = putBack.leftOverOverRewrite;
+      replacement.leftOldRemoved = putBack.leftOldRemoved;
       replacement.leftNew = removedNew;
       return error;
     }

@@ -225,7 +225,9 @@ TEST(LeftOverFiles, TheNextNpcmakeNamesWhatItPutsBackOrRemoves) {
        0,
        65,
        {"npcmake: warning: npc.dat was being rewritten by a run that could not finish: its old "
-        "records were put back from .npc.dat.bbbbbb.old, which that run left\n"},
+        "records were put back from .npc.dat.bbbbbb.old, which that run left\n",
+        "npcmake: warning: removed .npc.dat.aaaaaa.old, a copy of old records that a run which "
+        "could not finish left beside npc.dat\n"},
        true,
        {"npc.dat", "npc.txt", "second-link"}},
       {"a copy still being made beside npc.dat, which its run had not touched yet",
