@@ -1,8 +1,11 @@
-// The language server's benchmark: gamedata-ls started as an editor starts it, over pipes. For a
-// text of 1,000 NPCs it measures the time from a change (one count line edited, the debounce set
-// to 0) to the diagnostics that answer it, over many changes, and prints the median with the
-// fastest and the slowest; then the server's peak resident memory after a text of 1,000 and one
-// of 10,000 NPCs was opened and analysed. Linux only (it reads /proc).
+// The language server's benchmark: gamedata-ls started as an editor starts it, over pipes, with
+// its default settings. For a text of 1,000 NPCs it measures the time from a change (one count
+// line edited) to the diagnostics that answer it, over many changes, and prints the median with
+// the fastest and the slowest. Then, for texts of 1,000, 10,000, 30,000 (about 10 MB) and 500,000
+// NPCs, the time from a request to its answer of the open (to its diagnostics), the outline, the
+// inlay hints of the whole text and of one screen, a hover asked behind five outlines and a change
+// sent behind five outlines (to its diagnostics), and the server's peak resident memory. Linux only
+// (it reads /proc).
 //
 // ls_bench SERVER
 
@@ -126,9 +129,9 @@ std::string npcText(int count, int& countLine) {
 
 const char* uri = "file:///bench/npc.txt";
 
+// With the server's default settings, as an editor starts it.
 void initialize(Server& server) {
-  send(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},)"
-               R"("initializationOptions":{"debounceMilliseconds":0}}})");
+  send(server, R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}})");
   awaitMessage(server, "\"id\":1");
   send(server, R"({"jsonrpc":"2.0","method":"initialized","params":{}})");
 }
@@ -149,6 +152,15 @@ void finish(Server& server) {
   waitpid(server.pid, &status, 0);
   close(server.in);
   close(server.out);
+}
+
+double milliseconds(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+std::string request(int id, const char* method, const std::string& params) {
+  return std::string(R"({"jsonrpc":"2.0","id":)") + std::to_string(id) + R"(,"method":")" + method +
+         R"(","params":{)" + params + "}}";
 }
 
 // The peak resident memory of a process in MB, from /proc.
@@ -199,16 +211,66 @@ int main(int argc, char** argv) {
       times.back());
   finish(server);
 
-  std::printf("peak resident memory of gamedata-ls:");
-  for (int count : {1000, 10000}) {
+  // Big documents: the open (to its diagnostics), the whole outline, the inlay hints of the
+  // whole text and of one screen, and a hover asked while five outlines are queued, each time
+  // from the request to its answer, with the peak resident memory after them.
+  std::printf("big documents (ms from the request to its answer; peak resident memory):\n");
+  for (const int count : {1000, 10000, 30000, 500000}) {
     int line = 0;
     const std::string big = npcText(count, line);
     Server measured = start(argv[1]);
     initialize(measured);
+    auto begin = Clock::now();
     open(measured, big);
-    std::printf(" %s NPCs (%.1f MB of text) %.1f MB%s", count == 1000 ? "1,000" : "10,000",
-                static_cast<double>(big.size()) / 1e6, peakMegabytes(measured.pid),
-                count == 1000 ? "," : "\n");
+    const double opened = milliseconds(begin);
+    int id = 10;
+    const std::string document = std::string(R"("textDocument":{"uri":")") + uri + "\"}";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/documentSymbol", document));
+    const std::size_t outline = awaitMessage(measured, "\"id\":" + std::to_string(id) + ",").size();
+    const double symbols = milliseconds(begin);
+    const std::string whole = document + R"(,"range":{"start":{"line":0,"character":0},)" +
+                              R"("end":{"line":)" + std::to_string(line + 40) +
+                              R"(,"character":0}})";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/inlayHint", whole));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double allHints = milliseconds(begin);
+    const std::string screen = document + R"(,"range":{"start":{"line":)" +
+                               std::to_string(line / 2) + R"(,"character":0},"end":{"line":)" +
+                               std::to_string(line / 2 + 60) + R"(,"character":0}})";
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/inlayHint", screen));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double screenHints = milliseconds(begin);
+    // Five outlines, then a hover: the hover's answer is timed.
+    for (int k = 0; k < 5; ++k) {
+      send(measured, request(++id, "textDocument/documentSymbol", document));
+    }
+    begin = Clock::now();
+    send(measured, request(++id, "textDocument/hover",
+                           document + R"(,"position":{"line":)" + std::to_string(line) +
+                               R"(,"character":0})"));
+    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const double hover = milliseconds(begin);
+    // Five outlines, then a change of the last NPC's keyword count: to its diagnostics.
+    for (int k = 0; k < 5; ++k) {
+      send(measured, request(++id, "textDocument/documentSymbol", document));
+    }
+    begin = Clock::now();
+    send(measured, std::string(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{)") +
+                       document + R"(,"contentChanges":[{"range":{"start":{"line":)" +
+                       std::to_string(line) + R"(,"character":0},"end":{"line":)" +
+                       std::to_string(line) + R"(,"character":1}},"text":"7"}]}})");
+    awaitMessage(measured, "publishDiagnostics");
+    const double change = milliseconds(begin);
+    const double peak = peakMegabytes(measured.pid);
+    std::printf(
+        "  %d NPCs, %.1f MB of text: open %.1f, outline %.1f (%.1f MB), hints of the whole text "
+        "%.1f, of one screen %.2f, hover behind 5 outlines %.2f, change behind 5 outlines to its "
+        "diagnostics %.2f; %.1f MB\n",
+        count, static_cast<double>(big.size()) / 1e6, opened, symbols,
+        static_cast<double>(outline) / 1e6, allHints, screenHints, hover, change, peak);
     finish(measured);
   }
   return 0;

@@ -2,9 +2,10 @@
 
 // What the language server needs to know of a text: its findings, which come from the tools'
 // own run on it, the role each line is read in, its outline, its folds and the fixes it offers.
-// Lines and columns count from 0; columns are bytes of the text. The lines are those of the
-// tools' reader (the first line end decides between CR and LF, a Ctrl-Z ends the text), which
-// the server maps onto the editor's lines.
+// Lines and columns count from 0; columns are bytes of the text. The text is the file's bytes;
+// what the server shows of them is in code page 437, or UTF-8 with the utf8 setting. The lines are
+// those of the tools' reader (the first line end decides between CR and LF, a Ctrl-Z ends the
+// text), which the server maps onto the editor's lines.
 
 #include <cstdint>
 #include <string>
@@ -80,15 +81,19 @@ struct Fold {
   std::uint32_t endLine;
 };
 
-// A fix: the whole line becomes newText.
+// A fix: the whole line becomes newText. It is offered on line and on the line of the finding it
+// answers.
 struct LineFix {
   std::uint32_t line;
   std::string newText;
   std::string title;
+  std::uint32_t findingLine = 0;
+  bool preferred = false;
 };
 
 struct Analysis {
   DocumentKind kind = DocumentKind::none;
+  bool utf8 = false;  // of the settings it was made with
   // Byte offsets of the start of each line and of the end of its characters (its line end not
   // included); the text's reader stops at textEnd (a Ctrl-Z, or the text's end).
   std::vector<std::uint32_t> lineStarts;
@@ -98,15 +103,28 @@ struct Analysis {
   std::vector<Diagnostic> findings;  // of the tools' run; analyze() leaves them empty
   std::vector<Symbol> symbols;
   std::vector<Fold> folds;
-  std::vector<LineFix> countFixes;
+  std::vector<LineFix> countFixes;  // made by offerFixes
   std::vector<LineFix> nameCuts;
 };
 
 // Reads text for the roles, outline, folds and fixes; the findings are left to the tools' run.
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings);
 
+// The fixes of the findings: a count that a finding names as its probable cause (or a count out
+// of range that stops the run, when nothing is named) is set to the value nearest to it under
+// which its block ends where the text has it (right before the empty line, the comments or the
+// "#@" line behind it); a name or keyword the run cuts is cut in the editor's text. Nothing is
+// offered where the run finds nothing.
+void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings);
+
 // The line that holds byte offset at (the last line for an offset behind them).
 std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);
+
+// The role text of each of the reader's lines of a text's bytes, as the inlay hints show it ("Huh
+// count", "keyword 2", "lines of 'job'", "item 4 name"); empty for a line without one. Needs
+// neither the server nor the tools' run.
+std::vector<std::string> lineRoleTexts(DocumentKind kind, std::string_view bytes,
+                                       const AnalysisSettings& settings);
 
 // The short label of a line's role for an inlay hint; empty for a line without one.
 std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line);

@@ -13,15 +13,6 @@ json actionJson(const Document& document, const Analysis& analysis, const LineFi
               {"edit", json{{"changes", std::move(changes)}}}};
 }
 
-// The block of a line: the "#@" line at or above it (the first line for a shop text).
-std::uint32_t blockOf(const Analysis& analysis, std::uint32_t line) {
-  if (analysis.kind != DocumentKind::npc) return 0;
-  for (std::uint32_t i = line + 1; i-- > 0;) {
-    if (i < analysis.roles.size() && analysis.roles[i].role == Role::npcName) return i;
-  }
-  return UINT32_MAX;
-}
-
 }  // namespace
 
 json codeActionsOf(Document& document, const ServerSettings& settings, const json& params) {
@@ -37,18 +28,19 @@ json codeActionsOf(Document& document, const ServerSettings& settings, const jso
   }
   const std::uint32_t first = readerLineAt(document, analysis, start);
   const std::uint32_t last = readerLineAt(document, analysis, end);
-  // A count fix is offered anywhere in its block; a cut on its own line.
-  const std::uint32_t firstBlock = blockOf(analysis, first);
-  const std::uint32_t lastBlock = blockOf(analysis, last);
-  for (const LineFix& fix : analysis.countFixes) {
-    const std::uint32_t block = blockOf(analysis, fix.line);
-    if (block >= firstBlock && block <= lastBlock && block != UINT32_MAX) {
-      actions.push_back(actionJson(document, analysis, fix, true));
-    }
-  }
-  for (const LineFix& fix : analysis.nameCuts) {
-    if (fix.line >= first && fix.line <= last) {
-      actions.push_back(actionJson(document, analysis, fix, false));
+  // A fix is offered on the line it edits and on the line of its finding, once.
+  const auto within = [&](std::uint32_t line) { return line >= first && line <= last; };
+  std::vector<const LineFix*> offered;
+  for (const std::vector<LineFix>* fixes : {&analysis.countFixes, &analysis.nameCuts}) {
+    for (const LineFix& fix : *fixes) {
+      if (!within(fix.line) && !within(fix.findingLine)) continue;
+      bool again = false;
+      for (const LineFix* before : offered) {
+        again = again || (before->line == fix.line && before->newText == fix.newText);
+      }
+      if (again) continue;
+      offered.push_back(&fix);
+      actions.push_back(actionJson(document, analysis, fix, fix.preferred));
     }
   }
   return actions;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/printable_text.h"
 #include "common/run.h"
 #include "host/memory_host.h"
 #include "npc/compile_run.h"
@@ -71,18 +72,22 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
     }
   }
   std::vector<Diagnostic> diagnostics;
-  if (analysis.lineStarts.empty()) return diagnostics;
+  // The reader's line of a finding's line; behind the last line (an empty text, the line behind
+  // the last line end), the place where the reader ends.
+  const std::uint32_t lines = static_cast<std::uint32_t>(analysis.lineStarts.size());
   const auto lineOf = [&](std::uint32_t line) {
-    const std::uint32_t last = static_cast<std::uint32_t>(analysis.lineStarts.size() - 1);
-    return line == 0 ? 0 : (line - 1 < last ? line - 1 : last);
+    return line == 0 ? 0 : (line - 1 < lines ? line - 1 : lines);
   };
   for (const Finding& finding : found) {
     Diagnostic diagnostic{};
     diagnostic.line = lineOf(finding.line);
-    diagnostic.column = finding.line == 0 ? 0
-                                          : byteColumn(analysis, text, diagnostic.line,
-                                                       finding.column, settings.utf8);
-    if (finding.line == 0 || finding.endLine > finding.line) {
+    const bool onALine = finding.line != 0 && diagnostic.line < lines;
+    diagnostic.column =
+        onALine ? byteColumn(analysis, text, diagnostic.line, finding.column, settings.utf8) : 0;
+    if (!onALine) {
+      diagnostic.endLine = diagnostic.line;
+      diagnostic.endColumn = 0;
+    } else if (finding.endLine > finding.line) {
       // The whole line, to its end.
       diagnostic.endLine = diagnostic.line;
       diagnostic.endColumn =
@@ -95,11 +100,22 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
     diagnostic.severity = finding.severity == Severity::error ? DiagnosticSeverity::error
                                                               : DiagnosticSeverity::warning;
     diagnostic.code = finding.code;
-    diagnostic.message = finding.message;
+    // Quoted as the tool quotes them: controls as \xHH or U+XXXX.
+    diagnostic.message = printableText(finding.message);
     for (const RelatedPlace& place : finding.related) {
-      diagnostic.related.push_back(RelatedNote{lineOf(place.line), place.message});
+      diagnostic.related.push_back(RelatedNote{lineOf(place.line), printableText(place.message)});
     }
     diagnostics.push_back(std::move(diagnostic));
   }
   return diagnostics;
+}
+
+Analysis analyzeWithFindings(DocumentKind kind, std::string_view text,
+                             const AnalysisSettings& settings) {
+  Analysis analysis = analyze(kind, text, settings);
+  if (kind != DocumentKind::none) {
+    analysis.findings = compiledFindings(analysis, text, settings);
+    offerFixes(analysis, text, settings);
+  }
+  return analysis;
 }

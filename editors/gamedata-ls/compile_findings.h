@@ -14,3 +14,7 @@
 // lines and byte columns.
 std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_view text,
                                          const AnalysisSettings& settings);
+
+// The whole analysis of a text: its reading, the run's findings and the fixes of them.
+Analysis analyzeWithFindings(DocumentKind kind, std::string_view text,
+                             const AnalysisSettings& settings);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The debounce of diagnostics: a document's diagnostics are due a delay after its last change,
-// so a burst of changes is analysed once.
+// When a document's diagnostics are due: at its last change, or a delay after it when its
+// analysis is slow, so that a burst of changes is analysed once.
 
 #include <chrono>
 #include <map>

@@ -11,12 +11,25 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
   document.text = std::move(text);
   document.lines = lineTableOf(document.text);
   document.analysis.reset();
+  document.outOfStep = false;
+  ++document.generation;
 }
 
-void changeDocument(Document& document, const TextChange& change) {
+void changeDocument(Document& document, TextChange change) {
+  ++document.generation;
   if (change.whole) {
-    document.text = change.text;
+    document.text = std::move(change.text);
+    document.outOfStep = false;
   } else {
+    if (document.outOfStep) return;
+    for (const Position& position : {change.start, change.end}) {
+      if (!holdsPosition(document.lines, document.text, position)) {
+        document.outOfStep = true;
+        document.strayPosition = position;
+        document.analysis.reset();
+        return;
+      }
+    }
     std::uint32_t from = offsetOf(document.lines, document.text, change.start);
     std::uint32_t to = offsetOf(document.lines, document.text, change.end);
     if (to < from) std::swap(from, to);
@@ -28,11 +41,10 @@ void changeDocument(Document& document, const TextChange& change) {
 
 const Analysis& currentAnalysis(Document& document, const AnalysisSettings& settings) {
   if (!document.analysis) {
-    document.analysis = analyze(document.kind, document.text, settings);
-    // The findings are those of the tool's own run.
-    if (document.kind != DocumentKind::none) {
-      document.analysis->findings = compiledFindings(*document.analysis, document.text, settings);
-    }
+    const auto start = std::chrono::steady_clock::now();
+    document.file = fileBytesOf(document.text, document.lines, settings.utf8);
+    document.analysis = analyzeWithFindings(document.kind, fileText(document), settings);
+    if (document.analyses++ > 0) document.analysisTime = std::chrono::steady_clock::now() - start;
   }
   return *document.analysis;
 }

@@ -9,8 +9,5 @@
 
 // The params of textDocument/publishDiagnostics.
 json diagnosticsOf(Document& document, const ServerSettings& settings);
-json inlayHintsOf(Document& document, const ServerSettings& settings, const json& params);
 json hoverOf(Document& document, const ServerSettings& settings, const json& params);
-json documentSymbolsOf(Document& document, const ServerSettings& settings);
-json foldingRangesOf(Document& document, const ServerSettings& settings);
 json codeActionsOf(Document& document, const ServerSettings& settings, const json& params);

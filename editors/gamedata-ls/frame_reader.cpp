@@ -39,7 +39,12 @@ void FrameReader::feed(const char* bytes, std::size_t count) {
 
 void FrameReader::compact() {
   if (at_ == buffer_.size()) {
-    buffer_.clear();
+    // The room a big message took is given back.
+    if (buffer_.capacity() > (std::size_t{1} << 20)) {
+      std::string().swap(buffer_);
+    } else {
+      buffer_.clear();
+    }
     at_ = 0;
   } else if (at_ > 65536 && at_ > buffer_.size() / 2) {
     buffer_.erase(0, at_);

@@ -64,6 +64,10 @@ std::string resultMessage(const json& id, json result) {
   return dumped(json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
 }
 
+std::string resultMessageStart(const json& id) {
+  return "{\"id\":" + dumped(id) + ",\"jsonrpc\":\"2.0\",\"result\":";
+}
+
 std::string errorMessage(const json& id, int code, const std::string& text) {
   return dumped(
       json{{"jsonrpc", "2.0"}, {"id", id}, {"error", json{{"code", code}, {"message", text}}}});

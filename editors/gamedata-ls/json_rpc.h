@@ -18,6 +18,8 @@ constexpr int invalidParams = -32602;
 constexpr int internalError = -32603;
 constexpr int serverNotInitialized = -32002;
 constexpr int requestFailed = -32803;
+constexpr int requestCancelled = -32800;
+constexpr int contentModified = -32801;
 }  // namespace rpc
 
 enum class MessageKind : std::uint8_t { request, notification, response, invalid };
@@ -35,5 +37,9 @@ struct Message {
 bool parseMessage(const std::string& body, Message& message);
 
 std::string resultMessage(const json& id, json result);
+// The start of an answer whose result is written as JSON text behind it; resultMessageEnd closes
+// it.
+std::string resultMessageStart(const json& id);
+inline constexpr char resultMessageEnd = '}';
 std::string errorMessage(const json& id, int code, const std::string& text);
 std::string notificationMessage(const std::string& method, json params);

@@ -50,22 +50,32 @@ void readInput(Host& host, Inbox& inbox) {
 }
 
 // Writes all of bytes to standard output, in pieces the host takes; false when the output failed.
-bool writeStandardOutput(Host& host, const std::string& bytes) {
+bool writeStandardOutput(Host& host, const char* bytes, std::size_t size) {
   constexpr std::size_t piece = std::size_t{1} << 30;
-  for (std::size_t at = 0; at < bytes.size(); at += piece) {
-    const std::size_t count = std::min(piece, bytes.size() - at);
-    if (host.outputWrite(bytes.data() + at, static_cast<std::uint32_t>(count)) != 0) return false;
+  for (std::size_t at = 0; at < size; at += piece) {
+    const std::size_t count = std::min(piece, size - at);
+    if (host.outputWrite(bytes + at, static_cast<std::uint32_t>(count)) != 0) return false;
   }
   return true;
 }
 
 bool writeOutgoing(Host& host, Server& server) {
   bool written = true;
-  for (const std::string& body : server.outgoing) {
-    written = writeStandardOutput(host, framed(body)) && written;
+  for (std::string& body : server.outgoing) {
+    // The header and the body apart: a long answer is not copied once more.
+    const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    written = writeStandardOutput(host, header.data(), header.size()) && written;
+    written = writeStandardOutput(host, body.data(), body.size()) && written;
+    std::string().swap(body);
   }
   server.outgoing.clear();
   return written;
+}
+
+// A change of a document: its diagnostics wait for it.
+bool isChange(const Frame& frame) {
+  return frame.kind == FrameKind::message &&
+         frame.body.find("\"textDocument/didChange\"") != std::string::npos;
 }
 
 // Its last line names the manual: a man page, or in the Windows package its text beside the
@@ -119,7 +129,9 @@ int main(int argc, char** argv) {
       std::unique_lock<std::mutex> hold(inbox.lock);
       const auto ready = [&] { return !inbox.frames.empty() || inbox.ended; };
       const std::optional<Clock::time_point> due = nextDiagnosticsDue(server.schedule);
-      if (due) {
+      if (!server.replies.empty()) {
+        // A long answer goes on when no message waits.
+      } else if (due) {
         inbox.arrived.wait_until(hold, *due, ready);
       } else {
         inbox.arrived.wait(hold, ready);
@@ -127,15 +139,36 @@ int main(int argc, char** argv) {
       frames.swap(inbox.frames);
       ended = inbox.ended;
     }
-    for (const Frame& frame : frames) {
+    const bool hadFrames = !frames.empty();
+    // Each frame is let go once handled, so that a big text is not held twice. The diagnostics
+    // that are due are made when no further change follows.
+    while (!frames.empty()) {
+      const Frame frame = std::move(frames.front());
+      frames.pop_front();
       handleFrame(server, frame, Clock::now());
       if (server.exitStatus) break;
-      publishDueDiagnostics(server, Clock::now());
+      bool changeNext = !frames.empty() && isChange(frames.front());
+      if (frames.empty()) {
+        std::lock_guard<std::mutex> hold(inbox.lock);
+        changeNext = !inbox.frames.empty() && isChange(inbox.frames.front());
+      }
+      if (!changeNext) publishDueDiagnostics(server, Clock::now());
     }
-    if (!server.exitStatus) publishDueDiagnostics(server, Clock::now());
+    if (!server.exitStatus && !hadFrames) publishDueDiagnostics(server, Clock::now());
     writeOutgoing(host, server);
+    bool waiting = false;
+    {
+      std::lock_guard<std::mutex> hold(inbox.lock);
+      waiting = !inbox.frames.empty();
+    }
+    // A turn of the long answers, short enough that a message that comes meanwhile is answered
+    // soon after.
+    if (!server.exitStatus && !waiting && !server.replies.empty()) {
+      continueReplies(server, Clock::now() + std::chrono::milliseconds(5));
+      writeOutgoing(host, server);
+    }
     if (server.exitStatus) return *server.exitStatus;
-    if (ended && frames.empty()) {
+    if (ended && !hadFrames) {
       // The input ended without exit: what is due is published, then the server ends as exit
       // without shutdown would end it.
       server.schedule.due.clear();

@@ -36,21 +36,22 @@ bool documentUri(const json& params, std::string& uri) {
   return document != nullptr && stringMember(*document, "uri", uri);
 }
 
-namespace {
-
 std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column) {
   if (analysis.lineStarts.empty()) return analysis.textEnd;
-  if (line >= analysis.lineStarts.size()) return analysis.lineEnds.back();
+  // Behind the last line: where the reader ends.
+  if (line >= analysis.lineStarts.size()) return analysis.textEnd;
   const std::uint32_t at = analysis.lineStarts[line] + column;
   return at < analysis.lineEnds[line] ? at : analysis.lineEnds[line];
 }
 
-}  // namespace
+Position editorPositionAt(const Document& document, const Analysis& analysis, std::uint32_t line,
+                          std::uint32_t column) {
+  return editorPositionOf(document, offsetInText(analysis, line, column));
+}
 
 json positionJson(const Document& document, const Analysis& analysis, std::uint32_t line,
                   std::uint32_t column) {
-  const Position position =
-      ::positionOf(document.lines, document.text, offsetInText(analysis, line, column));
+  const Position position = editorPositionAt(document, analysis, line, column);
   return json{{"line", position.line}, {"character", position.character}};
 }
 
@@ -65,5 +66,5 @@ json lineRangeJson(const Document& document, const Analysis& analysis, std::uint
 }
 
 std::uint32_t readerLineAt(const Document& document, const Analysis& analysis, Position position) {
-  return lineOfOffset(analysis, offsetOf(document.lines, document.text, position));
+  return lineOfOffset(analysis, fileOffsetOf(document, position));
 }

@@ -20,6 +20,11 @@ bool positionOf(const json& value, Position& out);
 // textDocument.uri of a request's params.
 bool documentUri(const json& params, std::string& uri);
 
+// The byte offset of column column of the reader's line line (behind the last line: where the
+// reader ends), and its editor position.
+std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column);
+Position editorPositionAt(const Document& document, const Analysis& analysis, std::uint32_t line,
+                          std::uint32_t column);
 // The editor's position of byte column column of the reader's line line.
 json positionJson(const Document& document, const Analysis& analysis, std::uint32_t line,
                   std::uint32_t column);

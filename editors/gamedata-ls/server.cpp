@@ -7,6 +7,11 @@
 
 namespace {
 
+// Items of an outline, folds or hints written at once; a longer answer is written in turns.
+constexpr std::uint32_t shortReplyItems = 256;
+// Items written between two looks at the clock.
+constexpr std::uint32_t itemsOfAStep = 256;
+
 void answer(Server& server, const json& id, json result) {
   server.outgoing.push_back(resultMessage(id, std::move(result)));
 }
@@ -27,28 +32,79 @@ json capabilities() {
               {"serverInfo", json{{"name", "gamedata-ls"}, {"version", GAMEDATA_VERSION}}}};
 }
 
+// An analysis slower than this is not made again for every change of a burst.
+constexpr std::chrono::milliseconds slowAnalysis{50};
+
+// The wait before the diagnostics of a change: none while the document's analysis is fast (the
+// server analyses when no further message is queued, so a burst of changes is analysed once).
+Clock::duration diagnosticsDelay(const Server& server, const std::string& uri) {
+  if (server.settings.debounceSet) return server.settings.debounce;
+  const auto found = server.documents.find(uri);
+  if (found != server.documents.end() && found->second.analysisTime >= slowAnalysis) {
+    return server.settings.debounce;
+  }
+  return Clock::duration::zero();
+}
+
 void publish(Server& server, Document& document) {
+  if (document.outOfStep) {
+    // Findings on lines the editor does not have would stand on wrong lines: none are shown.
+    server.outgoing.push_back(notificationMessage(
+        "textDocument/publishDiagnostics",
+        json{
+            {"uri", document.uri}, {"version", document.version}, {"diagnostics", json::array()}}));
+    return;
+  }
   server.outgoing.push_back(notificationMessage("textDocument/publishDiagnostics",
                                                 diagnosticsOf(document, server.settings)));
 }
 
-void didOpen(Server& server, const json& params, Clock::time_point now) {
-  const json* item = member(params, "textDocument");
+// Tells the editor once that its lines of the document are not the protocol's.
+void tellOutOfStep(Server& server, Document& document) {
+  if (!document.outOfStep || document.outOfStepTold) return;
+  document.outOfStepTold = true;
+  const std::string where = "line " + std::to_string(document.strayPosition.line + 1) +
+                            ", character " + std::to_string(document.strayPosition.character + 1);
+  server.outgoing.push_back(notificationMessage(
+      "window/showMessage",
+      json{{"type", 2},
+           {"message", "gamedata-ls: the editor's lines of " + document.uri +
+                           " are not the ones of the protocol: it changed the text at " + where +
+                           ", which the text has not. The editor splits the text's line ends "
+                           "otherwise (a text that mixes CR LF, LF and CR); its findings are "
+                           "taken away until the file is opened again."}}));
+}
+
+// The string member name of value, moved out of it: the text of a document is not copied.
+bool takeString(json& value, const char* name, std::string& out) {
+  if (!value.is_object()) return false;
+  const auto found = value.find(name);
+  if (found == value.end() || !found->is_string()) return false;
+  out = std::move(found->get_ref<std::string&>());
+  return true;
+}
+
+void didOpen(Server& server, json& params, Clock::time_point now) {
+  json* item =
+      params.is_object() && params.contains("textDocument") ? &params["textDocument"] : nullptr;
   std::string uri;
   std::string text;
   std::int64_t version = 0;
-  if (item == nullptr || !stringMember(*item, "uri", uri) || !stringMember(*item, "text", text)) {
+  if (item == nullptr || !stringMember(*item, "uri", uri) || !takeString(*item, "text", text)) {
     return;
   }
   integerMember(*item, "version", version);
-  openDocument(server.documents, uri, documentKindOf(server.settings, uri), version,
+  std::string languageId;
+  stringMember(*item, "languageId", languageId);
+  openDocument(server.documents, uri, documentKindOf(server.settings, uri, languageId), version,
                std::move(text));
+  server.documents[uri].languageId = languageId;
   if (server.documents[uri].kind != DocumentKind::none) {
-    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+    scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
   }
 }
 
-void didChange(Server& server, const json& params, Clock::time_point now) {
+void didChange(Server& server, json& params, Clock::time_point now) {
   std::string uri;
   if (!documentUri(params, uri)) return;
   const auto found = server.documents.find(uri);
@@ -59,9 +115,9 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
   if (integerMember(*member(params, "textDocument"), "version", version)) {
     document.version = version;
   }
-  for (const json& change : *changes) {
+  for (json& change : params["contentChanges"]) {
     TextChange edit;
-    if (!stringMember(change, "text", edit.text)) continue;
+    if (!takeString(change, "text", edit.text)) continue;
     const json* range = member(change, "range");
     if (range != nullptr) {
       const json* start = member(*range, "start");
@@ -72,10 +128,11 @@ void didChange(Server& server, const json& params, Clock::time_point now) {
       }
       edit.whole = false;
     }
-    changeDocument(document, edit);
+    changeDocument(document, std::move(edit));
   }
+  tellOutOfStep(server, document);
   if (document.kind != DocumentKind::none) {
-    scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+    scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
   }
 }
 
@@ -97,10 +154,11 @@ void didChangeConfiguration(Server& server, const json& params, Clock::time_poin
   if (settings == nullptr) return;
   applySettings(server.settings, *settings);
   for (auto& [uri, document] : server.documents) {
-    document.kind = documentKindOf(server.settings, uri);
+    document.kind = documentKindOf(server.settings, uri, document.languageId);
     document.analysis.reset();
+    ++document.generation;
     if (document.kind != DocumentKind::none) {
-      scheduleDiagnostics(server.schedule, uri, now + server.settings.debounce);
+      scheduleDiagnostics(server.schedule, uri, now + diagnosticsDelay(server, uri));
     }
   }
 }
@@ -110,7 +168,8 @@ Document* requestedDocument(Server& server, const json& params) {
   std::string uri;
   if (!documentUri(params, uri)) return nullptr;
   const auto found = server.documents.find(uri);
-  if (found == server.documents.end() || found->second.kind == DocumentKind::none) {
+  if (found == server.documents.end() || found->second.kind == DocumentKind::none ||
+      found->second.outOfStep) {
     return nullptr;
   }
   return &found->second;
@@ -139,6 +198,11 @@ void request(Server& server, const Message& message) {
   }
   if (method == "shutdown") {
     server.shutDown = true;
+    // No more work: the long answers being written end here.
+    for (const LongReply& reply : server.replies) {
+      fail(server, reply.id, rpc::requestFailed, "the server is shut down");
+    }
+    server.replies.clear();
     answer(server, message.id, nullptr);
     return;
   }
@@ -161,18 +225,25 @@ void request(Server& server, const Message& message) {
   }
   if (method == "textDocument/hover") {
     answer(server, message.id, hoverOf(*document, server.settings, message.params));
-  } else if (method == "textDocument/inlayHint") {
-    answer(server, message.id, inlayHintsOf(*document, server.settings, message.params));
-  } else if (method == "textDocument/documentSymbol") {
-    answer(server, message.id, documentSymbolsOf(*document, server.settings));
-  } else if (method == "textDocument/foldingRange") {
-    answer(server, message.id, foldingRangesOf(*document, server.settings));
+  } else if (method == "textDocument/inlayHint" || method == "textDocument/documentSymbol" ||
+             method == "textDocument/foldingRange") {
+    // Written at once when short; otherwise a turn at a time, between the other messages.
+    const ReplyKind kind = method == "textDocument/inlayHint"        ? ReplyKind::hints
+                           : method == "textDocument/documentSymbol" ? ReplyKind::symbols
+                                                                     : ReplyKind::folds;
+    LongReply reply =
+        startReply(message.id, *document, server.settings.analysis, kind, message.params);
+    if (continueReply(reply, *document, server.settings.analysis, shortReplyItems)) {
+      server.outgoing.push_back(std::move(reply.text));
+    } else {
+      server.replies.push_back(std::move(reply));
+    }
   } else {
     answer(server, message.id, codeActionsOf(*document, server.settings, message.params));
   }
 }
 
-void notification(Server& server, const Message& message, Clock::time_point now) {
+void notification(Server& server, Message& message, Clock::time_point now) {
   const std::string& method = message.method;
   if (method == "exit") {
     server.exitStatus = server.shutDown ? 0 : 1;
@@ -188,6 +259,16 @@ void notification(Server& server, const Message& message, Clock::time_point now)
     didClose(server, message.params);
   } else if (method == "workspace/didChangeConfiguration") {
     didChangeConfiguration(server, message.params, now);
+  } else if (method == "$/cancelRequest") {
+    const json* id = member(message.params, "id");
+    if (id == nullptr) return;
+    for (auto reply = server.replies.begin(); reply != server.replies.end(); ++reply) {
+      if (reply->id == *id) {
+        fail(server, reply->id, rpc::requestCancelled, "the request was cancelled");
+        server.replies.erase(reply);
+        return;
+      }
+    }
   }
 }
 
@@ -233,4 +314,29 @@ void publishDueDiagnostics(Server& server, Clock::time_point now) {
     const auto found = server.documents.find(uri);
     if (found != server.documents.end()) publish(server, found->second);
   }
+}
+
+bool continueReplies(Server& server, Clock::time_point until) {
+  while (!server.replies.empty()) {
+    LongReply& reply = server.replies.front();
+    const auto found = server.documents.find(reply.uri);
+    if (found == server.documents.end() || found->second.generation != reply.generation ||
+        found->second.outOfStep || found->second.kind == DocumentKind::none) {
+      // The text changed under the answer: the editor asks again.
+      fail(server, reply.id, rpc::contentModified, "the document changed");
+      server.replies.pop_front();
+      continue;
+    }
+    try {
+      if (continueReply(reply, found->second, server.settings.analysis, itemsOfAStep)) {
+        server.outgoing.push_back(std::move(reply.text));
+        server.replies.pop_front();
+      }
+    } catch (const std::bad_alloc&) {
+      fail(server, reply.id, rpc::requestFailed, "the server ran out of memory");
+      server.replies.pop_front();
+    }
+    if (Clock::now() >= until) break;
+  }
+  return !server.replies.empty();
 }

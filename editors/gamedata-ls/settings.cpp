@@ -91,11 +91,19 @@ void applySettings(ServerSettings& settings, const json& options) {
   const auto debounce = options.find("debounceMilliseconds");
   if (debounce != options.end() && debounce->is_number_integer()) {
     const std::int64_t ms = debounce->get<std::int64_t>();
-    if (ms >= 0 && ms <= 60000) settings.debounce = std::chrono::milliseconds(ms);
+    if (ms >= 0 && ms <= 60000) {
+      settings.debounce = std::chrono::milliseconds(ms);
+      settings.debounceSet = true;
+    }
   }
 }
 
-DocumentKind documentKindOf(const ServerSettings& settings, const std::string& uri) {
+DocumentKind documentKindOf(const ServerSettings& settings, const std::string& uri,
+                            const std::string& languageId) {
+  if (languageId.rfind("gamedata-", 0) == 0) {
+    const DocumentKind named = kindOfName(languageId.substr(9));
+    if (named != DocumentKind::none) return named;
+  }
   const std::string path = uriPath(uri);
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

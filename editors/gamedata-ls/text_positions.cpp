@@ -94,3 +94,19 @@ Position positionOf(const LineTable& table, std::string_view text, std::uint32_t
   }
   return Position{low, units};
 }
+
+bool holdsPosition(const LineTable& table, std::string_view text, Position position) {
+  if (position.line >= table.starts.size()) return false;
+  const std::uint32_t end = contentEnd(table, text, position.line);
+  std::uint32_t at = table.starts[position.line];
+  std::uint32_t units = 0;
+  while (at < end && units < position.character) {
+    std::uint32_t bytes;
+    std::uint32_t width;
+    characterAt(text, at, bytes, width);
+    if (at + bytes > end) bytes = end - at;
+    at += bytes;
+    units += width;
+  }
+  return units == position.character;
+}

@@ -23,3 +23,6 @@ LineTable lineTableOf(std::string_view text);
 // behind the last as the text's end.
 std::uint32_t offsetOf(const LineTable& table, std::string_view text, Position position);
 Position positionOf(const LineTable& table, std::string_view text, std::uint32_t offset);
+// False for a position the text has not: a line behind the last, a character behind the end of
+// its line (or inside a character of two units).
+bool holdsPosition(const LineTable& table, std::string_view text, Position position);

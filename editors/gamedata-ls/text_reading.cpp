@@ -9,19 +9,27 @@
 #include "common/number_token.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "npc/count_line.h"
+#include "npc/npc_record.h"
 #include "npc/npc_text.h"
+#include "shop/shop_record.h"
 
 namespace {
 
-constexpr std::uint32_t nameLimit = 15;
-constexpr std::uint32_t huhLimit = 60;
-constexpr std::uint32_t keywordLimit = 15;
-constexpr std::uint32_t answerLimit = 75;
-constexpr std::uint32_t countLineLimit = 255;
-constexpr std::uint32_t itemNameLimit = 255;
-constexpr std::uint32_t headingLines = 7;
-constexpr std::uint32_t shopItems = 15;
-constexpr std::uint32_t longestToken = 32;
+// The fields' lengths and counts are the records' own: a short string holds its length byte and
+// at most one character less than its field.
+constexpr std::uint32_t nameLimit = sizeof(NpcRecord::name) - 1;
+constexpr std::uint32_t huhLimit = sizeof(NpcRecord::huhLines[0]) - 1;
+constexpr std::uint32_t keywordLimit = sizeof(KeywordEntry::keyword) - 1;
+constexpr std::uint32_t answerLimit = sizeof(KeywordEntry::lines[0]) - 1;
+constexpr std::int32_t mostHuhLines = sizeof(NpcRecord::huhLines) / sizeof(NpcRecord::huhLines[0]);
+constexpr std::int32_t mostKeywords = sizeof(NpcRecord::keywords) / sizeof(NpcRecord::keywords[0]);
+constexpr std::int32_t mostAnswerLines =
+    sizeof(KeywordEntry::lines) / sizeof(KeywordEntry::lines[0]);
+constexpr std::uint32_t countLineLimit = 255;  // a count line is read into a short string
+constexpr std::uint32_t itemNameLimit = sizeof(ShopItem::itemName) - 1;
+constexpr std::uint32_t headingLines = shopHeadingLines;
+constexpr std::uint32_t shopItems = shopItemCount;
+constexpr std::uint32_t longestToken = 32;  // characters of a number token the update takes
 
 // The lines of a text as the tools' reader splits them.
 void splitLines(std::string_view text, Analysis& out) {
@@ -75,18 +83,9 @@ std::uint32_t keptBytes(std::string_view line, std::uint32_t limit, bool utf8) {
   return at;
 }
 
-// The longest start of line of at most count bytes that ends on a whole UTF-8 character.
-std::uint32_t wholeCharacters(std::string_view line, std::uint32_t count) {
-  std::uint32_t at = 0;
-  while (at < count && at < line.size()) {
-    char32_t c;
-    const std::size_t length =
-        decodeUtf8(reinterpret_cast<const unsigned char*>(line.data()) + at, line.size() - at, c);
-    const std::uint32_t step = length == 0 ? 1 : static_cast<std::uint32_t>(length);
-    if (at + step > count) break;
-    at += step;
-  }
-  return at;
+// Bytes of the text as the editor shows them: code page 437 characters, or the UTF-8 as it is.
+std::string shownBytes(std::string_view bytes, bool utf8) {
+  return utf8 ? std::string(bytes) : utf8OfCodePage(std::string(bytes));
 }
 
 std::int32_t countValue(std::string_view line, ShortString& buffer) {
@@ -205,25 +204,26 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   if (out != nullptr) {
     out->roles[start] = LineRole{Role::npcName, 0, false, start};
     if (nameKept < fullName.size()) {
-      const std::uint32_t whole = wholeCharacters(fullName, nameKept);
-      std::string cut(nameLine.substr(0, 2 + whole));
-      out->nameCuts.push_back(
-          LineFix{start, std::move(cut),
-                  "Cut the name to its " + std::to_string(nameLimit) + " characters"});
+      // The editor's characters of the bytes kept: each byte of the code page is one.
+      std::string cut = shownBytes(nameLine.substr(0, 2 + nameKept), settings.utf8);
+      out->nameCuts.push_back(LineFix{
+          start, std::move(cut), "Cut the name to its " + std::to_string(nameLimit) + " characters",
+          start, false});
     }
-    out->symbols.push_back(Symbol{
-        fullName.empty() ? std::string("(no name)") : std::string(fullName.substr(0, nameKept)),
-        OutlineKind::npc,
-        start,
-        start,
-        {}});
+    out->symbols.push_back(Symbol{fullName.empty()
+                                      ? std::string("(no name)")
+                                      : shownBytes(fullName.substr(0, nameKept), settings.utf8),
+                                  OutlineKind::npc,
+                                  start,
+                                  start,
+                                  {}});
     symbol = &out->symbols.back();
   }
 
   std::int32_t huhCount = 0;
   const std::uint32_t huhCountLine = line;
   setRole(huhCountLine, Role::huhCount, 0, start);
-  if (!readCount(3, huhCount)) {
+  if (!readCount(mostHuhLines, huhCount)) {
     reading.next = line;
     return reading;
   }
@@ -233,7 +233,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
   }
   std::int32_t keywordCount = 0;
   setRole(line, Role::keywordCount, 0, start);
-  if (!readCount(5, keywordCount)) {
+  if (!readCount(mostKeywords, keywordCount)) {
     reading.next = line;
     return reading;
   }
@@ -243,14 +243,14 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     const std::uint32_t kept = keptBytes(keyword, keywordLimit, settings.utf8);
     setRole(keywordLine, Role::keyword, static_cast<std::uint8_t>(j), start);
     if (out != nullptr && keywordLine < lines.count() && kept < keyword.size()) {
-      const std::uint32_t whole = wholeCharacters(keyword, kept);
       out->nameCuts.push_back(
-          LineFix{keywordLine, std::string(keyword.substr(0, whole)),
-                  "Cut the keyword to its " + std::to_string(keywordLimit) + " characters"});
+          LineFix{keywordLine, shownBytes(keyword.substr(0, kept), settings.utf8),
+                  "Cut the keyword to its " + std::to_string(keywordLimit) + " characters",
+                  keywordLine, false});
     }
     std::int32_t lineCount = 0;
     setRole(line, Role::lineCount, static_cast<std::uint8_t>(j), keywordLine);
-    if (!readCount(5, lineCount)) {
+    if (!readCount(mostAnswerLines, lineCount)) {
       reading.next = line;
       return reading;
     }
@@ -259,67 +259,17 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       ++line;
     }
     if (symbol != nullptr) {
-      symbol->children.push_back(Symbol{
-          keyword.empty() ? std::string("(empty keyword)") : std::string(keyword.substr(0, kept)),
-          OutlineKind::keyword,
-          keywordLine,
-          line - 1,
-          {}});
+      symbol->children.push_back(Symbol{keyword.empty()
+                                            ? std::string("(empty keyword)")
+                                            : shownBytes(keyword.substr(0, kept), settings.utf8),
+                                        OutlineKind::keyword,
+                                        keywordLine,
+                                        line - 1,
+                                        {}});
     }
   }
   reading.next = line;
   return reading;
-}
-
-// The first line behind start that begins a block or ends the text.
-std::uint32_t nextBoundary(const Lines& lines, std::uint32_t start) {
-  for (std::uint32_t i = start + 1; i < lines.count(); ++i) {
-    const std::string_view line = lines.at(i);
-    if (startsBlock(line) || isEndLine(line)) return i;
-  }
-  return lines.count();
-}
-
-const char* countWords(int ordinal) {
-  return ordinal == 0 ? "the Huh count" : ordinal == 1 ? "the keyword count" : "the line count";
-}
-
-// Fixes of a count that make the block end right before the next "#@" line or EOF: offered
-// when the block as written does not, and exactly one value of that count does, under which
-// every other count line of the block is a plain number.
-void offerCountFixes(const Lines& lines, std::uint32_t start, const BlockReading& written,
-                     const AnalysisSettings& settings, Analysis& out) {
-  const std::uint32_t boundary = nextBoundary(lines, start);
-  if (!written.stopped && written.next <= boundary) {
-    bool onlyBlanks = true;
-    for (std::uint32_t i = written.next; i < boundary && onlyBlanks; ++i) {
-      onlyBlanks = isBlankLine(lines.at(i));
-    }
-    if (onlyBlanks) return;
-  }
-  for (int ordinal = 0; ordinal < written.counts; ++ordinal) {
-    const std::int32_t limit = ordinal == 0 ? 3 : 5;
-    int found = 0;
-    std::int32_t fitting = 0;
-    for (std::int32_t value = 0; value <= limit; ++value) {
-      if (value == written.countValues[ordinal]) continue;
-      const BlockReading tried =
-          readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
-      if (!tried.stopped && tried.plain && tried.next == boundary) {
-        ++found;
-        fitting = value;
-      }
-    }
-    if (found != 1) continue;
-    const std::uint32_t line = written.countLines[ordinal];
-    if (line >= lines.count()) continue;
-    const std::string where = boundary < lines.count()
-                                  ? "right before line " + std::to_string(boundary + 1)
-                                  : "at the end of the text";
-    out.countFixes.push_back(LineFix{line, std::to_string(fitting),
-                                     "Set " + std::string(countWords(ordinal)) + " to " +
-                                         std::to_string(fitting) + ", so the block ends " + where});
-  }
 }
 
 void markNotRead(Analysis& out, std::uint32_t from, std::uint32_t owner) {
@@ -343,7 +293,6 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
     }
     const std::uint32_t start = line;
     const BlockReading reading = readBlock(lines, start, BlockOverride{}, settings, &out);
-    offerCountFixes(lines, start, reading, settings, out);
     const std::uint32_t last = (reading.next < lines.count() ? reading.next : lines.count()) - 1;
     out.symbols.back().endLine = last > start ? last : start;
     if (last > start) out.folds.push_back(Fold{start, last});
@@ -368,12 +317,12 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
       out.roles[line] = LineRole{Role::itemName, number, false, line};
       const std::string_view name = lines.at(line);
       const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
-      out.symbols.push_back(Symbol{
-          name.empty() ? "(item " + std::to_string(item) + ")" : std::string(name.substr(0, kept)),
-          OutlineKind::item,
-          line,
-          line,
-          {}});
+      out.symbols.push_back(Symbol{name.empty() ? "(item " + std::to_string(item) + ")"
+                                                : shownBytes(name.substr(0, kept), settings.utf8),
+                                   OutlineKind::item,
+                                   line,
+                                   line,
+                                   {}});
     }
     const std::uint32_t itemLine = line;
     ++line;
@@ -431,11 +380,153 @@ std::string plural(std::int32_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string ownerName(const Analysis& analysis, std::string_view text, std::uint32_t owner,
+                      std::uint32_t skip, std::uint32_t limit);
+
+// The first line behind start that begins a block or ends the text.
+std::uint32_t nextBoundary(const Lines& lines, std::uint32_t start) {
+  for (std::uint32_t i = start + 1; i < lines.count(); ++i) {
+    const std::string_view line = lines.at(i);
+    if (startsBlock(line) || isEndLine(line)) return i;
+  }
+  return lines.count();
+}
+
+// A block read to next ends where the text has it: the lines up to the next "#@" line or EOF
+// are none, or begin with an empty line (the empty line and the comments between blocks).
+bool endsAtItsPlace(const Lines& lines, const BlockReading& reading, std::uint32_t boundary) {
+  if (reading.stopped || !reading.plain || reading.next > boundary) return false;
+  return reading.next == boundary || isBlankLine(lines.at(reading.next));
+}
+
+// The "#@" line of the block that holds line, or UINT32_MAX.
+std::uint32_t blockStartOf(const Analysis& analysis, std::uint32_t line) {
+  for (std::uint32_t i = line + 1; i-- > 0;) {
+    if (analysis.roles[i].role == Role::npcName) return i;
+  }
+  return UINT32_MAX;
+}
+
+bool isCountRole(Role role) {
+  return role == Role::huhCount || role == Role::keywordCount || role == Role::lineCount;
+}
+
+// The fixes of the count on line countLine that a finding on findingLine names as its cause:
+// the values nearest to the count as written under which the block ends at its place, reading
+// the fewest empty lines as its lines, when the block as written does not.
+void offerCountFix(const Lines& lines, std::uint32_t countLine, std::uint32_t findingLine,
+                   const AnalysisSettings& settings, Analysis& out) {
+  for (const LineFix& fix : out.countFixes) {
+    if (fix.line == countLine && fix.findingLine == findingLine) return;
+  }
+  const std::uint32_t start = blockStartOf(out, countLine);
+  if (start == UINT32_MAX) return;
+  const BlockReading written = readBlock(lines, start, BlockOverride{}, settings, nullptr);
+  const std::uint32_t boundary = nextBoundary(lines, start);
+  if (endsAtItsPlace(lines, written, boundary)) return;
+  int ordinal = -1;
+  for (int i = 0; i < written.counts; ++i) {
+    if (written.countLines[i] == countLine) ordinal = i;
+  }
+  if (ordinal < 0) return;
+  const std::int32_t current = written.countValues[ordinal];
+  const std::int32_t limit = ordinal == 0   ? mostHuhLines
+                             : ordinal == 1 ? mostKeywords
+                                            : mostAnswerLines;
+  std::int32_t nearest = INT32_MAX;
+  std::int32_t values[2] = {};
+  std::uint32_t ends[2] = {};
+  int found = 0;
+  for (std::int32_t value = 0; value <= limit; ++value) {
+    if (value == current) continue;
+    const BlockReading tried =
+        readBlock(lines, start, BlockOverride{ordinal, value}, settings, nullptr);
+    if (!endsAtItsPlace(lines, tried, boundary)) continue;
+    // A block that reads an empty line as one of its lines takes in the one that stands between
+    // blocks: a value under which it reads fewer comes first.
+    std::int32_t emptyLines = 0;
+    for (std::uint32_t at = start + 1; at < tried.next && at < lines.count(); ++at) {
+      emptyLines += isBlankLine(lines.at(at)) ? 1 : 0;
+    }
+    const std::int32_t distance =
+        (value > current ? value - current : current - value) + 16 * emptyLines;
+    if (distance < nearest) {
+      nearest = distance;
+      found = 0;
+    }
+    if (distance == nearest && found < 2) {
+      values[found] = value;
+      ends[found] = tried.next;
+      ++found;
+    }
+  }
+  const Role role = out.roles[countLine].role;
+  std::string what =
+      role == Role::huhCount ? "the Huh count"
+      : role == Role::keywordCount
+          ? "the keyword count"
+          : "the line count of " +
+                ownerName(out, lines.text, out.roles[countLine].owner, 0, keywordLimit);
+  for (int i = 0; i < found; ++i) {
+    const std::string where = ends[i] < lines.count()
+                                  ? "right before line " + std::to_string(ends[i] + 1)
+                                  : "at the end of the text";
+    out.countFixes.push_back(
+        LineFix{countLine, std::to_string(values[i]),
+                "Set " + what + " to " + std::to_string(values[i]) + ", so the block ends " + where,
+                findingLine, found == 1});
+  }
+}
+
 }  // namespace
+
+void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings) {
+  analysis.countFixes.clear();
+  // A cut is offered where the run tells of it, and names no count as the cause: a line drawn
+  // into the block by a wrong count is no name to cut.
+  const Lines lines{text, analysis};
+  std::vector<LineFix> cuts;
+  for (LineFix& cut : analysis.nameCuts) {
+    // Nor is a line of a block whose counts do not end it where the text has it.
+    const std::uint32_t start = blockStartOf(analysis, cut.line);
+    if (start == UINT32_MAX ||
+        !endsAtItsPlace(lines, readBlock(lines, start, BlockOverride{}, settings, nullptr),
+                        nextBoundary(lines, start))) {
+      continue;
+    }
+    for (const Diagnostic& finding : analysis.findings) {
+      if (finding.line == cut.line && finding.code.rfind("cut-", 0) == 0 &&
+          finding.related.empty()) {
+        cuts.push_back(std::move(cut));
+        break;
+      }
+    }
+  }
+  analysis.nameCuts = std::move(cuts);
+  if (analysis.kind != DocumentKind::npc) return;
+  const std::uint32_t lastLine = lines.count() == 0 ? 0 : lines.count() - 1;
+  for (const Diagnostic& finding : analysis.findings) {
+    // A finding behind the last line is asked about on the last line.
+    const std::uint32_t findingLine = finding.line < lastLine ? finding.line : lastLine;
+    // The counts the finding names as its cause; without one, a count written as a number that
+    // stops the run is its own (a line of text read as a count was drawn in by another).
+    for (const RelatedNote& note : finding.related) {
+      if (note.line < analysis.roles.size() && isCountRole(analysis.roles[note.line].role)) {
+        offerCountFix(lines, note.line, findingLine, settings, analysis);
+      }
+    }
+    if (finding.related.empty() && finding.severity == DiagnosticSeverity::error &&
+        finding.line < analysis.roles.size() && isCountRole(analysis.roles[finding.line].role) &&
+        isPlainCount(lines.at(finding.line))) {
+      offerCountFix(lines, finding.line, findingLine, settings, analysis);
+    }
+  }
+}
 
 Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSettings& settings) {
   Analysis out;
   out.kind = kind;
+  out.utf8 = settings.utf8;
   splitLines(text, out);
   out.roles.resize(out.lineStarts.size());
   const Lines lines{text, out};
@@ -474,7 +565,7 @@ std::string ownerName(const Analysis& analysis, std::string_view text, std::uint
                       std::uint32_t skip, std::uint32_t limit) {
   std::string_view name = lineText(analysis, text, owner);
   name = name.size() >= skip ? name.substr(skip) : std::string_view();
-  return inQuotes(name.substr(0, keptBytes(name, limit, false)));
+  return inQuotes(shownBytes(name.substr(0, keptBytes(name, limit, analysis.utf8)), analysis.utf8));
 }
 
 }  // namespace
@@ -571,7 +662,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
                       "NPC " + ownerName(analysis, text, line, 2, nameLimit) + ": the name");
     case Role::huhCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Huh count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 3,
+      return countText("Huh count of " + ownerName(analysis, text, role.owner, 2, nameLimit),
+                       mostHuhLines,
                        value == 0   ? std::string("no Huh line follows")
                        : value == 1 ? std::string("the next line is a Huh line")
                                     : "the next " + std::to_string(value) + " lines are Huh lines");
@@ -582,7 +674,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
           "Huh line " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
     case Role::keywordCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Keyword count of " + ownerName(analysis, text, role.owner, 2, nameLimit), 5,
+      return countText("Keyword count of " + ownerName(analysis, text, role.owner, 2, nameLimit),
+                       mostKeywords,
                        value == 0 ? std::string("no keyword follows")
                                   : plural(value, "keyword follows", "keywords follow") +
                                         ", each with its line count and lines");
@@ -593,7 +686,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
           "Keyword " + n + " of " + ownerName(analysis, text, role.owner, 2, nameLimit));
     case Role::lineCount: {
       const std::int32_t value = countValue(here, buffer);
-      return countText("Line count of " + ownerName(analysis, text, role.owner, 0, keywordLimit), 5,
+      return countText("Line count of " + ownerName(analysis, text, role.owner, 0, keywordLimit),
+                       mostAnswerLines,
                        value == 0 ? std::string("the keyword has no answer line")
                        : value == 1
                            ? std::string("the next line is its answer")
@@ -626,8 +720,8 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
       std::int32_t value = 0;
       const std::size_t taken = token.size() < longestToken ? token.size() : longestToken;
       if (!tokenValue(reinterpret_cast<const unsigned char*>(token.data()), taken, value)) {
-        return std::string("The ") + which + " number of item " + n + ": \"" + std::string(token) +
-               "\" is not a number; the update stops here";
+        return std::string("The ") + which + " number of item " + n + ": \"" +
+               shownBytes(token, settings.utf8) + "\" is not a number; the update stops here";
       }
       std::string words =
           std::string("The ") + which + " number of item " + n + ": " + std::to_string(value);
@@ -642,4 +736,15 @@ std::string roleHover(const Analysis& analysis, std::string_view text, std::uint
       return "Separator of item " + n + ": skipped";
   }
   return {};
+}
+
+std::vector<std::string> lineRoleTexts(DocumentKind kind, std::string_view bytes,
+                                       const AnalysisSettings& settings) {
+  const Analysis analysis = analyze(kind, bytes, settings);
+  std::vector<std::string> texts;
+  texts.reserve(analysis.roles.size());
+  for (std::uint32_t line = 0; line < analysis.roles.size(); ++line) {
+    texts.push_back(roleLabel(analysis, bytes, line));
+  }
+  return texts;
 }

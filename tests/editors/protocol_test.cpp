@@ -4,115 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/built_path.h"
-#include "tests/support/server_process.h"
+#include "tests/editors/ls_client.h"
 
 namespace {
-
-using nlohmann::json;
-
-constexpr int waitLimit = 10000;  // milliseconds any one answer may take
-
-std::string framedBody(const std::string& body) {
-  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-}
-
-class Client {
- public:
-  explicit Client(std::vector<std::string> arguments = {}) : server_(GAMEDATA_LS_PATH, arguments) {}
-
-  void sendRaw(const std::string& bytes) { ASSERT_TRUE(server_.write(bytes)); }
-  void send(const json& message) { sendRaw(framedBody(message.dump())); }
-  void notify(const std::string& method, json params) {
-    send(json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
-  }
-  int request(const std::string& method, json params) {
-    const int id = ++lastId_;
-    send(json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
-    return id;
-  }
-  // The next message the server writes; a null value when none comes in time.
-  json next() {
-    std::string& out = server_.output();
-    for (;;) {
-      const std::size_t end = out.find("\r\n\r\n");
-      if (end != std::string::npos) {
-        const std::size_t length = std::stoul(out.substr(out.find(':') + 1, end));
-        if (!server_.readAtLeast(end + 4 + length, limit_)) return nullptr;
-        json message = json::parse(out.substr(end + 4, length));
-        out.erase(0, end + 4 + length);
-        return message;
-      }
-      if (!server_.readAtLeast(out.size() + 1, limit_)) return nullptr;
-    }
-  }
-  // The answer to request id; notifications on the way are kept.
-  json answer(int id) {
-    for (;;) {
-      json message = next();
-      if (message.is_null()) return message;
-      if (message.contains("id") && message["id"] == id && !message.contains("method")) {
-        return message;
-      }
-      notifications_.push_back(std::move(message));
-    }
-  }
-  json notification(const std::string& method) {
-    for (auto it = notifications_.begin(); it != notifications_.end(); ++it) {
-      if ((*it)["method"] == method) {
-        json found = *it;
-        notifications_.erase(it);
-        return found;
-      }
-    }
-    for (;;) {
-      json message = next();
-      if (message.is_null() || message["method"] == method) return message;
-      notifications_.push_back(std::move(message));
-    }
-  }
-  void initialize(json options = json{{"debounceMilliseconds", 0}}) {
-    const int id = request("initialize", json{{"processId", nullptr},
-                                              {"rootUri", nullptr},
-                                              {"capabilities", json::object()},
-                                              {"initializationOptions", options}});
-    const json reply = answer(id);
-    ASSERT_TRUE(reply.contains("result")) << reply;
-    notify("initialized", json::object());
-  }
-  void open(const std::string& uri, const std::string& text) {
-    notify("textDocument/didOpen",
-           json{{"textDocument",
-                 json{{"uri", uri}, {"languageId", "gamedata"}, {"version", 1}, {"text", text}}}});
-  }
-  int finish() {
-    const int id = request("shutdown", nullptr);
-    EXPECT_TRUE(answer(id).contains("result"));
-    notify("exit", nullptr);
-    return server_.wait(waitLimit);
-  }
-  ServerProcess& process() { return server_; }
-  // A longer limit for the answers about a huge text (a build with sanitizers is slow).
-  void setWaitLimit(int milliseconds) { limit_ = milliseconds; }
-
- private:
-  ServerProcess server_;
-  int limit_ = waitLimit;
-  int lastId_ = 0;
-  std::vector<json> notifications_;
-};
-
-const std::string npcUri = "file:///game/npc.txt";
-const std::string npcText =
-    "Villagers\r\n#@Anna\r\n3\r\nWhat?\r\nEh?\r\nHm?\r\n7\r\njob\r\n1\r\nI work.\r\nEOF\r\n";
-
-json at(int line, int character) {
-  return json{{"line", line}, {"character", character}};
-}
-
-json documentParams(const std::string& uri) {
-  return json{{"textDocument", json{{"uri", uri}}}};
-}
 
 TEST(Protocol, InitializeTellsTheFeatures) {
   Client client;
@@ -186,27 +80,24 @@ TEST(Protocol, IncrementalAndFullChanges) {
   json published = client.notification("textDocument/publishDiagnostics");
   EXPECT_EQ(published["params"]["version"], 2);
   EXPECT_TRUE(published["params"]["diagnostics"].empty()) << published;
-  // A change behind a character outside the basic plane counts it as two units.
+  // A change behind a character outside the basic plane counts it as two units. The code page
+  // has no byte for the character: the file holds "?" for it.
   client.notify("textDocument/didChange",
                 json{{"textDocument", json{{"uri", npcUri}, {"version", 3}}},
                      {"contentChanges",
                       json::array({json{{"text",
                                          "#@\xF0\x9F\x98\x80"
                                          "A\r\n9\r\n0\r\nEOF\r\n"}},
-                                   json{{"range", json{{"start", at(0, 5)}, {"end", at(0, 5)}}},
+                                   json{{"range", json{{"start", at(0, 4)}, {"end", at(0, 4)}}},
                                         {"text", "B"}}})}});
   published = client.notification("textDocument/publishDiagnostics");
-  // The UTF-8 name is told, then the Huh count 9 stops the compile.
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
-  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "utf8-text");
-  EXPECT_EQ(published["params"]["diagnostics"][1]["code"], "range-check-error");
+  // The Huh count 9 stops the compile.
+  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u) << published;
+  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "range-check-error");
   const int hover = client.request(
       "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 0)}});
   EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
-            "NPC '\xF0\x9F\x98\x80"
-            "AB': the name (15 characters kept)\nStored as the bytes "
-            "'\xE2\x89\xA1\xC6\x92\xC3\xBF\xC3\x87"
-            "AB' in code page 437");
+            "NPC '?BA': the name (15 characters kept)");
   EXPECT_EQ(client.finish(), 0);
 }
 
@@ -306,23 +197,107 @@ TEST(Protocol, DocumentsOfOtherNamesThroughTheSetting) {
   EXPECT_EQ(client.finish(), 0);
 }
 
-TEST(Protocol, Utf8ThroughConfiguration) {
+// The kind of a text: the editor's language id first, then the name, then the files setting;
+// an untitled text of a language id is read too. An empty text gets the tool's findings.
+TEST(Protocol, TheKindOfATextFromItsLanguageIdFirst) {
+  struct Case {
+    const char* uri;
+    const char* languageId;
+    std::vector<std::string> codes;  // of the findings on an empty text; "none": not read
+  };
+  const std::vector<std::string> npc = {"missing-eof", "no-npc-block"};
+  const std::vector<std::string> shop = {"items-emptied"};
+  const std::vector<Case> cases = {
+      {"untitled:Untitled-1", "gamedata-npc", npc},
+      {"untitled:Untitled-2", "gamedata-wep", shop},
+      {"untitled:Untitled-3", "gamedata-arm", shop},
+      {"untitled:Untitled-4", "plaintext", {"none"}},
+      {"file:///g/village.txt", "gamedata-npc", npc},
+      {"file:///g/npc.txt", "gamedata-wep", shop},
+      {"file:///g/2/wep.txt", "gamedata-npc", npc},
+      {"file:///g/3/npc.txt", "plaintext", npc},
+      {"file:///g/4/npc.txt", "gamedata-shop", npc},
+      {"file:///g/town.npc", "plaintext", npc},
+      {"file:///g/town.txt", "gamedata-npcs", {"none"}},
+  };
+  Client client;
+  client.initialize(json{{"gamedata", json{{"files", json{{"*.npc", "npc"}}}}}});
+  for (const Case& c : cases) {
+    client.open(c.uri, "", c.languageId);
+    std::vector<std::string> codes;
+    const int id = client.request(
+        "textDocument/hover", json{{"textDocument", json{{"uri", c.uri}}}, {"position", at(0, 0)}});
+    const json hover = client.answer(id);
+    if (c.codes == std::vector<std::string>{"none"}) {
+      EXPECT_TRUE(hover["result"].is_null()) << c.uri << " " << c.languageId;
+      continue;
+    }
+    for (const json& d : client.diagnostics(c.uri)) codes.push_back(d["code"]);
+    EXPECT_EQ(codes, c.codes) << c.uri << " " << c.languageId;
+  }
+  EXPECT_EQ(client.finish(), 0);
+}
+
+// The editor's characters are the file's code page 437 bytes (é is byte 82h), or its UTF-8 with
+// the utf8 setting; the findings are the tool's on those bytes.
+TEST(Protocol, TheBytesOfTheFileInEitherSetting) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> codePage;  // "code@line:character" of each finding
+    std::vector<std::string> utf8;
+  };
+  std::string sixteen;
+  for (int i = 0; i < 16; ++i) sixteen += "\xC3\xA9";
+  const std::vector<Case> cases = {
+      {"a name of 16 é is cut in both",
+       "#@" + sixteen + "\r\n0\r\n0\r\nEOF\r\n",
+       {"cut-name@0:17"},
+       {"cut-name@0:17"}},
+      {"é of the code page is no UTF-8 in the file",
+       "#@Old M\xC3\xA9rta\r\n1\r\nP\xC3\xA9ll the Fish\xC3\xA9r\r\n0\r\nEOF\r\n",
+       {},
+       {}},
+      {"a character the code page has no byte for",
+       "#@Anna\r\n1\r\nSz\xC5\x91r\r\n0\r\nEOF\r\n",
+       {},
+       {"invalid-numeric-format@2:2"}},
+  };
+  for (const bool utf8 : {false, true}) {
+    Client client;
+    client.initialize(json{{"debounceMilliseconds", 0}, {"utf8", utf8}});
+    int n = 0;
+    for (const Case& c : cases) {
+      const std::string uri = "file:///game/" + std::to_string(++n) + "/npc.txt";
+      client.open(uri, c.text);
+      std::vector<std::string> found;
+      for (const json& d : client.diagnostics(uri)) {
+        found.push_back(d["code"].get<std::string>() + "@" +
+                        std::to_string(d["range"]["start"]["line"].get<int>()) + ":" +
+                        std::to_string(d["range"]["start"]["character"].get<int>()));
+      }
+      EXPECT_EQ(found, utf8 ? c.utf8 : c.codePage) << c.name << (utf8 ? " (utf8)" : "");
+    }
+    EXPECT_EQ(client.finish(), 0);
+  }
+  // Set while the text is open: the findings are made again.
   Client client;
   client.initialize();
-  std::string name = "#@";
-  for (int i = 0; i < 16; ++i) name += "\xC3\xA9";
-  client.open(npcUri, name + "\r\n0\r\n0\r\nEOF\r\n");
-  // As bytes, the name of 32 bytes is cut (and told to hold UTF-8); read as UTF-8, its 16
-  // characters are cut too.
-  json published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 2u) << published;
-  EXPECT_EQ(published["params"]["diagnostics"][0]["code"], "cut-name");
-  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 9));
+  client.open(npcUri, cases[2].text);
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 0u);
   client.notify("workspace/didChangeConfiguration",
                 json{{"settings", json{{"gamedata", json{{"utf8", true}}}}}});
-  published = client.notification("textDocument/publishDiagnostics");
-  ASSERT_EQ(published["params"]["diagnostics"].size(), 1u);
-  EXPECT_EQ(published["params"]["diagnostics"][0]["range"]["start"], at(0, 17));
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 1u);
+  // The hover tells the bytes stored.
+  client.notify("workspace/didChangeConfiguration",
+                json{{"settings", json{{"gamedata", json{{"utf8", false}}}}}});
+  client.replace(npcUri, 2, cases[1].text);
+  EXPECT_EQ(client.diagnostics(npcUri).size(), 0u);
+  const int hover = client.request(
+      "textDocument/hover", json{{"textDocument", json{{"uri", npcUri}}}, {"position", at(0, 3)}});
+  EXPECT_EQ(client.answer(hover)["result"]["contents"]["value"],
+            "NPC 'Old M\xC3\xA9rta': the name (15 characters kept)\n"
+            "Stored as the bytes 'Old M\xC3\xA9rta' in code page 437");
   EXPECT_EQ(client.finish(), 0);
 }
 
@@ -424,6 +399,84 @@ TEST(Protocol, ExitStatus) {
     client.process().closeInput();
     EXPECT_EQ(client.process().wait(waitLimit), 1);
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string bigVillage(int count) {
+  std::string text = "Villagers\r\n";
+  for (int n = 0; n < count; ++n) {
+    text += "#@Villager " + std::to_string(n) + "\r\n1\r\nWhat?\r\n2\r\njob\r\n1\r\nI work.\r\n";
+    text += "home\r\n1\r\nDown the road.\r\n";
+  }
+  return text + "EOF\r\n";
+}
+
+std::string requestFrame(int id, const std::string& method, const json& params) {
+  return framedBody(
+      json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump());
+}
+
+// An outline of a big text is written in turns: a hover asked behind it is answered first, a
+// cancel ends it, a change makes it answer ContentModified; a short one is whole at once.
+TEST(Protocol, LongAnswersInTurns) {
+  Client client;
+  client.setWaitLimit(60000);
+  client.initialize();
+  const int count = 20000;
+  client.open(npcUri, bigVillage(count));
+  ASSERT_FALSE(client.diagnostics(npcUri).is_null());
+  const json document = json{{"uri", npcUri}};
+  const json hoverParams{{"textDocument", document}, {"position", at(2, 0)}};
+
+  // The outline, then a hover, in one write.
+  client.sendRaw(
+      requestFrame(101, "textDocument/documentSymbol", json{{"textDocument", document}}) +
+      requestFrame(102, "textDocument/hover", hoverParams));
+  json first = client.next();
+  EXPECT_EQ(first["id"], 102) << "the hover waited for the outline";
+  json second = client.next();
+  ASSERT_EQ(second["id"], 101);
+  ASSERT_EQ(second["result"].size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(second["result"][count - 1]["name"], "Villager " + std::to_string(count - 1));
+  EXPECT_EQ(second["result"][count - 1]["children"].size(), 2u);
+  EXPECT_EQ(second["result"][0]["range"]["start"], at(1, 0));
+
+  // Cancelled.
+  client.sendRaw(
+      requestFrame(103, "textDocument/documentSymbol", json{{"textDocument", document}}) +
+      framedBody(
+          json{{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", json{{"id", 103}}}}
+              .dump()));
+  EXPECT_EQ(client.answer(103)["error"]["code"], -32800);
+
+  // The text changes under it.
+  client.sendRaw(
+      requestFrame(104, "textDocument/foldingRange", json{{"textDocument", document}}) +
+      framedBody(json{
+          {"jsonrpc", "2.0"},
+          {"method", "textDocument/didChange"},
+          {"params", json{{"textDocument", json{{"uri", npcUri}, {"version", 2}}},
+                          {"contentChanges", json::array({json{{"range", json{{"start", at(0, 0)},
+                                                                              {"end", at(0, 0)}}},
+                                                               {"text", "x"}}})}}}}
+                     .dump()));
+  EXPECT_EQ(client.answer(104)["error"]["code"], -32801);
+
+  // The hints of one screen, and of the whole text.
+  int id = client.request("textDocument/inlayHint",
+                          json{{"textDocument", document},
+                               {"range", json{{"start", at(100000, 0)}, {"end", at(100004, 0)}}}});
+  json hints = client.answer(id)["result"];
+  ASSERT_EQ(hints.size(), 5u) << hints;
+  EXPECT_EQ(hints[0]["position"]["line"], 100000);
+  id = client.request("textDocument/inlayHint",
+                      json{{"textDocument", document},
+                           {"range", json{{"start", at(0, 0)}, {"end", at(count * 10 + 2, 0)}}}});
+  EXPECT_EQ(client.answer(id)["result"].size(), static_cast<std::size_t>(count * 10));
+  EXPECT_EQ(client.finish(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "common/code_page_437.h"
 #include "editors/gamedata-ls/analysis.h"
+#include "editors/gamedata-ls/compile_findings.h"
+#include "tests/editors/stop_agreement.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ const std::string worked =
     "Ask about iron.\r\neof\r\nbehind\r\n";
 
 TEST(TextReading, RolesOfAnNpcBlock) {
+  EXPECT_EQ(lineRoleTexts(DocumentKind::npc, worked, {}), labelsOf(DocumentKind::npc, worked));
   EXPECT_EQ(
       labelsOf(DocumentKind::npc, worked),
       (std::vector<std::string>{"", "NPC", "Huh count", "Huh 1", "Huh 2", "keywords", "keyword 1",
@@ -144,9 +148,31 @@ TEST(TextReading, CountFixes) {
   };
   const std::vector<Case> cases = {
       {"keyword count one too high", "#@A\n0\n2\njob\n1\nI work.\n#@B\n0\n0\nEOF\n", {"2:1"}},
-      {"line count one too low: the lines behind the block are text",
+      // The compile tells of a line right behind the block, and names the count as too low.
+      {"line count one too low: the line behind the block is text",
        "#@A\n0\n1\njob\n1\none\ntwo\n#@B\n0\n0\nEOF\n",
        {"4:2"}},
+      {"keyword count one too high over an empty line and a comment",
+       "#@A\n0\n2\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {"2:1"}},
+      // The empty line is taken as the second answer line, and the comment behind it is told of
+      // as a line behind the block: the fix reads no empty line into the block.
+      {"line count one too high over an empty line and a comment",
+       "#@A\n0\n1\njob\n2\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {"4:1"}},
+      {"line count one too high over an empty line and the next block",
+       "#@A\n0\n1\njob\n3\nI work.\n\n#@B\n0\n0\nEOF\n",
+       {"4:1"}},
+      {"right block, an empty line and a comment behind it",
+       "#@A\n0\n1\njob\n1\nI work.\n\n-- the smith --\n#@B\n0\n0\nEOF\n",
+       {}},
+      {"line count two too low, lines behind the block",
+       "#@A\n0\n1\njob\n0\nI work.\nmore\n\n#@B\n0\n0\nEOF\n",
+       {"4:2"}},
+      // "I work." is read as a line count; the compile does not know which count drew it in.
+      {"a count of text drawn in is not its own cause",
+       "#@A\n0\n2\njob\n0\nI work.\n\n#@B\n0\n0\nEOF\n",
+       {}},
       {"blank lines behind a block need no fix", "#@A\n0\n0\n\n \n#@B\n0\n0\nEOF\n", {}},
       {"a comment line behind a right block: no single count fits", "#@A\n0\n0\nhello\nEOF\n", {}},
       {"right as it is", "#@A\n1\nhuh\n0\nEOF\n", {}},
@@ -157,7 +183,7 @@ TEST(TextReading, CountFixes) {
        {"2:1"}},
   };
   for (const Case& c : cases) {
-    const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
+    const Analysis analysis = analyzeWithFindings(DocumentKind::npc, c.text, {});
     std::vector<std::string> fixes;
     for (const LineFix& fix : analysis.countFixes) {
       fixes.push_back(std::to_string(fix.line) + ":" + fix.newText);
@@ -182,15 +208,19 @@ TEST(TextReading, CutsAtTheFieldLength) {
       {"name of 16", "#@" + fifteen + "p\n0\n0\nEOF\n", false, {"0:#@" + fifteen}},
       {"keyword of 15", "#@A\n0\n1\n" + fifteen + "\n0\nEOF\n", false, {}},
       {"keyword of 16", "#@A\n0\n1\n" + fifteen + "p\n0\nEOF\n", false, {"3:" + fifteen}},
-      // 15 bytes of é end inside the eighth: seven whole ones are kept in the editor's text.
-      {"fifteen é as bytes", "#@" + e + "\n0\n0\nEOF\n", false, {"0:#@" + e.substr(0, 14)}},
+      // Read as code page bytes, the UTF-8 of é is two characters of the code page, and the cut
+      // keeps the first 15 of them.
+      {"fifteen é as bytes",
+       "#@" + e + "\n0\n0\nEOF\n",
+       false,
+       {"0:#@" + utf8OfCodePage(e.substr(0, 15))}},
       {"fifteen é as UTF-8", "#@" + e + "\n0\n0\nEOF\n", true, {}},
       {"sixteen é as UTF-8", "#@" + e + "\xC3\xA9\n0\n0\nEOF\n", true, {"0:#@" + e}},
   };
   for (const Case& c : cases) {
     AnalysisSettings settings;
     settings.utf8 = c.utf8;
-    const Analysis analysis = analyze(DocumentKind::npc, c.text, settings);
+    const Analysis analysis = analyzeWithFindings(DocumentKind::npc, c.text, settings);
     std::vector<std::string> cuts;
     for (const LineFix& fix : analysis.nameCuts) {
       cuts.push_back(std::to_string(fix.line) + ":" + fix.newText);
@@ -204,7 +234,7 @@ TEST(TextReading, StoredTextInCodePage437) {
   const Analysis bytes = analyze(DocumentKind::npc, text, {});
   // As bytes, the two bytes of é show as the code page's characters of 0xC3 and 0xA9.
   EXPECT_EQ(roleHover(bytes, text, 0, {}),
-            "NPC 'Ren\xC3\xA9': the name (15 characters kept)\n"
+            "NPC 'Ren\xE2\x94\x9C\xE2\x8C\x90': the name (15 characters kept)\n"
             "Stored as the bytes 'Ren\xE2\x94\x9C\xE2\x8C\x90' in code page 437");
   AnalysisSettings utf8;
   utf8.utf8 = true;
@@ -315,6 +345,40 @@ TEST(TextReading, AnEmptyShopNumberLineShiftsTheRoles) {
   EXPECT_EQ(roleHover(analysis, text, 8, {}),
             "Empty: the first number of item 1 is read on from line 10, and every later line "
             "shifts into the role of the one before it");
+}
+
+}  // namespace
+
+namespace {
+
+// The reading stops where the compile and the update stop: every value of each count on both
+// sides of its limit, in each count of a block, and shop numbers that are and are not numbers.
+TEST(TextReading, TheReadingStopsWhereTheRunStops) {
+  std::vector<std::pair<DocumentKind, std::string>> texts;
+  for (int which = 0; which < 3; ++which) {
+    for (const char* value : {"-1", "0", "1", "3", "4", "5", "6", "x", "2 ", "#@B"}) {
+      std::string counts[3] = {"1", "1", "1"};
+      counts[which] = value;
+      texts.emplace_back(DocumentKind::npc, "#@A\r\n" + counts[0] + "\r\nhuh\r\n" + counts[1] +
+                                                "\r\njob\r\n" + counts[2] + "\r\nI work.\r\n" +
+                                                "#@B\r\n0\r\n0\r\nEOF\r\n");
+    }
+  }
+  const std::string headings = "h\nh\nh\nh\nh\nh\nh\n";
+  for (const char* number : {"12", "x", "$1F", "", "99999999999", "-5"}) {
+    for (const DocumentKind kind : {DocumentKind::wep, DocumentKind::arm}) {
+      texts.emplace_back(kind, headings + "Sword\n" + number + "\n3\n4\n---\nAxe\n1\n2\n3\n---\n");
+    }
+  }
+  int stops = 0;
+  for (const auto& [kind, text] : texts) {
+    const Analysis analysis = analyzeWithFindings(kind, text, {});
+    EXPECT_EQ(stopDisagreement(analysis), "") << text;
+    for (const Diagnostic& finding : analysis.findings) {
+      stops += finding.severity == DiagnosticSeverity::error ? 1 : 0;
+    }
+  }
+  EXPECT_GE(stops, 15);
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const Frame& frame : whole) {
     handleFrame(server, frame, now);
     publishDueDiagnostics(server, now);
+    while (continueReplies(server, Clock::time_point::max())) {
+    }
     server.outgoing.clear();
     if (server.exitStatus) break;
   }
