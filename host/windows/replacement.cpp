@@ -111,11 +111,38 @@ std::string lastPart(const std::string& path) {
   return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
+// The read-only attribute marks a copy of old bytes that a copy in place is still making: it is
+// created with it and loses it once the copy is whole and on stable storage. It holds on NTFS
+// and under Wine alike (there it is the file's mode, where the hidden and system attributes
+// would need extended attributes, which not every file system of the build machine keeps); an
+// old file that ReplaceFileW kept aside has the attributes of the file it was, never read-only
+// (a read-only file is refused before its replacement).
+constexpr DWORD oldCopyBeingMade = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY;
+constexpr DWORD oldCopyWhole = FILE_ATTRIBUTE_HIDDEN;
+
+// Removes a copy of old bytes, marked as being made or not.
+bool removeOldCopy(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  return replacementCalls.deleteFile(path.c_str()) != 0;
+}
+
+// An old file of base in directory that no running tool holds: a run holds the copy it makes
+// for a copy in place open, sharing no deletion, for as long as the copy exists.
+struct LeftOldFile {
+  std::string name;  // in directory
+  ULONGLONG written;
+  bool whole;  // else it was being made, and target was not touched yet
+};
+
 // The old files of base that runs kept aside under hidden names in directory (ReplaceFileW moves
 // the old file there, a copy in place copies it there) and could not put back or remove, because
-// they were ended or their system failed them; the newest first.
-std::vector<std::string> leftOldFiles(const std::string& directory, const std::string& base) {
-  std::vector<std::pair<ULONGLONG, std::string>> found;
+// they were ended or their system failed them; the newest first. Those that a running tool
+// holds are not among them.
+std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::string& base) {
+  std::vector<LeftOldFile> found;
   WIN32_FIND_DATAW entry;
   HANDLE search = FindFirstFileW(filePath(directory + "." + base + ".*.old").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return {};
@@ -124,29 +151,76 @@ std::vector<std::string> leftOldFiles(const std::string& directory, const std::s
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !isOldFileOf(name, base)) {
       continue;
     }
+    // Asking for deletion fails on a file that its run holds.
+    HANDLE file = CreateFileW(filePath(directory + name).c_str(), DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    CloseHandle(file);
     ULARGE_INTEGER written;
     written.LowPart = entry.ftLastWriteTime.dwLowDateTime;
     written.HighPart = entry.ftLastWriteTime.dwHighDateTime;
-    found.emplace_back(written.QuadPart, name);
+    found.push_back(LeftOldFile{name, written.QuadPart,
+                                (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a > b; });
-  std::vector<std::string> names;
-  for (const auto& item : found) names.push_back(item.second);
-  return names;
+  std::sort(found.begin(), found.end(), [](const LeftOldFile& a, const LeftOldFile& b) {
+    return a.written != b.written ? a.written > b.written : a.name > b.name;
+  });
+  return found;
 }
 
-// Where name is missing and a run left its old file aside, the newest of them goes back as name
-// before anything else happens; what was put back is noted in replacement for the run to tell.
-void putBackLeftOldFile(const std::string& name, HostReplacement& replacement) {
+DWORD copyWhole(HANDLE from, HANDLE to);
+bool copiedInPlace(const std::string& target);
+
+// Copies the old bytes of left over target; true when target holds them on stable storage.
+bool copyBack(const std::string& left, const std::string& target) {
+  HANDLE from = CreateFileW(filePath(left).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (from == INVALID_HANDLE_VALUE) return false;
+  HANDLE to = CreateFileW(filePath(target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool copied = to != INVALID_HANDLE_VALUE && copyWhole(from, to) == ERROR_SUCCESS;
+  if (to != INVALID_HANDLE_VALUE) CloseHandle(to);
+  CloseHandle(from);
+  return copied;
+}
+
+// Where a run that could not finish left a whole copy of the old bytes beside name, the newest
+// of them goes back before anything else happens, in the run's turn: under name where name is
+// missing, or over target (name, its links followed), which that run may have begun to rewrite
+// in place, where target is a file copied in place. Copies still being made are removed (their
+// run had not touched target yet), and so are the older whole ones once one is back. What was
+// put back or removed is noted in replacement for the run to tell.
+void putBackLeftOldFile(const std::string& name, const std::string& target,
+                        HostReplacement& replacement) {
   const std::string directory = directoryPart(name);
-  const std::vector<std::string> left = leftOldFiles(directory, lastPart(name));
-  if (left.empty() || exactNameExists(name)) return;
-  // On a failure both stay where they are, and the run goes on as with name missing.
-  if (replacementCalls.moveFile(filePath(directory + left.front()).c_str(), filePath(name).c_str(),
-                                MOVEFILE_WRITE_THROUGH)) {
-    replacement.leftOver = left.front();
-    replacement.leftOverPutBack = true;
+  const std::vector<LeftOldFile> left = leftOldFiles(directory, lastPart(name));
+  const bool missing = !exactNameExists(name);
+  const bool overRewrite = !missing && copiedInPlace(target);
+  bool first = true;
+  for (const LeftOldFile& file : left) {
+    const std::wstring path = filePath(directory + file.name);
+    if (!file.whole) {
+      if (removeOldCopy(path)) {
+        replacement.leftOldRemoved += (replacement.leftOldRemoved.empty() ? "" : "\n") + file.name;
+      }
+    } else if (first) {
+      first = false;
+      // On a failure the old file stays, and the run goes on with name as it is.
+      if (missing ? replacementCalls.moveFile(path.c_str(), filePath(name).c_str(),
+                                              MOVEFILE_WRITE_THROUGH) != 0
+                  : overRewrite && copyBack(directory + file.name, target) &&
+                        replacementCalls.deleteFile(path.c_str()) != 0) {
+        replacement.leftOver = file.name;
+        replacement.leftOverPutBack = true;
+        replacement.leftOverOverRewrite = !missing;
+      }
+    } else if (replacement.leftOverPutBack && removeOldCopy(path)) {
+      replacement.leftOldRemoved += (replacement.leftOldRemoved.empty() ? "" : "\n") + file.name;
+    }
   }
 }
 
@@ -155,9 +229,10 @@ void putBackLeftOldFile(const std::string& name, HostReplacement& replacement) {
 // file this run kept aside, which another program may still hold open after its removal.
 void removeLeftOldFiles(HostReplacement& replacement, const std::string& own = {}) {
   const std::string directory = directoryPart(replacement.target);
-  for (const std::string& name : leftOldFiles(directory, lastPart(replacement.target))) {
+  for (const LeftOldFile& file : leftOldFiles(directory, lastPart(replacement.target))) {
+    const std::string& name = file.name;
     if (name == own) continue;
-    if (replacementCalls.deleteFile(filePath(directory + name).c_str()) &&
+    if (removeOldCopy(filePath(directory + name)) &&
         (replacement.leftOver.empty() || replacement.leftOverPutBack)) {
       replacement.leftOver = name;
       replacement.leftOverPutBack = false;
@@ -234,19 +309,29 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   for (int attempt = 0; attempt < 100 && backup == INVALID_HANDLE_VALUE; ++attempt) {
     backupName = directoryPart(replacement.target) + "." + base + "." + freshTag() + ".old";
     backup = replacementCalls.createFile(filePath(backupName).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                         FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN, nullptr);
+                                         FILE_SHARE_READ, nullptr, CREATE_NEW, oldCopyBeingMade,
+                                         nullptr);
     if (backup == INVALID_HANDLE_VALUE) {
       error = GetLastError();
       if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
     }
   }
   if (backup != INVALID_HANDLE_VALUE) error = copyWhole(target, backup);
+  // Whole and on stable storage: the mark of a copy being made goes. Where it cannot, the copy
+  // stays marked, and the next run removes it should this one not finish.
+  if (error == ERROR_SUCCESS) {
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = oldCopyWhole;
+    if (SetFileInformationByHandle(backup, FileBasicInfo, &basic, sizeof basic) &&
+        !replacementCalls.flushFile(backup)) {
+      error = GetLastError();
+    }
+  }
   if (error != ERROR_SUCCESS) {
     // target is untouched.
     if (backup != INVALID_HANDLE_VALUE) {
       CloseHandle(backup);
-      DeleteFileW(filePath(backupName).c_str());
+      removeOldCopy(filePath(backupName));
     }
     CloseHandle(records);
     CloseHandle(target);
@@ -258,7 +343,7 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   CloseHandle(target);
   CloseHandle(backup);
   if (error == ERROR_SUCCESS || replacement.restored) {
-    DeleteFileW(filePath(backupName).c_str());
+    removeOldCopy(filePath(backupName));
   } else {
     replacement.backup = backupName;
   }
@@ -435,11 +520,14 @@ std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplace
     return refuse(errorNumber::accessDenied, "it is a device, not a regular file");
   }
   takeTurn(name, waitingLine);
-  putBackLeftOldFile(name, replacement);
   std::string& target = replacement.target;
   DWORD attributes = 0;
   bool missing = false;
   if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
+  putBackLeftOldFile(name, target, replacement);
+  if (replacement.leftOverPutBack && missing) {
+    if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
+  }
   // A name of its own behind the file's name: no tool takes it for the file.
   const std::size_t separator = target.find_last_of("\\/");
   const std::string base = separator == std::string::npos ? target : target.substr(separator + 1);

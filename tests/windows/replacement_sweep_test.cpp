@@ -315,6 +315,20 @@ int sweepLayout(const Layout& layout, bool failLater, std::vector<std::string>& 
         DeleteFileW(filePath(next.created).c_str());
         systemHost().releaseReplacement(next);
       }
+      // A kept copy beside a file of two links that the failed run had begun to rewrite in place
+      // goes back over it first in the next run, which then puts its new records in.
+      if (problem.empty() && layout.linked && present && !kept.empty()) {
+        HostReplacement next;
+        const std::size_t slash = kept.find_last_of("\\/");
+        if (replaceOnce(dir.path(), next) != 0 || !next.leftOverPutBack ||
+            !next.leftOverOverRewrite || next.leftOver != kept.substr(slash + 1) ||
+            directoryEntries(dir.path()) != expected || readFile(dir / "npc.dat") != newBytes ||
+            readFile(dir / "npc-link.dat") != newBytes) {
+          problem = "the next run did not put the kept copy back over the rewritten file";
+        }
+        if (!problem.empty()) failures.push_back(label + ": " + problem);
+        continue;
+      }
       // The next run removes a stale copy once its new records are in place, and names it.
       if (problem.empty() && (!stale.empty() || (present && !kept.empty()))) {
         HostReplacement next;

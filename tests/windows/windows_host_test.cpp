@@ -753,6 +753,216 @@ TEST(WindowsLeftOvers, TheNextRunPutsBackOrRemovesWhatAnUnfinishedRunLeftAndSays
   }
 }
 
+// The run that a test below ends in the middle of a copy in place: this program started again
+// with the folder, the file and the write to end at in its environment. The write of the
+// copy's bytes that is the one to end at writes half of them and ends the process, as a run
+// that the user or the system ends does.
+int dyingWrites = 0;
+int dyingAt = 0;
+
+BOOL WINAPI writeThenEnd(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written,
+                         LPOVERLAPPED at) {
+  if (++dyingWrites == dyingAt) {
+    DWORD half = 0;
+    WriteFile(file, bytes, count / 2, &half, at);
+    FlushFileBuffers(file);
+    TerminateProcess(GetCurrentProcess(), 9);
+  }
+  return WriteFile(file, bytes, count, written, at);
+}
+
+std::string environmentValue(const char* name) {
+  char value[1024];
+  const DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length == 0 || length >= sizeof value ? std::string() : std::string(value, length);
+}
+
+TEST(WindowsEndedRun, DISABLED_EndsInTheMiddleOfACopyInPlace) {
+  const std::string dir = environmentValue("GAMEDATA_ENDED_RUN_DIR");
+  ASSERT_FALSE(dir.empty());
+  dyingAt = std::stoi(environmentValue("GAMEDATA_ENDED_RUN_AT"));
+  replacementCalls.writeFile = writeThenEnd;
+  HostReplacement replacement;
+  ASSERT_EQ(systemHost().createReplacement(dir + "/" + environmentValue("GAMEDATA_ENDED_RUN_FILE"),
+                                           replacement),
+            0);
+  ASSERT_TRUE(replacement.inPlace);
+  const std::string records(5 * 2186, 'N');
+  std::uint32_t written = 0;
+  ASSERT_EQ(systemHost().write(replacement.handle, records.data(),
+                               static_cast<std::uint32_t>(records.size()), written),
+            0);
+  systemHost().close(replacement.handle);
+  systemHost().replace(replacement);
+  FAIL() << "the run was not ended";
+}
+
+// Ends a run of file in dir at its write at (1: the copy of the old bytes, still being made; 2:
+// the new records over the file, which is then half rewritten); gives the name of the copy it
+// left, and whether that copy is marked as still being made.
+std::string endRunInCopyInPlace(const TempDir& dir, const char* file, int at, bool& beingMade) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  SetEnvironmentVariableA("GAMEDATA_ENDED_RUN_DIR", dir.path().c_str());
+  SetEnvironmentVariableA("GAMEDATA_ENDED_RUN_FILE", file);
+  SetEnvironmentVariableA("GAMEDATA_ENDED_RUN_AT", std::to_string(at).c_str());
+  ProcessRun ended =
+      runProgram(utf8Of(std::wstring(self, length)), dir.path(),
+                 {"--gtest_filter=WindowsEndedRun.*", "--gtest_also_run_disabled_tests"});
+  SetEnvironmentVariableA("GAMEDATA_ENDED_RUN_DIR", nullptr);
+  EXPECT_EQ(ended.exitStatus, 9) << ended.out << ended.err;
+  std::string left;
+  for (const std::string& name : directoryEntries(dir.path())) {
+    // Its new file too, which the next run removes once it is older than a few seconds.
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".new") {
+      setWrittenSecondsAgo(dir / name, 60);
+    }
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".old") {
+      EXPECT_TRUE(left.empty()) << "a second copy " << name;
+      left = name;
+    }
+  }
+  const DWORD attributes = GetFileAttributesW(filePath(dir / left).c_str());
+  beingMade = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return left;
+}
+
+// A run ended in the middle of a copy in place of a file of two links: the next run puts the
+// old bytes back over the half-rewritten file from the whole copy that run left, or removes a
+// copy still being made (the file untouched yet), and names it; both links show the same bytes.
+TEST(WindowsEndedRun, TheNextRunPutsBackTheOldBytesOrRemovesACopyBeingMade) {
+  struct Case {
+    const char* name;
+    const char* file;  // the file of two links, and its other link
+    const char* link;
+    int endAt;
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* text;  // npc.txt, when it is not the file
+    int status;
+    const char* warning;  // with the copy's name after it
+    const char* warningEnd;
+    bool oldBytesAfter;
+  };
+  const char* npcText = "#@Bob\r\n0\r\n0\r\nEOF\r\n";
+  const Case cases[] = {
+      {"npcmake refusing a text of no NPC, npc.dat half rewritten",
+       "npc.dat",
+       "npc-link.dat",
+       2,
+       NPCMAKE_PATH,
+       {},
+       "",
+       65,
+       "npcmake: warning: npc.dat was being rewritten by a run that could not finish: its old "
+       "records were put back from ",
+       ", which that run left\n",
+       true},
+      {"npcmake, npc.dat half rewritten",
+       "npc.dat",
+       "npc-link.dat",
+       2,
+       NPCMAKE_PATH,
+       {},
+       npcText,
+       0,
+       "npcmake: warning: npc.dat was being rewritten by a run that could not finish: its old "
+       "records were put back from ",
+       ", which that run left\n",
+       false},
+      {"npcmake, the copy of npc.dat being made",
+       "npc.dat",
+       "npc-link.dat",
+       1,
+       NPCMAKE_PATH,
+       {},
+       npcText,
+       0,
+       "npcmake: warning: removed ",
+       ", a copy of old records that a run which could not finish left beside npc.dat\n",
+       false},
+      {"npcdump -o, npc.txt half rewritten",
+       "npc.txt",
+       "npc-link.txt",
+       2,
+       NPCDUMP_PATH,
+       {"-o", "npc.txt"},
+       nullptr,
+       0,
+       "npcdump: warning: npc.txt was being rewritten by a run that could not finish: its old "
+       "records were put back from ",
+       ", which that run left\n",
+       false},
+      {"npcdump -o, the copy of npc.txt being made",
+       "npc.txt",
+       "npc-link.txt",
+       1,
+       NPCDUMP_PATH,
+       {"-o", "npc.txt"},
+       nullptr,
+       0,
+       "npcdump: warning: removed ",
+       ", a copy of old records that a run which could not finish left beside npc.txt\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string old;
+    if (c.text != nullptr) {
+      old = std::string(3 * 2186, 'o');
+      writeFile(dir / "npc.dat", old);
+      writeFile(dir / "npc.txt", c.text);
+    } else {
+      writeFile(dir / "npc.txt", npcText);
+      ASSERT_EQ(runProgram(NPCMAKE_PATH, dir.path()).exitStatus, 0);
+      old = std::string(3000, 't');
+      writeFile(dir / "npc.txt", old);
+    }
+    ASSERT_TRUE(
+        CreateHardLinkW(filePath(dir / c.link).c_str(), filePath(dir / c.file).c_str(), nullptr));
+    const std::vector<std::string> folder = directoryEntries(dir.path());
+    bool beingMade = false;
+    const std::string left = endRunInCopyInPlace(dir, c.file, c.endAt, beingMade);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(beingMade, c.endAt == 1);
+    EXPECT_EQ(readFile(dir / left).size(), c.endAt == 1 ? old.size() / 2 : old.size());
+    if (c.endAt == 2) {
+      EXPECT_NE(readFile(dir / c.file), old);
+    } else {
+      EXPECT_EQ(readFile(dir / c.file), old);
+    }
+
+    ProcessRun run = runProgram(c.program, dir.path(), c.arguments);
+    EXPECT_EQ(run.exitStatus, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.warning + left + c.warningEnd), std::string::npos) << run.err;
+    const std::string now = readFile(dir / c.file);
+    if (c.oldBytesAfter) {
+      EXPECT_EQ(now, old);
+    } else if (c.text != nullptr) {
+      EXPECT_EQ(now.substr(0, 4),
+                "\x03"
+                "Bob");
+    } else {
+      EXPECT_NE(now.find("Bob"), std::string::npos) << now;
+    }
+    EXPECT_EQ(readFile(dir / c.link), now);
+    // A dumper keeps the file it replaces as its backup: the old bytes, put back first.
+    std::vector<std::string> expected = folder;
+    if (c.text == nullptr) {
+      EXPECT_EQ(readFile(dir / "npc.txt~"), old);
+      expected.push_back("npc.txt~");
+    }
+    EXPECT_EQ(directoryEntries(dir.path()), expected);
+    // Nothing is left for the run after it to put back or name.
+    ProcessRun after = runProgram(c.program, dir.path(), c.arguments);
+    EXPECT_EQ(after.exitStatus, c.status) << after.err;
+    EXPECT_EQ(after.err.find("warning: removed"), std::string::npos) << after.err;
+    EXPECT_EQ(after.err.find("put back"), std::string::npos) << after.err;
+    EXPECT_EQ(directoryEntries(dir.path()), expected);
+  }
+}
+
 // The devices every directory holds are a kind of their own, whatever their name's case or
 // extension; a file of a name that only begins like one is a file.
 TEST_F(WindowsFilesTest, DevicesAreNamedByTheirNames) {
