@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -960,6 +961,121 @@ TEST(WindowsEndedRun, TheNextRunPutsBackTheOldBytesOrRemovesACopyBeingMade) {
     EXPECT_EQ(after.err.find("warning: removed"), std::string::npos) << after.err;
     EXPECT_EQ(after.err.find("put back"), std::string::npos) << after.err;
     EXPECT_EQ(directoryEntries(dir.path()), expected);
+  }
+}
+
+// Several copies of old records beside an npc.dat of two links: the newest whole one that no
+// running tool holds goes back over npc.dat, the older ones and those still being made (read-only)
+// are removed, each named in a line of its own; a copy that a running tool holds stays, unnamed.
+TEST(WindowsEndedRun, OfTheCopiesLeftTheNewestWholeUnheldOneGoesBack) {
+  struct Copy {
+    const char* name;
+    int secondsAgo;
+    bool beingMade;
+    bool held;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Copy> copies;
+    const char* putBack;               // nullptr for none
+    std::vector<std::string> removed;  // named as removed
+    std::vector<std::string> stays;    // still there after the run
+  };
+  const Case cases[] = {
+      {"two whole copies",
+       {{".npc.dat.aaaaaa.old", 120, false, false}, {".npc.dat.bbbbbb.old", 60, false, false}},
+       ".npc.dat.bbbbbb.old",
+       {".npc.dat.aaaaaa.old"},
+       {}},
+      {"a newer copy still being made beside a whole one",
+       {{".npc.dat.aaaaaa.old", 120, false, false}, {".npc.dat.bbbbbb.old", 60, true, false}},
+       ".npc.dat.aaaaaa.old",
+       {".npc.dat.bbbbbb.old"},
+       {}},
+      {"only a copy still being made",
+       {{".npc.dat.aaaaaa.old", 60, true, false}},
+       nullptr,
+       {".npc.dat.aaaaaa.old"},
+       {}},
+      {"a newer copy that a running tool holds beside a whole one",
+       {{".npc.dat.aaaaaa.old", 120, false, false}, {".npc.dat.bbbbbb.old", 60, false, true}},
+       ".npc.dat.aaaaaa.old",
+       {},
+       {".npc.dat.bbbbbb.old"}},
+      {"a copy being made that a running tool holds",
+       {{".npc.dat.aaaaaa.old", 60, true, true}},
+       nullptr,
+       {},
+       {".npc.dat.aaaaaa.old"}},
+  };
+  const std::string kept(4 * 2186, 'k');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile(dir / "npc.txt", "");
+    writeFile(dir / "npc.dat", std::string(3 * 2186, 'x'));
+    ASSERT_TRUE(CreateHardLinkW(filePath(dir / "npc-link.dat").c_str(),
+                                filePath(dir / "npc.dat").c_str(), nullptr));
+    std::vector<HANDLE> holders;
+    for (const Copy& copy : c.copies) {
+      writeFile(dir / copy.name, copy.beingMade ? kept.substr(0, 2186) : kept);
+      setWrittenSecondsAgo(dir / copy.name, copy.secondsAgo);
+      SetFileAttributesW(filePath(dir / copy.name).c_str(),
+                         FILE_ATTRIBUTE_HIDDEN | (copy.beingMade ? FILE_ATTRIBUTE_READONLY : 0));
+      // As the run that makes a copy holds it.
+      if (copy.held) {
+        holders.push_back(CreateFileW(filePath(dir / copy.name).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(holders.back(), INVALID_HANDLE_VALUE);
+      }
+    }
+    // A text of no NPC is refused: npc.dat shows what the run found or put back.
+    ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
+    for (HANDLE holder : holders) CloseHandle(holder);
+    EXPECT_EQ(run.exitStatus, 65) << run.err;
+    std::string warnings;
+    for (const std::string& name : c.removed) {
+      warnings += "npcmake: warning: removed " + name +
+                  ", a copy of old records that a run which could not finish left beside "
+                  "npc.dat\n";
+    }
+    if (c.putBack != nullptr) {
+      warnings += std::string(
+                      "npcmake: warning: npc.dat was being rewritten by a run that could "
+                      "not finish: its old records were put back from ") +
+                  c.putBack + ", which that run left\n";
+    }
+    for (const std::string& line : {std::string("removed "), std::string("put back")}) {
+      std::size_t count = 0;
+      for (std::size_t at = run.err.find(line); at != std::string::npos;
+           at = run.err.find(line, at + 1)) {
+        ++count;
+      }
+      std::size_t expected = 0;
+      for (std::size_t at = warnings.find(line); at != std::string::npos;
+           at = warnings.find(line, at + 1)) {
+        ++expected;
+      }
+      EXPECT_EQ(count, expected) << line << "\n" << run.err;
+    }
+    std::size_t from = 0;
+    while (from < warnings.size()) {
+      const std::size_t end = warnings.find('\n', from);
+      EXPECT_NE(run.err.find(warnings.substr(from, end + 1 - from)), std::string::npos)
+          << warnings.substr(from, end + 1 - from) << run.err;
+      from = end + 1;
+    }
+    const std::string now = readFile(dir / "npc.dat");
+    EXPECT_EQ(now, c.putBack != nullptr ? kept : std::string(3 * 2186, 'x'));
+    EXPECT_EQ(readFile(dir / "npc-link.dat"), now);
+    std::vector<std::string> folder{"npc-link.dat", "npc.dat", "npc.txt"};
+    folder.insert(folder.end(), c.stays.begin(), c.stays.end());
+    std::sort(folder.begin(), folder.end());
+    EXPECT_EQ(directoryEntries(dir.path()), folder);
+    for (const std::string& name : c.stays) {
+      SetFileAttributesW(filePath(dir / name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
   }
 }
 
