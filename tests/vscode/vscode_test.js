@@ -495,8 +495,8 @@ async function settings() {
     return labels.some((label) => /second number of item 1 'Helm' is outside 0\.\.255: 256 is stored as 0/.test(label)) && labels;
   });
   check(armour, `stock.txt switched to the armour shop language gets the compile's findings (${JSON.stringify(armour || (await page.evaluate(problemsInPage)))})`);
-  const status = await page.evaluate(() => document.querySelector('.statusbar').innerText);
-  check(/Armour shop text/.test(status), `the status bar names the armour shop language (${JSON.stringify(status)})`);
+  const armourStatus = await page.evaluate(() => document.querySelector('.statusbar').innerText);
+  check(/Armour shop text/.test(armourStatus), `the status bar names the armour shop language (${JSON.stringify(armourStatus)})`);
   await shot('armour-shop-by-hand');
   check(fs.existsSync(process.env.GAMEDATA_SERVER_MARK), 'the server of gamedata.serverPath is the one started');
 }
