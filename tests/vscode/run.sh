@@ -127,7 +127,11 @@ chmod +x "$work/marked-server"
 export GAMEDATA_SERVER_MARK="$work/server-started"
 session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"},
   "gamedata.serverPath": "'"$work/marked-server"'"}'
-session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls", "gamedata.files": {"hamlet/*.npc": "npc"}}'
+# The association an earlier version wrote for stock/*.stk with its one shop language, beside one
+# of the user's own.
+session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls",
+  "gamedata.files": {"hamlet/*.npc": "npc", "stock/*.stk": "wep"},
+  "files.associations": {"**/stock/*.stk": "gamedata-shop", "*.stock": "gamedata-shop"}}'
 # A server that ends at once, every time it is started.
 printf '#!/bin/sh\nexit 3\n' >"$work/ending-server"
 chmod +x "$work/ending-server"

@@ -13,8 +13,10 @@
 //   language read as NPC texts, an untitled buffer of the weapon shop language and stock.txt
 //   switched by hand to the armour shop language read as shop texts, by the server of the
 //   setting;
-// - no-server (gamedata.serverPath names no program, hamlet/*.npc in gamedata.files): one
-//   notification that says so; a text of gamedata.files opened and saved as code page 437;
+// - no-server (gamedata.serverPath names no program, hamlet/*.npc and stock/*.stk in
+//   gamedata.files, an association of stock/*.stk with the former shop language): one
+//   notification that says so; a text of gamedata.files opened and saved as code page 437; the
+//   association moved to the weapon shop language;
 // - ending-server (gamedata.serverPath names a program that ends at once): one notification;
 // - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
 //   notification that says so.
@@ -530,6 +532,9 @@ async function noServer() {
   };
   for (let wait = 0; wait < 100 && !associated(); wait += 1) await page.waitForTimeout(100);
   check(associated(), 'the extension associated **/hamlet/*.npc with the NPC texts');
+  const kept = JSON.parse(fs.readFileSync(userSettings, 'utf8'))['files.associations'] || {};
+  check(kept['**/stock/*.stk'] === 'gamedata-wep' && kept['*.stock'] === 'gamedata-shop',
+    `the association of stock/*.stk written with the old shop language now names the weapon shop language, and the user's own is kept (${JSON.stringify(kept)})`);
   const hamletFile = path.join(game, 'hamlet', 'hamlet.npc');
   const hamlet = fs.readFileSync(hamletFile);
   await openFile('hamlet/hamlet.npc');
