@@ -107,5 +107,7 @@ void copySizeIntoMemory(Host& host, const std::string& name, MemoryHost& memory)
 void copyReplacementChecks(Host& host, const std::string& name, MemoryHost& memory) {
   if (std::uint16_t error = host.checkReplacement(name)) {
     memory.refuseReplacement(name, error, host.failureText());
+  } else if (std::uint16_t error = host.checkReplace(name)) {
+    memory.refuseReplace(name, error, host.failureText());
   }
 }

@@ -12,6 +12,16 @@ std::string noteOf(const std::string& name, const char* first, const std::string
   return name + first + second;
 }
 
+// One warning for each name of names (one a line) that the host removed.
+void warnEachRemoved(Run& run, const std::string& names, const std::string& what) {
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find('\n', at);
+    if (end == std::string::npos) end = names.size();
+    warnUser(run, "left-over-file", "", 0, "removed " + names.substr(at, end - at) + what);
+    at = end + 1;
+  }
+}
+
 }  // namespace
 
 Step createReplacement(Run& run, RecordFile& file, const std::string& name,
@@ -43,12 +53,18 @@ Step createReplacement(Run& run, RecordFile& file, const std::string& name,
     failOnRecords(run, file, error, there ? "cannot replace the file" : "cannot create the file");
     return stepOf(run);
   }
-  if (!replacement.leftNew.empty()) {
+  warnEachRemoved(run, replacement.leftNew,
+                  ", the new file of a run that could not finish, left beside " + file.name);
+  warnEachRemoved(
+      run, replacement.leftOldRemoved,
+      ", a copy of old records that a run which could not finish left beside " + file.name);
+  if (replacement.leftOverPutBack && replacement.leftOverOverRewrite) {
     warnUser(run, "left-over-file", "", 0,
-             "removed " + replacement.leftNew +
-                 ", the new file of a run that could not finish, left beside " + file.name);
-  }
-  if (replacement.leftOverPutBack) {
+             file.name +
+                 " was being rewritten by a run that could not finish: its old records "
+                 "were put back from " +
+                 replacement.leftOver + ", which that run left");
+  } else if (replacement.leftOverPutBack) {
     warnUser(run, "left-over-file", "", 0,
              file.name + " was missing: its old records were put back from " +
                  replacement.leftOver + ", which a run that could not finish left");

@@ -50,8 +50,13 @@ struct HostReplacement {
   // removed by replace once the new records are in target.
   std::string leftOver;
   bool leftOverPutBack = false;
-  // The first new file that a run which could not finish left beside target and
-  // createReplacement removed (where the host names them; empty for none).
+  // Put back over target, which that run had begun to rewrite in place (target being there).
+  bool leftOverOverRewrite = false;
+  // The copies of old records that such runs left beside target and createReplacement removed
+  // as stale, one name a line (where the host removes them there; empty for none).
+  std::string leftOldRemoved;
+  // The new files that runs which could not finish left beside target and createReplacement
+  // removed, one name a line (where the host names them; empty for none).
   std::string leftNew;
   // Set by the caller before createReplacement, and kept by it: the line to write on standard
   // error once a run has waited about a second for another that is replacing the same file
@@ -192,6 +197,11 @@ class HostReplacements {
   // new file must be possible beside it or, for a copy in place, in the temporary directory.
   // 0, or the number and failureText() createReplacement would give.
   virtual std::uint16_t checkReplacement(const std::string& name) = 0;
+  // Makes the check of replace for name without changing anything (a check run): whether a new
+  // file could take the place of the file there now (on Windows, another program that holds it
+  // open without sharing reading and deletion keeps it out). 0, or the number and failureText()
+  // replace would give.
+  virtual std::uint16_t checkReplace(const std::string& name) = 0;
   // Lets go of what the host holds for replacement (its hold on the new file, target held open),
   // as the next createReplacement with it would: the run that made it is over.
   virtual void releaseReplacement(HostReplacement& replacement) = 0;
@@ -365,6 +375,7 @@ class HostWrapper : public Host {
   std::uint16_t checkReplacement(const std::string& name) override {
     return inner_.checkReplacement(name);
   }
+  std::uint16_t checkReplace(const std::string& name) override { return inner_.checkReplace(name); }
   void releaseReplacement(HostReplacement& replacement) override {
     inner_.releaseReplacement(replacement);
   }

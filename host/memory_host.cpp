@@ -59,7 +59,12 @@ void MemoryHost::putUnopenable(const std::string& name, std::uint16_t number,
 
 void MemoryHost::refuseReplacement(const std::string& name, std::uint16_t number,
                                    const std::string& text) {
-  refusals_.push_back(Refusal{name, number, text});
+  refusals_.push_back(Refusal{name, number, text, false});
+}
+
+void MemoryHost::refuseReplace(const std::string& name, std::uint16_t number,
+                               const std::string& text) {
+  refusals_.push_back(Refusal{name, number, text, true});
 }
 
 const std::string* MemoryHost::file(const std::string& name) const {
@@ -239,7 +244,17 @@ std::uint16_t MemoryHost::close(HostHandle handle) {
 
 std::uint16_t MemoryHost::checkReplacement(const std::string& name) {
   for (const Refusal& refusal : refusals_) {
-    if (sameIgnoringCase(refusal.name, name)) {
+    if (!refusal.atReplace && sameIgnoringCase(refusal.name, name)) {
+      failureText_ = refusal.text;
+      return refusal.number;
+    }
+  }
+  return 0;
+}
+
+std::uint16_t MemoryHost::checkReplace(const std::string& name) {
+  for (const Refusal& refusal : refusals_) {
+    if (refusal.atReplace && sameIgnoringCase(refusal.name, name)) {
       failureText_ = refusal.text;
       return refusal.number;
     }
@@ -260,6 +275,7 @@ std::uint16_t MemoryHost::flush(HostHandle handle) {
 }
 
 std::uint16_t MemoryHost::replace(HostReplacement& replacement) {
+  if (std::uint16_t error = checkReplace(replacement.target)) return error;
   const std::size_t created = find(replacement.created);
   if (created == files_.size()) return fail(errorNumber::fileNotFound, "the new file is gone");
   // Open handles name files by index: the new file's bytes move, its entry stays empty.

@@ -60,6 +60,9 @@ class MemoryHost final : public Host {
   // Makes createReplacement and checkReplacement of name fail with number and text, as the
   // host's did.
   void refuseReplacement(const std::string& name, std::uint16_t number, const std::string& text);
+  // Makes replace and checkReplace of name fail with number and text, as the host's did; name
+  // keeps its bytes.
+  void refuseReplace(const std::string& name, std::uint16_t number, const std::string& text);
   // The bytes of the file name, or null when there is none.
   const std::string* file(const std::string& name) const;
   // Removes every file and closes every handle.
@@ -78,6 +81,7 @@ class MemoryHost final : public Host {
   std::uint16_t truncate(HostHandle handle, std::int64_t size) override;
   std::uint16_t close(HostHandle handle) override;
   std::uint16_t checkReplacement(const std::string& name) override;
+  std::uint16_t checkReplace(const std::string& name) override;
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   // Nothing is held for a replacement here; its handles, whoever gave them, stay as they are.
   void releaseReplacement(HostReplacement&) override {}
@@ -150,6 +154,7 @@ class MemoryHost final : public Host {
     std::string name;
     std::uint16_t number;
     std::string text;
+    bool atReplace;  // refused by replace, not by createReplacement
   };
   struct OpenFile {
     std::size_t file;  // index into files_

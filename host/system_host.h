@@ -38,6 +38,7 @@ class SystemHost final : public Host {
   // HostReplacements
   std::uint16_t createReplacement(const std::string& name, HostReplacement& replacement) override;
   std::uint16_t checkReplacement(const std::string& name) override;
+  std::uint16_t checkReplace(const std::string& name) override;
   void releaseReplacement(HostReplacement& replacement) override;
   std::uint16_t replace(HostReplacement& replacement) override;
   std::uint16_t keepBackup(const std::string& name, const std::string& backup) override;

@@ -8,10 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "host/failure_text.h"
 #include "host/new_file_names.h"
@@ -21,6 +23,11 @@
 namespace {
 
 constexpr int linkHopsMaximum = 40;
+
+// The modes of the copy of a file's old bytes that a copy in place makes beside it: readable
+// only while it is being made, readable and writable once it is whole.
+constexpr mode_t oldCopyBeingMade = 0400;
+constexpr mode_t oldCopyWhole = 0600;
 
 std::string directoryPart(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -78,10 +85,11 @@ int flockRetrying(int fd, int operation) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it (killed, or the power gone).
-// Such files of base in directory are removed; ours is passed over, and so is every file a
-// running tool holds. Nothing here stops the run: what cannot be looked at stays.
+// Such files of base in directory are removed, each named on a line of its own in removed; ours
+// is passed over, and so is every file a running tool holds. Nothing here stops the run: what
+// cannot be looked at stays.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
-                       const std::string& ours) {
+                       const std::string& ours, std::string& removed) {
   DIR* listing;
   do {
     listing = opendir(directory.empty() ? "." : directory.c_str());
@@ -102,8 +110,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     // a moment ago and has not locked it yet finds it gone and takes another name.
     if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
         S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      unlink(path.c_str());
+        held.st_ino == named.st_ino && unlink(path.c_str()) == 0) {
+      removed += (removed.empty() ? "" : "\n") + std::string(entry->d_name);
     }
     close(fd);
   }
@@ -112,12 +120,14 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
 
 // Creates a new file of base in directory exclusively and takes its lock; gives 0, or the errno
 // of the failure, with refused set when the directory may not be written. created is the name
-// tried last.
+// tried last. ending is ".new", or ".old" for the copy of a file's old bytes, whose lock is what
+// tells other runs that it is in use: a lock that fails for another reason than a file system
+// without locks fails the call.
 int createNewFile(const std::string& directory, const std::string& base, mode_t mode,
-                  std::string& created, int& result, bool& refused) {
+                  std::string& created, int& result, bool& refused, const char* ending = ".new") {
   refused = false;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    created = hiddenName(directory, base, ".new");
+    created = hiddenName(directory, base, ending);
     int fd;
     do {
       fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -130,9 +140,18 @@ int createNewFile(const std::string& directory, const std::string& base, mode_t 
     // Locked at once. A run that came upon the file in the moment before holds the lock and
     // removes it: another name is taken. (Where the file system has no locks, the file goes
     // unlocked; no run can remove it then, since removing takes the lock.)
-    if (flockRetrying(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      close(fd);
-      continue;
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) {
+        close(fd);
+        continue;
+      }
+      if (std::strcmp(ending, ".new") != 0 && error != ENOLCK && error != ENOTSUP &&
+          error != ENOSYS) {
+        unlink(created.c_str());
+        close(fd);
+        return error;
+      }
     }
     struct stat named {};
     if (lstat(created.c_str(), &named) != 0) {
@@ -299,6 +318,11 @@ std::uint16_t examineTarget(const std::string& name, std::string& target, struct
   return 0;
 }
 
+// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
+// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
+// nothing to flush.
+int syncDirectory(const std::string& directory, HostStep& step);
+
 // Copies everything of from, from its start, over to from its start; 0 or the errno, with step
 // the kind of step that failed.
 int copyBytes(int from, int to, HostStep& step) {
@@ -367,13 +391,20 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   int error = 0;
   HostStep step = HostStep::create;
   const std::string base = basePart(replacement.target);
-  for (int attempt = 0; attempt < 100 && backup < 0; ++attempt) {
-    backupName = hiddenName(directoryPart(replacement.created), base, ".old");
-    backup = open(backupName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (backup < 0 && errno != EEXIST && errno != EINTR) break;
-  }
-  if (backup < 0) error = errno;
+  // Locked for as long as the run has it, and made readable only (oldCopyBeingMade) until it
+  // holds the whole of target's bytes on stable storage, then oldCopyWhole: a run that finds a
+  // copy that no run holds knows whether target may have been half rewritten. Where the mode
+  // cannot be given, the copy stays marked as being made, and the next run removes it.
+  const std::string directory = directoryPart(replacement.created);
+  bool refused = false;
+  error = createNewFile(directory, base, oldCopyBeingMade, backupName, backup, refused, ".old");
+  if (error != 0) backup = -1;
   if (error == 0) error = copyWhole(target, backup, old.st_size, step);
+  if (error == 0 && fchmod(backup, oldCopyWhole) == 0 &&
+      retryingInterrupted([&] { return fsync(backup); }) != 0) {
+    error = errno;
+    step = HostStep::write;
+  }
   if (error != 0) {
     // target is untouched.
     if (backup >= 0) {
@@ -382,7 +413,6 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
     }
     close(target);
     // The copy of the old bytes waits in the temporary directory when the new file does.
-    const std::string directory = directoryPart(replacement.created);
     if (directory != directoryPart(replacement.target) &&
         (step == HostStep::create || step == HostStep::write)) {
       return temporaryDirectoryFailed(error, directory, step);
@@ -394,6 +424,8 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
     HostStep ignored = HostStep::write;
     replacement.restored = copyWhole(backup, target, old.st_size, ignored) == 0;
   }
+  // Whole all the same: the copy over target began only behind it.
+  if (error != 0 && !replacement.restored) fchmod(backup, oldCopyWhole);
   close(target);
   close(backup);
   if (error == 0 || replacement.restored) {
@@ -406,9 +438,6 @@ std::uint16_t copyInPlace(HostReplacement& replacement) {
   return 0;
 }
 
-// Flushes the entries of directory (a rename, a removal) to stable storage; 0 or the errno, with
-// step the kind of step that failed. A file system that cannot flush a directory (EINVAL) has
-// nothing to flush.
 int syncDirectory(const std::string& directory, HostStep& step) {
   step = HostStep::open;
   int fd;
@@ -506,12 +535,114 @@ std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   return temporaryDirectoryFailed(temporaryError, temporary, HostStep::create);
 }
 
+// A rename or a copy in place is kept out by no other program's open of the file.
+std::uint16_t SystemHost::checkReplace(const std::string&) {
+  return 0;
+}
+
 namespace {
 
+// An old file of base in directory that no running tool holds, open and locked.
+struct LeftOldFile {
+  std::string name;  // in directory
+  int fd;
+  struct timespec written;
+  bool whole;  // else it was being made, and target was not touched yet
+};
+
+// The copies of old bytes that runs kept aside in directory for a copy in place and that no
+// running tool holds (the run was ended, or its system failed it), of the modes the host gives
+// them only; the newest first.
+std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::string& base) {
+  std::vector<LeftOldFile> found;
+  DIR* listing;
+  do {
+    listing = opendir(directory.empty() ? "." : directory.c_str());
+  } while (listing == nullptr && errno == EINTR);
+  if (listing == nullptr) return found;
+  for (;;) {
+    struct dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    if (!isOldFileOf(entry->d_name, base)) continue;
+    const std::string path = directory + entry->d_name;
+    int fd = retryingInterrupted(
+        [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
+    if (fd < 0) continue;
+    struct stat held {};
+    struct stat named {};
+    if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+        S_ISREG(held.st_mode) &&
+        ((held.st_mode & 07777) == oldCopyWhole || (held.st_mode & 07777) == oldCopyBeingMade) &&
+        lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      found.push_back(
+          LeftOldFile{entry->d_name, fd, held.st_mtim, (held.st_mode & 07777) == oldCopyWhole});
+    } else {
+      close(fd);
+    }
+  }
+  closedir(listing);
+  std::sort(found.begin(), found.end(), [](const LeftOldFile& a, const LeftOldFile& b) {
+    return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
+                                                : a.written.tv_nsec > b.written.tv_nsec;
+  });
+  return found;
+}
+
+// Copies the old bytes of left over target, under the rebuild lock of target; true when target
+// holds them on stable storage.
+bool copyBack(int left, const std::string& target) {
+  int fd = -1;
+  if (openOriginal(target, fd) != 0) return false;
+  struct stat old {};
+  HostStep step = HostStep::write;
+  const bool copied = flockRetrying(fd, LOCK_EX) == 0 && fstat(left, &old) == 0 &&
+                      copyWhole(left, fd, old.st_size, step) == 0;
+  close(fd);
+  return copied;
+}
+
+// Where a run that could not finish left a whole copy of target's old bytes beside it, the
+// newest of them goes back before anything else happens: under target's name where target is
+// missing, or over target, which that run may have begun to rewrite in place. The older ones
+// are stale copies and are removed, and so are copies that were still being made (their run had
+// not touched target yet). What was put back or removed is noted in replacement.
+void putBackLeftOldFile(const std::string& target, bool missing, HostReplacement& replacement) {
+  const std::string directory = directoryPart(target);
+  std::vector<LeftOldFile> left = leftOldFiles(directory, basePart(target));
+  bool first = true;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const std::string path = directory + left[i].name;
+    if (!left[i].whole) {
+      if (unlink(path.c_str()) == 0) {
+        replacement.leftOldRemoved +=
+            (replacement.leftOldRemoved.empty() ? "" : "\n") + left[i].name;
+      }
+    } else if (first) {
+      first = false;
+      // On a failure the old file stays, and the run goes on with target as it is.
+      if (missing ? rename(path.c_str(), target.c_str()) == 0
+                  : copyBack(left[i].fd, target) && unlink(path.c_str()) == 0) {
+        replacement.leftOver = left[i].name;
+        replacement.leftOverPutBack = true;
+        replacement.leftOverOverRewrite = !missing;
+        HostStep ignored = HostStep::open;
+        syncDirectory(directory, ignored);
+      }
+    } else if (replacement.leftOverPutBack && unlink(path.c_str()) == 0) {
+      replacement.leftOldRemoved += (replacement.leftOldRemoved.empty() ? "" : "\n") + left[i].name;
+    }
+    close(left[i].fd);
+  }
+}
+
 // One try of createReplacement; raced is set when another run put its file in target's place
-// between the look at target and its open, so that a look again may succeed.
+// between the look at target and its open, so that a look again may succeed. The new files
+// that runs which could not finish left are named in removedNew, and what was put back in
+// putBack.
 std::uint16_t createReplacementOnce(Host& host, const std::string& name,
-                                    HostReplacement& replacement, bool& raced) {
+                                    HostReplacement& replacement, bool& raced,
+                                    std::string& removedNew, HostReplacement& putBack) {
   // What was held for the replacement made before is let go: that one is over.
   host.releaseReplacement(replacement);
   replacement = HostReplacement{};
@@ -540,7 +671,23 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
     return missingPathError(replacement.created);
   }
   if (error != 0) return failedCall(error, HostStep::create);
-  clearLeftNewFiles(directory, base, replacement.created);
+  // Only those beside target are named: the temporary directory is not the user's.
+  std::string removed;
+  clearLeftNewFiles(directory, base, replacement.created, removed);
+  if (directory == directoryPart(target) && !removed.empty()) {
+    removedNew += (removedNew.empty() ? "" : "\n") + removed;
+  }
+  if (putBack.leftOver.empty() && putBack.leftOldRemoved.empty()) {
+    putBackLeftOldFile(target, missing, putBack);
+    // Put back under its name: the file is there now, and taken as it is.
+    if (missing && putBack.leftOverPutBack) {
+      struct stat now {};
+      if (lstat(target.c_str(), &now) == 0) {
+        info = now;
+        missing = false;
+      }
+    }
+  }
   if (!missing && !inPlace && !takeIdentity(fd, target, info)) inPlace = true;
   if (!missing && !inPlace && mayHoldHiddenAttributes(target)) inPlace = true;
   // The hold on the new file (its lock) outlives the handle of the records, which is closed
@@ -588,10 +735,20 @@ std::uint16_t createReplacementOnce(Host& host, const std::string& name,
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
   // Runs that rebuild the same file at once put their files in its place one after another: a
   // run that saw the file before another's took its name looks again, a few times at most.
+  HostReplacement putBack;
+  std::string removedNew;
   for (int attempt = 0;; ++attempt) {
     bool raced = false;
-    const std::uint16_t error = createReplacementOnce(*this, name, replacement, raced);
-    if (!raced || attempt == 20) return error;
+    const std::uint16_t error =
+        createReplacementOnce(*this, name, replacement, raced, removedNew, putBack);
+    if (!raced || attempt == 20) {
+      replacement.leftOver = putBack.leftOver;
+      replacement.leftOverPutBack = putBack.leftOverPutBack;
+      replacement.leftOverOverRewrite = putBack.leftOverOverRewrite;
+      replacement.leftOldRemoved = putBack.leftOldRemoved;
+      replacement.leftNew = removedNew;
+      return error;
+    }
   }
 }
 

@@ -74,6 +74,10 @@ std::uint16_t SystemHost::checkReplacement(const std::string&) {
   return noFiles(accessDenied);
 }
 
+std::uint16_t SystemHost::checkReplace(const std::string&) {
+  return noFiles(accessDenied);
+}
+
 void SystemHost::releaseReplacement(HostReplacement&) {}
 
 std::uint16_t SystemHost::flush(HostHandle) {

@@ -74,8 +74,8 @@ bool writtenBefore(const WIN32_FIND_DATAW& found, int seconds) {
 
 // A run holds the lock of its new file for as long as the file exists, so a new file whose lock
 // can be taken was left by a run that ended without removing it. Such files of base in
-// directory are removed, the first of them named in removed; every file a running tool holds
-// stays. Nothing here stops the run.
+// directory are removed, each named on a line of its own in removed; every file a running tool
+// holds stays. Nothing here stops the run.
 void clearLeftNewFiles(const std::string& directory, const std::string& base,
                        std::string& removed) {
   WIN32_FIND_DATAW found;
@@ -97,9 +97,8 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
     if (lockHeld(file) && !deletePending(file) && writtenBefore(found, recentSeconds)) {
       FILE_DISPOSITION_INFO remove{};
       remove.DeleteFile = TRUE;
-      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove) &&
-          removed.empty()) {
-        removed = name;
+      if (SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove)) {
+        removed += (removed.empty() ? "" : "\n") + name;
       }
     }
     CloseHandle(file);
@@ -152,10 +151,12 @@ void putBackLeftOldFile(const std::string& name, HostReplacement& replacement) {
 }
 
 // Once the new records are in target, the old files that earlier runs left aside are stale
-// copies: they are removed, and the first one removed is noted in replacement.
-void removeLeftOldFiles(HostReplacement& replacement) {
+// copies: they are removed, and the first one removed is noted in replacement. own is the old
+// file this run kept aside, which another program may still hold open after its removal.
+void removeLeftOldFiles(HostReplacement& replacement, const std::string& own = {}) {
   const std::string directory = directoryPart(replacement.target);
   for (const std::string& name : leftOldFiles(directory, lastPart(replacement.target))) {
+    if (name == own) continue;
     if (replacementCalls.deleteFile(filePath(directory + name).c_str()) &&
         (replacement.leftOver.empty() || replacement.leftOverPutBack)) {
       replacement.leftOver = name;
@@ -389,7 +390,40 @@ std::uint16_t SystemHost::checkReplacement(const std::string& name) {
   std::string target;
   DWORD attributes = 0;
   bool missing = false;
-  return examineTarget(name, target, attributes, missing);
+  if (std::uint16_t error = examineTarget(name, target, attributes, missing)) return error;
+  if (missing || !copiedInPlace(target)) return 0;
+  // The file itself, which a copy in place opens for reading and writing in createReplacement.
+  HANDLE probe = CreateFileW(filePath(target).c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return failOnFile(GetLastError(), target);
+  CloseHandle(probe);
+  return 0;
+}
+
+// Another program that holds the file open without sharing its deletion, which ReplaceFileW
+// takes to move it aside, refuses its replacement: found out by an open with that access, closed
+// at once. A file copied in place is opened by createReplacement, which finds it out itself; any
+// failure other than one of sharing is left to the replacement.
+std::uint16_t SystemHost::checkReplace(const std::string& name) {
+  std::string target;
+  DWORD attributes = 0;
+  bool missing = false;
+  if (examineTarget(name, target, attributes, missing) != 0 || missing || copiedInPlace(target)) {
+    return 0;
+  }
+  HANDLE probe = CreateFileW(filePath(target).c_str(), DELETE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return 0;
+    // As replace words the refusal.
+    failOnFile(ERROR_SHARING_VIOLATION, target);
+    return dosErrorOf(ERROR_ACCESS_DENIED);
+  }
+  CloseHandle(probe);
+  return 0;
 }
 
 std::uint16_t SystemHost::createReplacement(const std::string& name, HostReplacement& replacement) {
@@ -492,7 +526,7 @@ std::uint16_t SystemHost::replace(HostReplacement& replacement) {
                  GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) {
         // The new file is in place after all: only the kept one is left to remove.
         replacementCalls.deleteFile(kept.c_str());
-        removeLeftOldFiles(replacement);
+        removeLeftOldFiles(replacement, lastPart(keptName));
         return 0;
       } else {
         replacement.restored = false;
@@ -508,7 +542,7 @@ std::uint16_t SystemHost::replace(HostReplacement& replacement) {
     return failOnFile(error, replacement.target);
   }
   replacementCalls.deleteFile(kept.c_str());
-  removeLeftOldFiles(replacement);
+  removeLeftOldFiles(replacement, lastPart(keptName));
   return 0;
 }
 

@@ -335,4 +335,26 @@ TEST(MemoryHost, SizedUnopenableAndRefusedFilesAnswerAsTheDiskDid) {
   EXPECT_EQ(memory.checkReplacement("other.dat"), 0);
 }
 
+// A refusal of the replacement step itself (another program holds the file open): the new file
+// is made, and replace fails with the number and text, the old bytes in place.
+TEST(MemoryHost, ARefusedReplaceLeavesTheOldBytes) {
+  MemoryHost memory(systemHost());
+  memory.putFile("npc.dat", "old");
+  memory.refuseReplace("npc.dat", 5, "another program has npc.dat open; close it and run again");
+  for (const char* name : {"npc.dat", "NPC.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(memory.checkReplacement(name), 0);
+    EXPECT_EQ(memory.checkReplace(name), 5);
+    HostReplacement replacement;
+    ASSERT_EQ(memory.createReplacement(name, replacement), 0);
+    std::uint32_t written = 0;
+    ASSERT_EQ(memory.write(replacement.handle, "new", 3, written), 0);
+    ASSERT_EQ(memory.close(replacement.handle), 0);
+    EXPECT_EQ(memory.replace(replacement), 5);
+    EXPECT_EQ(memory.failureText(), "another program has npc.dat open; close it and run again");
+    EXPECT_EQ(*memory.file("npc.dat"), "old");
+  }
+  EXPECT_EQ(memory.checkReplace("other.dat"), 0);
+}
+
 }  // namespace

@@ -558,6 +558,54 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
   }
 }
 
+// npc.dat held open by another program, and a text with an NPC block: a holder that does not
+// share deletion (which ReplaceFileW takes to move the old file aside) refuses the replacement,
+// and the run stops with 5, npc.dat as it was, the check with the same status and words; a
+// holder that shares it lets the run put the new records in place, without a warning.
+TEST(WindowsSharing, TheCheckRefusesAsTheRunDoesBesideAHolderOfNpcDat) {
+  struct Case {
+    const char* share;  // of the holder, which has it open for reading and writing
+    int status;
+  };
+  const Case cases[] = {
+      {"-", 5}, {"r", 5}, {"w", 5}, {"rw", 5}, {"d", 0}, {"rd", 0}, {"wd", 0}, {"rwd", 0},
+  };
+  const std::string old(4 * 2186, 'o');
+  for (const Case& c : cases) {
+    for (const bool check : {false, true}) {
+      SCOPED_TRACE(std::string("sharing ") + c.share + (check ? ", the check" : ", the run"));
+      TempDir dir;
+      writeFile(dir / "npc.txt", "#@Bob\r\n0\r\n0\r\nEOF\r\n");
+      writeFile(dir / "npc.dat", old);
+      ProcessRun run;
+      {
+        FileHolder holder(dir / "npc.dat", "rw", c.share);
+        ASSERT_TRUE(holder.held);
+        run = runProgram(NPCMAKE_PATH, dir.path(),
+                         check ? std::vector<std::string>{"--check"} : std::vector<std::string>{});
+      }
+      EXPECT_EQ(run.exitStatus, c.status) << run.err;
+      if (c.status == 5) {
+        EXPECT_TRUE(isFatalMessage(run.out, 5)) << run.out;
+        EXPECT_NE(run.err.find("npcmake: npc.dat: cannot put the new file in the place of the old "
+                               "one: another program has "
+                               "npc.dat open; close it and run again"),
+                  std::string::npos)
+            << run.err;
+      }
+      EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+      if (c.status == 5 || check) {
+        EXPECT_EQ(readFile(dir / "npc.dat"), old);
+      } else {
+        EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
+                  "\x03"
+                  "Bob");
+      }
+      EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+    }
+  }
+}
+
 // A reader of the dump that takes its first bytes and goes, as "| head -c 100" does: the dump
 // ends silently with 141, as a POSIX shell shows a writer that the pipe's signal ended, whichever
 // of the system's words for a gone reader the next write meets.
