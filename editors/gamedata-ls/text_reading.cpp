@@ -7,6 +7,7 @@
 
 #include "common/code_page_437.h"
 #include "common/number_token.h"
+#include "common/source_text.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "npc/count_line.h"
 #include "npc/npc_record.h"
@@ -25,49 +26,11 @@ constexpr std::int32_t mostHuhLines = sizeof(NpcRecord::huhLines) / sizeof(NpcRe
 constexpr std::int32_t mostKeywords = sizeof(NpcRecord::keywords) / sizeof(NpcRecord::keywords[0]);
 constexpr std::int32_t mostAnswerLines =
     sizeof(KeywordEntry::lines) / sizeof(KeywordEntry::lines[0]);
-constexpr std::uint32_t countLineLimit = 255;  // a count line is read into a short string
+constexpr std::uint32_t countLineLimit = sizeof(ShortString::chars);  // a count line's characters
 constexpr std::uint32_t itemNameLimit = sizeof(ShopItem::itemName) - 1;
 constexpr std::uint32_t headingLines = shopHeadingLines;
 constexpr std::uint32_t shopItems = shopItemCount;
-constexpr std::uint32_t longestToken = 32;  // characters of a number token the update takes
-
-// The lines of a text as the tools' reader splits them.
-void splitLines(std::string_view text, Analysis& out) {
-  std::uint32_t start = 0;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
-    start = 3;
-  }
-  const std::size_t ctrlZ = text.find('\x1A', start);
-  const std::uint32_t end =
-      static_cast<std::uint32_t>(ctrlZ == std::string_view::npos ? text.size() : ctrlZ);
-  out.textEnd = end;
-  enum { undecided, cr, lf } ends = undecided;
-  std::uint32_t lineStart = start;
-  std::uint32_t i = start;
-  while (i < end) {
-    const char c = text[i];
-    if (c == '\r') {
-      if (ends == undecided) ends = cr;
-      out.lineStarts.push_back(lineStart);
-      out.lineEnds.push_back(i);
-      i += (i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
-      lineStart = i;
-    } else if (c == '\n' && ends != cr) {
-      ends = lf;
-      out.lineStarts.push_back(lineStart);
-      out.lineEnds.push_back(i);
-      ++i;
-      lineStart = i;
-    } else {
-      ++i;
-    }
-  }
-  if (lineStart < end) {
-    out.lineStarts.push_back(lineStart);
-    out.lineEnds.push_back(end);
-  }
-}
+constexpr std::uint32_t longestToken = numberTokenMaximum;
 
 // Bytes of a line kept by a field of limit characters: bytes, or UTF-8 characters (a byte that
 // is not UTF-8 counting as one) when the text is read as UTF-8.
@@ -95,14 +58,16 @@ std::int32_t countValue(std::string_view line, ShortString& buffer) {
   return textToNumber(buffer);
 }
 
+const unsigned char* bytesOf(std::string_view line) {
+  return reinterpret_cast<const unsigned char*>(line.data());
+}
+
 bool isEndLine(std::string_view line) {
-  return line.size() == 3 && upperByte(static_cast<unsigned char>(line[0])) == 'E' &&
-         upperByte(static_cast<unsigned char>(line[1])) == 'O' &&
-         upperByte(static_cast<unsigned char>(line[2])) == 'F';
+  return isEndText(bytesOf(line), line.size());
 }
 
 bool startsBlock(std::string_view line) {
-  return line.size() >= 2 && line[0] == '#' && line[1] == '@';
+  return startsNpcBlock(bytesOf(line), line.size());
 }
 
 bool isBlankLine(std::string_view line) {
@@ -527,13 +492,18 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
   Analysis out;
   out.kind = kind;
   out.utf8 = settings.utf8;
-  splitLines(text, out);
+  // The lines are the tools' reader's own.
+  TextLines lines;
+  splitTextLines(bytesOf(text), static_cast<std::uint32_t>(text.size()), lines);
+  out.lineStarts = std::move(lines.starts);
+  out.lineEnds = std::move(lines.ends);
+  out.textEnd = lines.end;
   out.roles.resize(out.lineStarts.size());
-  const Lines lines{text, out};
+  const Lines reader{text, out};
   if (kind == DocumentKind::npc) {
-    readNpcText(lines, settings, out);
+    readNpcText(reader, settings, out);
   } else if (kind == DocumentKind::wep || kind == DocumentKind::arm) {
-    readShopText(lines, settings, out);
+    readShopText(reader, settings, out);
   }
   return out;
 }

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "common/code_page_437.h"
+#include "common/run.h"
+#include "common/source_text.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "editors/gamedata-ls/compile_findings.h"
+#include "host/memory_host.h"
 #include "tests/editors/stop_agreement.h"
 
 namespace {
@@ -73,6 +76,66 @@ TEST(TextReading, LineEndsDecideTheLines) {
     EXPECT_EQ(analyze(DocumentKind::npc, c.text, {}).roles.size(), c.lines) << c.name;
   }
   EXPECT_EQ(labelsOf(DocumentKind::npc, "\xEF\xBB\xBF#@A\n0\n0\nEOF\n")[0], "NPC");
+}
+
+// The server's lines are the ones the tools' reader reads, line for line and byte for byte, for
+// every kind of line end, their mixes and a Ctrl-Z: the reader's lines are read one by one from
+// a file of the text until it says the text has ended.
+TEST(TextReading, LinesAreTheToolsReadersLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "#@A\n0\n\n0\nEOF\n"},
+      {"CR LF", "#@A\r\n0\r\n\r\n0\r\nEOF\r\n"},
+      {"CR", "#@A\r0\r\r0\rEOF\r"},
+      {"CR: an LF alone is a character", "#@A\r0\n0\n\rEOF\r"},
+      {"CR: CR LF is one line end", "#@A\r0\r\n0\rEOF\r\n"},
+      {"LF: a CR alone ends a line too", "#@A\n0\r0\r\rEOF\n"},
+      {"LF: CR LF is one line end", "#@A\n0\r\n0\nEOF\r\n"},
+      {"CR LF with an LF-only line", "#@A\r\n0\n0\r\nEOF\r\n"},
+      {"a CR ends the last line", "#@A\n0\r"},
+      {"a byte-order mark is no part of the first line", "\xEF\xBB\xBF#@A\r\n0\r\n"},
+      {"a byte-order mark alone", "\xEF\xBB\xBF"},
+      {"Ctrl-Z in a line", "#@A\n0\n0\x1A\nEOF\n"},
+      {"Ctrl-Z at a line's start",
+       "#@A\r\n0\r\n\x1A"
+       "0\r\n"},
+      {"Ctrl-Z between CR and LF", "#@A\r\x1A\nEOF\n"},
+      {"Ctrl-Z first", "\x1A#@A\n"},
+      {"no line end", "EOF"},
+      {"line ends only", "\r\n\n\r"},
+      {"a tab and other controls are characters", "#@\tA\x01\x7F\n0\x1B\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
+    ASSERT_EQ(analysis.lineStarts.size(), analysis.lineEnds.size()) << c.name;
+    std::vector<std::string> server;
+    for (std::size_t line = 0; line < analysis.lineStarts.size(); ++line) {
+      server.push_back(c.text.substr(analysis.lineStarts[line],
+                                     analysis.lineEnds[line] - analysis.lineStarts[line]));
+    }
+    MemoryHost memory(systemHost());
+    memory.putFile("text.txt", c.text);
+    ::Run run{memory, "test"};
+    SourceText text{};
+    ASSERT_EQ(openText(run, text, "text.txt").pendingError, 0) << c.name;
+    std::vector<std::string> reader;
+    while (!atEndOfText(text) && reader.size() <= c.text.size()) {
+      ShortString read{};
+      (void)readLine(text, 255, read);
+      reader.push_back(std::string(reinterpret_cast<const char*>(read.chars), read.length));
+    }
+    EXPECT_EQ(run.pendingError, 0) << c.name;
+    EXPECT_EQ(server, reader) << c.name;
+    // The reader stops where the server's text ends: at the Ctrl-Z, or behind the last byte.
+    const std::size_t ctrlZ = c.text.find('\x1A');
+    EXPECT_EQ(analysis.textEnd, ctrlZ == std::string::npos ? c.text.size() : ctrlZ) << c.name;
+    EXPECT_EQ(text.endedAtCtrlZ, ctrlZ != std::string::npos) << c.name;
+    (void)closeText(text);
+  }
 }
 
 // A count outside its range stops the run: every line behind it is not read.
