@@ -68,12 +68,15 @@ struct LineRole {
 
 enum class OutlineKind : std::uint8_t { npc, keyword, item };
 
+// An item of the outline: an NPC with its keywords, a keyword, or a shop item. Its name is the
+// characters of its line that its field keeps, taken from the text when it is shown (symbolName).
 struct Symbol {
-  std::string name;
-  OutlineKind kind;
   std::uint32_t line;
   std::uint32_t endLine;
-  std::vector<Symbol> children;
+  std::uint32_t firstChild = 0;  // of an NPC: its keywords, in Analysis::keywordSymbols
+  std::uint16_t children = 0;
+  OutlineKind kind;
+  std::uint8_t number = 0;  // of an item, from 1
 };
 
 struct Fold {
@@ -99,9 +102,10 @@ struct Analysis {
   std::vector<std::uint32_t> lineStarts;
   std::vector<std::uint32_t> lineEnds;
   std::uint32_t textEnd = 0;
-  std::vector<LineRole> roles;       // one per line
-  std::vector<Diagnostic> findings;  // of the tools' run; analyze() leaves them empty
-  std::vector<Symbol> symbols;
+  std::vector<LineRole> roles;         // one per line
+  std::vector<Diagnostic> findings;    // of the tools' run; analyze() leaves them empty
+  std::vector<Symbol> symbols;         // the NPCs or the items, in the order of the text
+  std::vector<Symbol> keywordSymbols;  // the keywords of every NPC, in the order of the text
   std::vector<Fold> folds;
   std::vector<LineFix> countFixes;  // made by offerFixes
   std::vector<LineFix> nameCuts;
@@ -116,6 +120,10 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
 // "#@" line behind it); a name or keyword the run cuts is cut in the editor's text. Nothing is
 // offered where the run finds nothing.
 void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings);
+
+// The name of a symbol as the outline shows it: what the field keeps, in the editor's characters;
+// "(no name)", "(empty keyword)" or "(item 4)" for an empty one.
+std::string symbolName(const Analysis& analysis, std::string_view text, const Symbol& symbol);
 
 // The line that holds byte offset at (the last line for an offset behind them).
 std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);

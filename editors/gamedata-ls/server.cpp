@@ -234,7 +234,7 @@ void request(Server& server, const Message& message) {
     LongReply reply =
         startReply(message.id, *document, server.settings.analysis, kind, message.params);
     if (continueReply(reply, *document, server.settings.analysis, shortReplyItems)) {
-      server.outgoing.push_back(std::move(reply.text));
+      server.outgoing.push_back(takeReply(reply));
     } else {
       server.replies.push_back(std::move(reply));
     }
@@ -329,7 +329,7 @@ bool continueReplies(Server& server, Clock::time_point until) {
     }
     try {
       if (continueReply(reply, found->second, server.settings.analysis, itemsOfAStep)) {
-        server.outgoing.push_back(std::move(reply.text));
+        server.outgoing.push_back(takeReply(reply));
         server.replies.pop_front();
       }
     } catch (const std::bad_alloc&) {

@@ -21,8 +21,8 @@ struct Server {
   ServerSettings settings;
   DocumentStore documents;
   DiagnosticSchedule schedule;
-  std::vector<std::string> outgoing;  // bodies to write, in order
-  std::deque<LongReply> replies;      // answers being written, a turn at a time
+  std::vector<OutgoingMessage> outgoing;  // messages to write, in order
+  std::deque<LongReply> replies;          // answers being written, a turn at a time
 };
 
 // Handles one frame of the message reader at time now.

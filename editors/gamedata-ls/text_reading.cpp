@@ -153,7 +153,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     } else {
       reading.plain = reading.plain && isPlainCount(text);
     }
-    if (ordinal < countsInBlock) {
+    if (ordinal >= 0 && ordinal < countsInBlock) {
       reading.countLines[ordinal] = at;
       reading.countValues[ordinal] = value;
       reading.counts = ordinal + 1;
@@ -175,13 +175,9 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
           start, std::move(cut), "Cut the name to its " + std::to_string(nameLimit) + " characters",
           start, false});
     }
-    out->symbols.push_back(Symbol{fullName.empty()
-                                      ? std::string("(no name)")
-                                      : shownBytes(fullName.substr(0, nameKept), settings.utf8),
-                                  OutlineKind::npc,
-                                  start,
-                                  start,
-                                  {}});
+    out->symbols.push_back(Symbol{start, start,
+                                  static_cast<std::uint32_t>(out->keywordSymbols.size()), 0,
+                                  OutlineKind::npc, 0});
     symbol = &out->symbols.back();
   }
 
@@ -224,13 +220,9 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       ++line;
     }
     if (symbol != nullptr) {
-      symbol->children.push_back(Symbol{keyword.empty()
-                                            ? std::string("(empty keyword)")
-                                            : shownBytes(keyword.substr(0, kept), settings.utf8),
-                                        OutlineKind::keyword,
-                                        keywordLine,
-                                        line - 1,
-                                        {}});
+      out->keywordSymbols.push_back(
+          Symbol{keywordLine, line - 1, 0, 0, OutlineKind::keyword, static_cast<std::uint8_t>(j)});
+      ++symbol->children;
     }
   }
   reading.next = line;
@@ -269,7 +261,7 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
   }
 }
 
-void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
+void readShopText(const Lines& lines, Analysis& out) {
   std::uint32_t line = 0;
   for (std::uint32_t k = 1; k <= headingLines; ++k, ++line) {
     if (line < lines.count())
@@ -280,14 +272,7 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
     const std::uint8_t number = static_cast<std::uint8_t>(item);
     if (line < lines.count()) {
       out.roles[line] = LineRole{Role::itemName, number, false, line};
-      const std::string_view name = lines.at(line);
-      const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
-      out.symbols.push_back(Symbol{name.empty() ? "(item " + std::to_string(item) + ")"
-                                                : shownBytes(name.substr(0, kept), settings.utf8),
-                                   OutlineKind::item,
-                                   line,
-                                   line,
-                                   {}});
+      out.symbols.push_back(Symbol{line, line, 0, 0, OutlineKind::item, number});
     }
     const std::uint32_t itemLine = line;
     ++line;
@@ -503,7 +488,7 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
   if (kind == DocumentKind::npc) {
     readNpcText(reader, settings, out);
   } else if (kind == DocumentKind::wep || kind == DocumentKind::arm) {
-    readShopText(reader, settings, out);
+    readShopText(reader, out);
   }
   return out;
 }
@@ -539,6 +524,24 @@ std::string ownerName(const Analysis& analysis, std::string_view text, std::uint
 }
 
 }  // namespace
+
+std::string symbolName(const Analysis& analysis, std::string_view text, const Symbol& symbol) {
+  std::string_view name = lineText(analysis, text, symbol.line);
+  std::uint32_t limit = itemNameLimit;
+  const char* empty = nullptr;
+  if (symbol.kind == OutlineKind::npc) {
+    name = name.size() >= 2 ? name.substr(2) : std::string_view();
+    limit = nameLimit;
+    empty = "(no name)";
+  } else if (symbol.kind == OutlineKind::keyword) {
+    limit = keywordLimit;
+    empty = "(empty keyword)";
+  }
+  if (name.empty()) {
+    return empty != nullptr ? std::string(empty) : "(item " + std::to_string(symbol.number) + ")";
+  }
+  return shownBytes(name.substr(0, keptBytes(name, limit, analysis.utf8)), analysis.utf8);
+}
 
 std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line) {
   if (line >= analysis.roles.size()) return {};

@@ -47,10 +47,12 @@ TEST(TextReading, RolesOfAnNpcBlock) {
             "EOF: the end of the text; nothing behind it is read");
   EXPECT_EQ(roleHover(analysis, worked, 11, {}), "Not read: behind the EOF line on line 11");
   ASSERT_EQ(analysis.symbols.size(), 1u);
-  EXPECT_EQ(analysis.symbols[0].name, "Bob");
+  EXPECT_EQ(symbolName(analysis, worked, analysis.symbols[0]), "Bob");
   EXPECT_EQ(analysis.symbols[0].endLine, 9u);
-  ASSERT_EQ(analysis.symbols[0].children.size(), 1u);
-  EXPECT_EQ(analysis.symbols[0].children[0].name, "job");
+  ASSERT_EQ(analysis.symbols[0].children, 1u);
+  ASSERT_EQ(analysis.keywordSymbols.size(), 1u);
+  EXPECT_EQ(symbolName(analysis, worked, analysis.keywordSymbols[analysis.symbols[0].firstChild]),
+            "job");
   ASSERT_EQ(analysis.folds.size(), 1u);
   EXPECT_EQ(analysis.folds[0].startLine, 1u);
   EXPECT_EQ(analysis.folds[0].endLine, 9u);
