@@ -140,6 +140,43 @@ TEST(TextReading, LinesAreTheToolsReadersLines) {
   }
 }
 
+// The outline's names: what the field keeps (15 characters of a name or keyword, 255 of an
+// item's name), in the editor's characters, and a placeholder for an empty one.
+TEST(TextReading, OutlineNames) {
+  const std::string fifteen = "Bob the Smith o";
+  const std::string npc = "#@\r0\r2\r\r0\r" + fifteen + "\r0\r#@" + fifteen + "f\r0\r1\r" +
+                          fifteen + "X\r0\r#@P\x82ll\r0\r0\rEOF\r";
+  const Analysis analysis = analyze(DocumentKind::npc, npc, {});
+  std::vector<std::string> names;
+  for (const Symbol& symbol : analysis.symbols) {
+    names.push_back(symbolName(analysis, npc, symbol));
+    for (std::uint32_t k = 0; k < symbol.children; ++k) {
+      names.push_back("  " +
+                      symbolName(analysis, npc, analysis.keywordSymbols[symbol.firstChild + k]));
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"(no name)", "  (empty keyword)", "  " + fifteen,
+                                             fifteen, "  " + fifteen, "P\xC3\xA9ll"}));
+  // Read as UTF-8, a name is cut after 15 characters, not bytes.
+  const std::string accented = "#@" + std::string(14, 'a') + "\xC3\xA9\xC3\xA9\n0\n0\nEOF\n";
+  const Analysis utf8 = analyze(DocumentKind::npc, accented, AnalysisSettings{true});
+  EXPECT_EQ(symbolName(utf8, accented, utf8.symbols.at(0)), std::string(14, 'a') + "\xC3\xA9");
+
+  std::string shop;
+  for (int k = 0; k < 7; ++k) shop += "heading\n";
+  const std::string longName(256, 'n');
+  const std::string itemNames[] = {"", std::string(255, 'm'), longName};
+  for (int item = 0; item < 15; ++item) {
+    shop += (item < 3 ? itemNames[item] : "Sword") + "\n1\n2\n3\n-\n";
+  }
+  const Analysis items = analyze(DocumentKind::wep, shop, {});
+  ASSERT_EQ(items.symbols.size(), 15u);
+  EXPECT_EQ(symbolName(items, shop, items.symbols[0]), "(item 1)");
+  EXPECT_EQ(symbolName(items, shop, items.symbols[1]), std::string(255, 'm'));
+  EXPECT_EQ(symbolName(items, shop, items.symbols[2]), std::string(255, 'n'));
+  EXPECT_EQ(symbolName(items, shop, items.symbols[14]), "Sword");
+}
+
 // A count outside its range stops the run: every line behind it is not read.
 TEST(TextReading, CountsAtTheirLimits) {
   using enum Role;
