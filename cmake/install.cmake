@@ -23,3 +23,12 @@ else()
   install(FILES ${gamedata_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
   install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+
+# The VS Code extension for Windows, which carries this build's programs: scripts/test.sh packs
+# it into the build directory (editors/vscode/pack.sh win32-x64) after the build and before
+# cpack, and the .zip then holds it beside the programs. A build that never packed it makes the
+# .zip without it.
+if(WIN32)
+  install(FILES ${CMAKE_BINARY_DIR}/gamedata-texts-win32-x64-${PROJECT_VERSION}.vsix DESTINATION .
+          OPTIONAL)
+endif()

@@ -174,3 +174,23 @@ int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& 
   host.standardError(text.data(), static_cast<std::uint32_t>(text.size()));
   return usageErrorStatus;
 }
+
+int answerInsteadOfRunning(Host& host, const ArgumentRules& rules, const ParsedArguments& arguments,
+                           const std::string& description) {
+  switch (arguments.outcome) {
+    case ArgumentOutcome::help:
+      return answerHelp(host, rules, description);
+    case ArgumentOutcome::version:
+      return answerVersion(host, rules);
+    case ArgumentOutcome::usageError:
+    case ArgumentOutcome::run:
+      break;
+  }
+  return answerUsageError(host, rules, arguments.problem);
+}
+
+ParsedArguments startTool(Host& host, const ArgumentRules& rules, int& argc, char**& argv) {
+  host.makeStandardHandlesSafe();
+  host.commandLine(argc, argv);
+  return parseArguments(rules, argc, argv);
+}

@@ -29,6 +29,16 @@ constexpr OptionRow helpOption{"-h", "--help", OptionMeaning::help, nullptr,
                                "show this help and touch no file"};
 constexpr OptionRow versionOption{"-V", "--version", OptionMeaning::version, nullptr,
                                   "show the version and touch no file"};
+// The options more than one tool has, alike in each: how the compiling tools write their
+// findings, and where the dumping tools write their text.
+constexpr OptionRow diagnosticsOption{
+    nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
+    "write warnings and errors as text (the default) or json, one object a line"};
+constexpr OptionRow outputOption{
+    "-o", "--output", OptionMeaning::value, "FILE",
+    "write the text into FILE, replacing it only when the dump is complete"};
+constexpr OptionRow noBackupOption{nullptr, "--no-backup", OptionMeaning::flag, nullptr,
+                                   "with -o, keep no copy of the replaced FILE as FILE~"};
 
 struct ArgumentRules {
   const char* tool;
@@ -79,6 +89,9 @@ struct ParsedArguments {
 constexpr int usageErrorStatus = 64;
 
 ParsedArguments parseArguments(const ArgumentRules& rules, int argc, const char* const* argv);
+// The start of every tool's main: the host's standard handles made safe, the command line taken
+// from it (which may replace argc and argv) and read against the rules.
+ParsedArguments startTool(Host& host, const ArgumentRules& rules, int& argc, char**& argv);
 
 // "Usage: npcmake [-h | --help] [-V | --version]"
 std::string usageLine(const ArgumentRules& rules);
@@ -99,3 +112,7 @@ int answerHelp(Host& host, const ArgumentRules& rules, const std::string& descri
 int answerVersion(Host& host, const ArgumentRules& rules);
 // A usage error's two lines on standard error; usageErrorStatus.
 int answerUsageError(Host& host, const ArgumentRules& rules, const std::string& problem);
+// The one of the three answers above that an outcome other than run asks for, the description
+// going to --help.
+int answerInsteadOfRunning(Host& host, const ArgumentRules& rules, const ParsedArguments& arguments,
+                           const std::string& description);

@@ -111,9 +111,8 @@ std::uint16_t MemoryHost::fail(std::uint16_t number, const char* text) {
   return number;
 }
 
-std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) {
-  handle = noHostHandle;
-  const std::size_t index = find(name);
+std::uint16_t MemoryHost::findOpenable(const std::string& name, std::size_t& index) {
+  index = find(name);
   if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
   if (files_[index].openFailure != 0) {
     failureText_ = files_[index].openFailureText;
@@ -122,6 +121,13 @@ std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) 
   if (files_[index].kind != PathKind::regular) {
     return fail(errorNumber::accessDenied, "it is not a regular file");
   }
+  return 0;
+}
+
+std::uint16_t MemoryHost::openText(const std::string& name, HostHandle& handle) {
+  handle = noHostHandle;
+  std::size_t index = 0;
+  if (const std::uint16_t refused = findOpenable(name, index); refused != 0) return refused;
   handle = openAt(index, false);
   return 0;
 }
@@ -131,15 +137,8 @@ std::uint16_t MemoryHost::openFile(const std::string& name, std::uint8_t accessA
   handle = noHostHandle;
   const std::uint8_t access = accessAndSharing & 7;
   if (access > 2) return fail(errorNumber::invalidAccessCode, "invalid access mode");
-  const std::size_t index = find(name);
-  if (index == files_.size()) return fail(errorNumber::fileNotFound, "No such file or directory");
-  if (files_[index].openFailure != 0) {
-    failureText_ = files_[index].openFailureText;
-    return files_[index].openFailure;
-  }
-  if (files_[index].kind != PathKind::regular) {
-    return fail(errorNumber::accessDenied, "it is not a regular file");
-  }
+  std::size_t index = 0;
+  if (const std::uint16_t refused = findOpenable(name, index); refused != 0) return refused;
   if (access != 0 && files_[index].readOnly) {
     return fail(errorNumber::accessDenied, "the file is read-only");
   }

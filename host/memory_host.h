@@ -160,6 +160,9 @@ class MemoryHost final : public Host {
 
   // The index of the file name in files_ by the letter-case rule, or files_.size() for none.
   std::size_t find(const std::string& name) const;
+  // The index of name's file when it can be opened, else the error number of the refusal (the
+  // failure noted): none of that name, an open refused on purpose, or not a regular file.
+  std::uint16_t findOpenable(const std::string& name, std::size_t& index);
   // Opens the file at index; gives its handle.
   HostHandle openAt(std::size_t index, bool writable);
   // The open file of handle, or null (with the failure noted) for a handle not open.

@@ -14,10 +14,8 @@ constexpr OptionRow npcdumpOptions[] = {
     versionOption,
     {nullptr, "--utf8", OptionMeaning::flag, nullptr,
      "write the text as UTF-8 (code page 437 characters), for npcmake --utf8"},
-    {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"},
-    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
-     "with -o, keep no copy of the replaced FILE as FILE~"}};
+    outputOption,
+    noBackupOption};
 constexpr std::size_t utf8Row = optionRow(npcdumpOptions, "--utf8");
 constexpr std::size_t outputRow = optionRow(npcdumpOptions, "--output");
 constexpr std::size_t noBackupRow = optionRow(npcdumpOptions, "--no-backup");
@@ -27,29 +25,20 @@ const ArgumentRules npcdumpArguments{"npcdump", npcdumpOptions, std::size(npcdum
 
 int main(int argc, char** argv) {
   Host& host = systemHost();
-  host.makeStandardHandlesSafe();
-  host.commandLine(argc, argv);
-  ParsedArguments arguments = parseArguments(npcdumpArguments, argc, argv);
+  ParsedArguments arguments = startTool(host, npcdumpArguments, argc, argv);
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[outputRow] &&
       arguments.values[outputRow][0] == '\0') {
     arguments.outcome = ArgumentOutcome::usageError;
     arguments.problem = "option \"--output\" needs a file name (FILE)";
   }
-  switch (arguments.outcome) {
-    case ArgumentOutcome::help:
-      return answerHelp(
-          host, npcdumpArguments,
-          "Writes to standard output (or into the file of --output) the npc.txt from which\n"
-          "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
-          "for byte. Lines end with CR LF, or as in the text --output replaces. Exit status 1\n"
-          "when a record holds what a text cannot (each one is said on standard error); the\n"
-          "numbered runtime error on standard error when the file cannot be read.\n");
-    case ArgumentOutcome::version:
-      return answerVersion(host, npcdumpArguments);
-    case ArgumentOutcome::usageError:
-      return answerUsageError(host, npcdumpArguments, arguments.problem);
-    case ArgumentOutcome::run:
-      break;
+  if (arguments.outcome != ArgumentOutcome::run) {
+    return answerInsteadOfRunning(
+        host, npcdumpArguments, arguments,
+        "Writes to standard output (or into the file of --output) the npc.txt from which\n"
+        "npcmake rebuilds FILE (npc.dat in the current directory when none is named), byte\n"
+        "for byte. Lines end with CR LF, or as in the text --output replaces. Exit status 1\n"
+        "when a record holds what a text cannot (each one is said on standard error); the\n"
+        "numbered runtime error on standard error when the file cannot be read.\n");
   }
   NpcDump dump(host);
   if (arguments.given[outputRow]) dump.outputName = arguments.values[outputRow];

@@ -20,8 +20,7 @@ constexpr OptionRow npcmakeOptions[] = {
      "write an empty npc.dat when npc.txt holds no NPC block"},
     {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
      "compile npc.txt, FILE or standard input (-) and write no file"},
-    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
-     "write warnings and errors as text (the default) or json, one object a line"}};
+    diagnosticsOption};
 constexpr std::size_t utf8Row = optionRow(npcmakeOptions, "--utf8");
 constexpr std::size_t allowEmptyRow = optionRow(npcmakeOptions, "--allow-empty");
 constexpr std::size_t checkRow = optionRow(npcmakeOptions, "--check");
@@ -32,21 +31,12 @@ const ArgumentRules npcmakeArguments{"npcmake", npcmakeOptions, std::size(npcmak
 
 int main(int argc, char** argv) {
   Host& host = systemHost();
-  host.makeStandardHandlesSafe();
-  host.commandLine(argc, argv);
-  const ParsedArguments arguments = parseArguments(npcmakeArguments, argc, argv);
-  switch (arguments.outcome) {
-    case ArgumentOutcome::help:
-      return answerHelp(
-          host, npcmakeArguments,
-          "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
-          "and shows a table of the NPCs on the terminal.\n");
-    case ArgumentOutcome::version:
-      return answerVersion(host, npcmakeArguments);
-    case ArgumentOutcome::usageError:
-      return answerUsageError(host, npcmakeArguments, arguments.problem);
-    case ArgumentOutcome::run:
-      break;
+  const ParsedArguments arguments = startTool(host, npcmakeArguments, argc, argv);
+  if (arguments.outcome != ArgumentOutcome::run) {
+    return answerInsteadOfRunning(
+        host, npcmakeArguments, arguments,
+        "Compiles npc.txt in the current directory into npc.dat there, one record per NPC,\n"
+        "and shows a table of the NPCs on the terminal.\n");
   }
   FindingFormat format = FindingFormat::text;
   if (arguments.given[diagnosticsRow] &&

@@ -3,10 +3,12 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (each with its fault-injection sweeps and the
 # lint of the manual pages), the packages made from the release build's statically linked copies
 # of the programs and checked, every fuzz target for a few seconds (libFuzzer, linked against the
-# sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension, and
-# the Windows build (MinGW-w64) with its tests under Wine and its .zip package, and the web module
-# (emscripten) with its tests against the programs under node, and the page built with it, tested
-# in Debian's chromium against the programs. Each kind of build
+# sanitizer build's objects), one valgrind memcheck pass of each tool, the VS Code extension (its
+# package for every platform and the Linux one carrying the release build's programs, which is
+# tested in a real VS Code: code-server driven through Chromium), the Windows build (MinGW-w64)
+# with its tests under Wine, the Windows package of the extension and the .zip package, and the
+# web module (emscripten) with its tests against the programs under node, and the page built with
+# it, tested in Debian's chromium against the programs. Each kind of build
 # compiles the code once; the end-to-end test programs, which only run the programs, are compiled
 # by the release build alone and run on the sanitizer build's programs as well. Installs the build tools with apt-get where they are missing (git among
 # them, for the test of the dumpers' version-control recipe).
@@ -122,6 +124,13 @@ command -v clang++ >/dev/null || need_clang+=(clang)
 ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 ||
   need_clang+=(libclang-rt-14-dev)
 command -v valgrind >/dev/null || need_clang+=(valgrind)
+# The real VS Code of the extension's test: code-server's native modules are built from source,
+# its ripgrep and the browser (the page's, below) are the system's.
+need_vscode=()
+for pkg in make python3 pkg-config libkrb5-dev libxkbfile-dev libsecret-1-dev libx11-dev \
+  ripgrep; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need_vscode+=("$pkg")
+done
 need_windows=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || need_windows+=(g++-mingw-w64-x86-64-posix)
 command -v wine >/dev/null || need_windows+=(wine)
@@ -138,7 +147,7 @@ apt_install() {
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq -o DPkg::Lock::Timeout=600 \
     "$@" >/dev/null
 }
-if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
+if [ $((${#need[@]} + ${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
   timed "package lists" $sudo_cmd apt-get update -qq
 fi
 if [ ${#need[@]} -gt 0 ]; then
@@ -150,10 +159,12 @@ install_rest() {
   touch "$logs/installed-clang"
   if [ ${#need_browser[@]} -gt 0 ]; then apt_install "${need_browser[@]}"; fi
   touch "$logs/installed-browser"
+  if [ ${#need_vscode[@]} -gt 0 ]; then apt_install "${need_vscode[@]}"; fi
+  touch "$logs/installed-vscode"
   if [ ${#need_windows[@]} -gt 0 ]; then apt_install "${need_windows[@]}"; fi
   touch "$logs/installed-windows"
-  if [ $((${#need_clang[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
-    echo "installed: ${need_clang[*]} ${need_browser[*]} ${need_windows[*]}" >>"$summary"
+  if [ $((${#need_clang[@]} + ${#need_vscode[@]} + ${#need_windows[@]} + ${#need_browser[@]})) -gt 0 ]; then
+    echo "installed: ${need_clang[*]} ${need_browser[*]} ${need_vscode[*]} ${need_windows[*]}" >>"$summary"
   fi
 }
 bg "installing for the later builds" install_rest
@@ -180,6 +191,7 @@ unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0)
 # to the disk), so a few more of them run at once than there are cores.
 test_jobs=$((jobs + 4))
 
+version=$(sed -n 's/^project([A-Za-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The VS Code extension, packed with vsce from the npm registry into a .vsix beside the packages:
 # mostly the download of its packages, started first. Packing needs neither vsce's optional
 # packages nor the install scripts of its packages (the keychain and the signing binaries, for
@@ -187,10 +199,10 @@ test_jobs=$((jobs + 4))
 vsix_stage() {
   rm -f build/package/gamedata-texts-*.vsix
   mkdir -p build/package
-  (cd editors/vscode && npm ci --no-audit --no-fund --omit=optional --ignore-scripts >/dev/null &&
-    npx vsce package --skip-license -o ../../build/package/ >/dev/null)
-  bash tests/packaging/check_vsix.sh build/package/gamedata-texts-*.vsix
-  echo "vsix: $(basename build/package/gamedata-texts-*.vsix) packed and checked" >>"$summary"
+  (cd editors/vscode && npm ci --no-audit --no-fund --omit=optional --ignore-scripts >/dev/null)
+  bash editors/vscode/pack.sh build/package
+  bash tests/packaging/check_vsix.sh "build/package/gamedata-texts-$version.vsix"
+  echo "vsix: gamedata-texts-$version.vsix packed and checked" >>"$summary"
 }
 bg "VS Code extension" vsix_stage
 
@@ -212,6 +224,28 @@ release_build() {
   cmake --build --preset release -j "$jobs"
 }
 timed "release build" release_build
+
+# The extension's package for Linux, with the release build's statically linked programs
+# (stripped, as installed), checked, and then tested in a real VS Code: code-server 4.100.3 and
+# playwright-core from the npm registry (kept in build/vscode/tools between runs) driving the
+# system's Chromium. Its screenshots are left in build/vscode/screenshots.
+join "VS Code extension"
+vscode_stage() {
+  local programs
+  programs=$(mktemp -d)
+  cmake --install build/release --prefix "$programs" --strip >/dev/null
+  bash editors/vscode/pack.sh build/package linux-x64 "$programs"/bin/*
+  rm -rf "$programs"
+  bash tests/packaging/check_vsix.sh "build/package/gamedata-texts-linux-x64-$version.vsix" linux-x64
+  wait_installed browser
+  wait_installed vscode
+  bash tests/vscode/run.sh "build/package/gamedata-texts-linux-x64-$version.vsix" build/release \
+    build/vscode "build/package/gamedata-texts-$version.vsix"
+  grep -E '^keystroke to|^screenshot:|^vsix:' "$log" >>"$summary" || true
+  echo "vsix: gamedata-texts-linux-x64-$version.vsix packed, checked and tested in VS Code" \
+    >>"$summary"
+}
+bg "VS Code" vscode_stage
 
 # tests_of PRESET: the tests of a build, and its fault-injection totals.
 tests_of() {
@@ -359,14 +393,23 @@ timed "windows tests (Wine)" windows_tests
 # The .zip: the programs, README.txt and the pages as text at its top, checked unpacked in a
 # fresh directory, each .exe run under Wine.
 windows_package() {
-  rm -f build/windows/gamedata-tools-*.zip
+  local programs
+  rm -f build/windows/gamedata-tools-*.zip build/windows/gamedata-texts-*.vsix
+  # The extension's package for Windows, with the stripped programs of this build, which the
+  # .zip then holds (cmake/install.cmake); a copy beside the other packages.
+  programs=$(mktemp -d)
+  cmake --install build/windows --prefix "$programs" --strip >/dev/null
+  bash editors/vscode/pack.sh build/windows win32-x64 "$programs"/*.exe
+  rm -rf "$programs"
+  bash tests/packaging/check_vsix.sh "build/windows/gamedata-texts-win32-x64-$version.vsix" win32-x64
+  cp "build/windows/gamedata-texts-win32-x64-$version.vsix" build/package/
   (cd build/windows && cpack >/dev/null)
   bash tests/packaging/check_windows_package.sh build/windows build/release
 }
 timed "windows package" windows_package
 
 join "sanitize tests"
-join "VS Code extension"
+join "VS Code"
 join "web module tests"
 join "page tests in the browser"
 end_wine

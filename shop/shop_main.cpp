@@ -25,8 +25,7 @@ constexpr OptionRow shopOptions[] = {
      "write empty items when the text ends before its first item"},
     {nullptr, "--check", OptionMeaning::optionalValue, "[FILE | -]",
      "update from the text, FILE or standard input (-) and write no file"},
-    {nullptr, "--diagnostics", OptionMeaning::value, "FORMAT",
-     "write warnings and errors as text (the default) or json, one object a line"}};
+    diagnosticsOption};
 constexpr std::size_t utf8Row = optionRow(shopOptions, "--utf8");
 constexpr std::size_t dataRow = optionRow(shopOptions, "--data");
 constexpr std::size_t allowEmptyRow = optionRow(shopOptions, "--allow-empty");
@@ -49,28 +48,26 @@ std::string dataFileLine(Host& host) {
   return "No data file: " + printableText(directory) + " holds no " + shop.dataName + ".\n";
 }
 
+// What --help tells of the run, ending with the data file's line.
+std::string helpDescription(Host& host) {
+  return std::string("Rewrites the fifteen shop items of ") + shop.dataName +
+         " (records 0 to 2) beside the\n" + shop.updaterName + " program itself, from " +
+         shop.sourceName + " in the current directory.\n" + dataFileLine(host);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Host& host = systemHost();
-  host.makeStandardHandlesSafe();
-  host.commandLine(argc, argv);
   const char* toolName = shop.updaterName;
   const std::string tool = toolName;
   const ArgumentRules rules{toolName, shopOptions, std::size(shopOptions), nullptr};
-  const ParsedArguments arguments = parseArguments(rules, argc, argv);
-  switch (arguments.outcome) {
-    case ArgumentOutcome::help:
-      return answerHelp(host, rules,
-                        std::string("Rewrites the fifteen shop items of ") + shop.dataName +
-                            " (records 0 to 2) beside the\n" + tool + " program itself, from " +
-                            shop.sourceName + " in the current directory.\n" + dataFileLine(host));
-    case ArgumentOutcome::version:
-      return answerVersion(host, rules);
-    case ArgumentOutcome::usageError:
-      return answerUsageError(host, rules, arguments.problem);
-    case ArgumentOutcome::run:
-      break;
+  const ParsedArguments arguments = startTool(host, rules, argc, argv);
+  if (arguments.outcome != ArgumentOutcome::run) {
+    // The data file is looked for only when the help, which names it, is asked for.
+    return answerInsteadOfRunning(
+        host, rules, arguments,
+        arguments.outcome == ArgumentOutcome::help ? helpDescription(host) : std::string());
   }
   std::string dataPath;
   if (arguments.given[dataRow]) {

@@ -20,10 +20,8 @@ constexpr OptionRow shopdumpOptions[] = {
     {nullptr, "--record", OptionMeaning::value, "N", "dump record N, counted from 0 (0 to 65535)"},
     {nullptr, "--data", OptionMeaning::value, "FILE",
      "read FILE as the data file, under the rules of the data file beside the program"},
-    {"-o", "--output", OptionMeaning::value, "FILE",
-     "write the text into FILE, replacing it only when the dump is complete"},
-    {nullptr, "--no-backup", OptionMeaning::flag, nullptr,
-     "with -o, keep no copy of the replaced FILE as FILE~"}};
+    outputOption,
+    noBackupOption};
 constexpr std::size_t utf8Row = optionRow(shopdumpOptions, "--utf8");
 constexpr std::size_t recordRow = optionRow(shopdumpOptions, "--record");
 constexpr std::size_t dataRow = optionRow(shopdumpOptions, "--data");
@@ -44,13 +42,11 @@ bool recordNumberOf(const char* text, std::uint16_t& number) {
 
 int main(int argc, char** argv) {
   Host& host = systemHost();
-  host.makeStandardHandlesSafe();
-  host.commandLine(argc, argv);
   const char* toolName = shop.dumperName;
   const std::string tool = toolName;
   const std::string updater = shop.updaterName;
   const ArgumentRules rules{toolName, shopdumpOptions, std::size(shopdumpOptions), "FILE"};
-  ParsedArguments arguments = parseArguments(rules, argc, argv);
+  ParsedArguments arguments = startTool(host, rules, argc, argv);
   ShopDump dump(host, shop);
   std::uint16_t record = 0;
   if (arguments.outcome == ArgumentOutcome::run && arguments.given[recordRow] &&
@@ -79,21 +75,15 @@ int main(int argc, char** argv) {
       dump.outputName = arguments.values[outputRow];
     }
   }
-  switch (arguments.outcome) {
-    case ArgumentOutcome::help:
-      return answerHelp(host, rules,
-                        std::string("Writes the ") + shop.sourceName + " from which " + updater +
-                            " rebuilds the fifteen items of record N (0 when not\n" +
-                            "given) of FILE (by default the " + shop.dataName + " beside " + tool +
-                            ") to standard output or --output.\n" +
-                            "Exit status 1 when a name holds what a text cannot; runtime errors "
-                            "go to standard error.\n");
-    case ArgumentOutcome::version:
-      return answerVersion(host, rules);
-    case ArgumentOutcome::usageError:
-      return answerUsageError(host, rules, arguments.problem);
-    case ArgumentOutcome::run:
-      break;
+  if (arguments.outcome != ArgumentOutcome::run) {
+    return answerInsteadOfRunning(host, rules, arguments,
+                                  std::string("Writes the ") + shop.sourceName + " from which " +
+                                      updater +
+                                      " rebuilds the fifteen items of record N (0 when not\n" +
+                                      "given) of FILE (by default the " + shop.dataName +
+                                      " beside " + tool + ") to standard output or --output.\n" +
+                                      "Exit status 1 when a name holds what a text cannot; "
+                                      "runtime errors go to standard error.\n");
   }
   dump.output.noBackup = arguments.given[noBackupRow];
   keepStandardOutputForText(dump);

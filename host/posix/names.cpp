@@ -69,6 +69,19 @@ std::uint16_t entriesIgnoringCase(const std::string& directory, const std::strin
   return 0;
 }
 
+// The entries of path's directory whose names equal its last part (base) but for letter case;
+// prefix is path up to its last '/' (empty for none), to put in front of each. None for a path
+// that ends in '/'.
+std::uint16_t spellingsOfLastPart(const std::string& path, std::string& prefix, std::string& base,
+                                  std::vector<std::string>& names) {
+  const std::size_t slash = path.rfind('/');
+  prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  base = path.substr(prefix.size());
+  names.clear();
+  if (base.empty()) return 0;
+  return entriesIgnoringCase(prefix.empty() ? std::string(".") : prefix, base, names);
+}
+
 }  // namespace
 
 std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) {
@@ -77,14 +90,12 @@ std::uint16_t resolveLetterCase(const std::string& path, std::string& resolved) 
   bool exists = false;
   if (std::uint16_t error = entryExists(path, exists)) return error;
   if (exists) return 0;
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return 0;
+  std::string prefix;
+  std::string base;
   std::vector<std::string> names;
-  if (std::uint16_t error = entriesIgnoringCase(directory, base, names)) return error;
+  if (std::uint16_t error = spellingsOfLastPart(path, prefix, base, names)) return error;
   if (names.size() == 1) {
-    resolved = slash == std::string::npos ? names[0] : path.substr(0, slash + 1) + names[0];
+    resolved = prefix + names[0];
   } else if (names.size() > 1) {
     std::string all;
     for (const std::string& name : names) all += (all.empty() ? "" : ", ") + name;
@@ -117,18 +128,16 @@ std::uint16_t SystemHost::nameInUse(const std::string& path, std::string& name) 
 std::uint16_t SystemHost::otherSpellings(const std::string& path,
                                          std::vector<std::string>& others) {
   others.clear();
-  std::size_t slash = path.rfind('/');
-  std::string directory = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return 0;
+  std::string prefix;
+  std::string base;
   std::vector<std::string> names;
-  if (std::uint16_t error = entriesIgnoringCase(directory, base, names)) return error;
+  if (std::uint16_t error = spellingsOfLastPart(path, prefix, base, names)) return error;
   bool exact = false;
   for (const std::string& name : names) {
     if (name == base) {
       exact = true;
     } else {
-      others.push_back(slash == std::string::npos ? name : path.substr(0, slash + 1) + name);
+      others.push_back(prefix + name);
     }
   }
   if (!exact) others.clear();

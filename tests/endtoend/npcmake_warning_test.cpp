@@ -338,11 +338,7 @@ TEST(NpcmakeWarnings, EachMisreadingIsToldAndChangesNothingElse) {
     options.directory = dir.path();
     ToolRun run = runTool(NPCMAKE_PATH, options);
     EXPECT_EQ(run.exitStatus, row.status);
-    if (row.status == 0) {
-      EXPECT_EQ(run.out, "");
-    } else {
-      EXPECT_TRUE(isFatalMessage(run.out, row.status)) << run.out;
-    }
+    EXPECT_TRUE(isOutputOfStatus(run.out, row.status)) << run.out;
     EXPECT_EQ(run.err, row.err);
     EXPECT_EQ(readFile(dir / "npc.dat"), row.data);
     EXPECT_EQ(readFile(dir / row.sourceName), row.source);

@@ -258,11 +258,7 @@ TEST(ShopWarnings, EachMisreadingIsToldAndChangesNothingElse) {
     options.directory = work.path();
     ToolRun run = runTool(program / "wepmake", options);
     EXPECT_EQ(run.exitStatus, row.status);
-    if (row.status == 0) {
-      EXPECT_EQ(run.out, "");
-    } else {
-      EXPECT_TRUE(isFatalMessage(run.out, row.status)) << run.out;
-    }
+    EXPECT_TRUE(isOutputOfStatus(run.out, row.status)) << run.out;
     EXPECT_EQ(run.err, row.err);
     EXPECT_TRUE(readFile(program / "wepshop.dat") == row.data) << "the data file differs";
     EXPECT_EQ(readFile(work / "wep.txt"), row.source);

@@ -30,6 +30,9 @@ for p in npcmake npcdump wepmake wepdump gamedata-ls; do
   if [[ " ${programs[*]} " == *" $p "* ]]; then manuals+=("$p-manual.txt"); fi
 done
 texts+=("${manuals[@]}")
+# The VS Code extension for Windows, when the build directory holds it (see cmake/install.cmake).
+extension=gamedata-texts-win32-x64-$version.vsix
+[ ! -f "$windows_build/$extension" ] || texts+=("$extension")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,6 +61,7 @@ if [ ${#web_entries[@]} -gt 0 ]; then
   diff -r "$web_folder" "$work/zip/web" >/dev/null || fail "web\\ is not the web folder $web_folder"
 fi
 for text in "${texts[@]}"; do
+  [ "$text" != "$extension" ] || continue
   [ -s "$work/zip/$text" ] || fail "$text is empty"
   if tr -d '\r' <"$work/zip/$text" | cmp -s - "$work/zip/$text"; then
     fail "$text does not end its lines with CR LF"
@@ -76,6 +80,7 @@ done
 # alike: tables and list marks are ASCII; only characters that the examples and the words need
 # are not.
 for text in "${texts[@]}"; do
+  [ "$text" != "$extension" ] || continue
   drawn='[\x{2500}-\x{257F}\x{2022}]'
   if LC_ALL=C.UTF-8 grep -qP "$drawn" "$work/zip/$text"; then
     fail "$text draws with characters outside ASCII: $(LC_ALL=C.UTF-8 grep -m1 -P "$drawn" "$work/zip/$text")"
@@ -85,6 +90,26 @@ count=${#programs[@]}
 words=([6]=six [7]=seven)
 grep -q "the ${words[$count]} programs" "$work/zip/README.txt" ||
   fail "README.txt does not say that the zip holds the ${words[$count]} programs"
+
+if [[ " ${texts[*]} " == *" $extension "* ]]; then
+  bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64 >/dev/null ||
+    fail "$extension: $(bash "$source_dir/tests/packaging/check_vsix.sh" "$work/zip/$extension" win32-x64)"
+  cmp "$work/zip/$extension" "$windows_build/$extension" || fail "$extension is not the packed one"
+  # It carries the programs of the zip: the same bytes but for the two fields of the PE header
+  # that each strip writes anew, the time stamp (at 8 in the header) and the checksum (at 88).
+  mkdir "$work/extension"
+  (cd "$work/extension" && cmake -E tar xf "$work/zip/$extension")
+  for p in "${programs[@]}"; do
+    carried="$work/extension/extension/bin/$p.exe"
+    pe=$(od -An -tu4 -j 60 -N 4 "$carried" | tr -d ' ')
+    [ "$(wc -c <"$carried")" = "$(wc -c <"$work/zip/$p.exe")" ] ||
+      fail "$extension does not carry the zip's $p.exe"
+    # cmp -l counts bytes from 1.
+    other=$( (cmp -l "$carried" "$work/zip/$p.exe" || true) | awk -v pe="$pe" '
+      { at = $1 - 1 - pe } !((at >= 8 && at < 12) || (at >= 88 && at < 92)) { n++ } END { print n + 0 }')
+    [ "$other" = 0 ] || fail "$extension does not carry the zip's $p.exe ($other bytes differ)"
+  done
+fi
 
 # wine_run DIRECTORY PROGRAM ARGUMENT...: a packaged program run under Wine, with a time limit.
 wine_run() {
@@ -133,3 +158,4 @@ done
 [ "$(wc -c <"$work/game/npc.dat")" -gt 0 ] || fail "npc.dat is empty"
 echo "windows package: ${#programs[@]} programs of version $version and ${#texts[@]} texts at the" \
   "top of the zip, the example game made under Wine"
+[ ! -f "$windows_build/$extension" ] || echo "windows package: $extension in the zip, checked"

@@ -15,3 +15,7 @@ bool isFatalMessage(const std::string& text, int number) {
          text.compare(14, 3, digits) == 0 && text.compare(17, 4, " at ") == 0 && hex(21) &&
          text[25] == ':' && hex(26) && text.compare(30, 3, ".\r\n") == 0;
 }
+
+bool isOutputOfStatus(const std::string& out, int status) {
+  return status == 0 ? out.empty() : isFatalMessage(out, status);
+}

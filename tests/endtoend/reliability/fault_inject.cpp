@@ -257,15 +257,17 @@ Result failedResult() {
   }
 }
 
-// A call of a kind without a short form: counted, failed when its turn has come, else made.
+// A call of a kind without a short form: counted, failed when its turn has come, else made. Its
+// record names the target (a path), or else the descriptor, and the amount (an offset).
 template <typename Call>
-auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(call()) {
+auto countedCall(int kind, const char* target, int fd, size_t amount, Call call)
+    -> decltype(call()) {
   unsigned long n = 0;
   bool fail = strike(kind, n) && !shortOnly();
   if (target != nullptr) {
-    note(kind, n, target, 0, fail);
+    note(kind, n, target, amount, fail);
   } else {
-    noteDescriptor(kind, n, fd, 0, fail);
+    noteDescriptor(kind, n, fd, amount, fail);
   }
   if (fail) {
     errno = config.failErrno;
@@ -276,68 +278,53 @@ auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(cal
   return result;
 }
 
+template <typename Call>
+auto simpleCall(int kind, const char* target, int fd, Call call) -> decltype(call()) {
+  return countedCall(kind, target, fd, 0, call);
+}
+
 // Opens of every form: the failing one sets errno and opens nothing.
 template <typename Call>
 int openCall(const char* path, int flags, Call call) {
   if (refusedAsReadOnly(path, flags)) return -1;
-  unsigned long n = 0;
-  bool fail = strike(kindOpen, n);
-  bool failNow = fail && !shortOnly();
-  note(kindOpen, n, path, 0, failNow);
-  if (failNow) {
-    errno = config.failErrno;
-    return -1;
-  }
-  int result = call();
-  sendPendingSignal();
-  return result;
+  return simpleCall(kindOpen, path, -1, call);
 }
 
 template <typename Call>
 int fstatCall(int fd, Call call) {
-  unsigned long n = 0;
-  bool fail = strike(kindFstat, n) && !shortOnly();
-  noteDescriptor(kindFstat, n, fd, 0, fail);
-  if (fail) {
-    errno = config.failErrno;
-    return -1;
-  }
-  auto result = call();
-  sendPendingSignal();
-  return result;
+  return simpleCall(kindFstat, nullptr, fd, call);
 }
 
 // One lseek or lseek64: counted, failed when its turn has come, else passed on.
 template <typename Call>
 auto lseekCall(int fd, off64_t offset, Call call) -> decltype(call()) {
-  unsigned long n = 0;
-  bool fail = strike(kindLseek, n) && !shortOnly();
-  noteDescriptor(kindLseek, n, fd, static_cast<size_t>(offset), fail);
-  if (fail) {
-    errno = config.failErrno;
-    return -1;
-  }
-  auto result = call();
-  sendPendingSignal();
-  return result;
+  return countedCall(kindLseek, nullptr, fd, static_cast<size_t>(offset), call);
 }
 
 bool hasMode(int flags) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
-ssize_t readCall(int fd, void* buffer, size_t count) {
+// A read or a write: counted; failed when its turn has come, or (with the short form) made for
+// half the count.
+template <typename Call>
+ssize_t transferCall(int kind, int fd, size_t count, Call call) {
   unsigned long n = 0;
-  bool fail = strike(kindRead, n);
-  noteDescriptor(kindRead, n, fd, count, fail);
+  bool fail = strike(kind, n);
+  noteDescriptor(kind, n, fd, count, fail);
   if (fail && !shortOnly()) {
     errno = config.failErrno;
     return -1;
   }
   if (fail && shortOnly() && count >= 2) count /= 2;
-  ssize_t result = real(realReadFn, "read")(fd, buffer, count);
+  ssize_t result = call(count);
   sendPendingSignal();
   return result;
+}
+
+ssize_t readCall(int fd, void* buffer, size_t count) {
+  return transferCall(kindRead, fd, count,
+                      [&](size_t made) { return real(realReadFn, "read")(fd, buffer, made); });
 }
 
 // Allocations made while dlsym finds the real malloc come from here; they are never freed.
@@ -442,17 +429,8 @@ ssize_t __read_chk(int fd, void* buffer, size_t count, size_t size) {
 }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
-  unsigned long n = 0;
-  bool fail = strike(kindWrite, n);
-  noteDescriptor(kindWrite, n, fd, count, fail);
-  if (fail && !shortOnly()) {
-    errno = config.failErrno;
-    return -1;
-  }
-  if (fail && shortOnly() && count >= 2) count /= 2;
-  ssize_t result = real(realWriteFn, "write")(fd, buffer, count);
-  sendPendingSignal();
-  return result;
+  return transferCall(kindWrite, fd, count,
+                      [&](size_t made) { return real(realWriteFn, "write")(fd, buffer, made); });
 }
 
 off_t lseek(int fd, off_t offset, int whence) {

@@ -88,6 +88,29 @@ void lay(const TempDir& dir, const NpcSweepScenario& scenario, const std::string
   }
 }
 
+struct NpcSweepClean {
+  std::vector<HostCall> calls;
+  std::string terminal;
+  std::string data;
+};
+
+// The run a sweep interrupts, made once without a fault in dir: its host calls (counted in a
+// directory apart, so that the run's directory listings are those of every run), its terminal and
+// the data file it leaves.
+void runClean(const TempDir& dir, const NpcSweepScenario& scenario, const std::string& oldData,
+              NpcSweepClean& clean, ToolRun& run) {
+  TempDir counts;
+  lay(dir, scenario, oldData);
+  RunOptions options;
+  options.directory = dir.path();
+  options.environment = countEnvironment(counts / "calls");
+  run = runTool(NPCMAKE_PATH, options);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  clean.calls = readHostCalls(counts / "calls");
+  clean.terminal = run.terminal;
+  clean.data = readFile(dir / scenario.dataName);
+}
+
 std::vector<std::string> namesOf(const NpcSweepScenario& scenario) {
   std::vector<std::string> names{scenario.sourceName, scenario.dataName};
   if (scenario.linkTarget != nullptr) names.push_back(scenario.linkTarget);
@@ -95,12 +118,6 @@ std::vector<std::string> namesOf(const NpcSweepScenario& scenario) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-struct NpcSweepClean {
-  std::vector<HostCall> calls;
-  std::string terminal;
-  std::string data;
-};
 
 bool isConsole(const std::string& target) {
   return target == "/dev/tty" || target.rfind("/dev/pts/", 0) == 0;
@@ -292,18 +309,10 @@ TEST(NpcmakeSweep, EveryHostCallFailsInTurn) {
     NpcSweepClean clean;
     {
       TempDir dir;
-      TempDir counts;  // apart, so that the run's directory listings are those of every run
-      lay(dir, scenario, oldData);
-      RunOptions options;
-      options.directory = dir.path();
-      options.environment = countEnvironment(counts / "calls");
-      ToolRun run = runTool(NPCMAKE_PATH, options);
-      ASSERT_EQ(run.exitStatus, 0) << run.err;
+      ToolRun run;
+      ASSERT_NO_FATAL_FAILURE(runClean(dir, scenario, oldData, clean, run));
       ASSERT_EQ(run.out, "");
       ASSERT_EQ(run.err, "");
-      clean.calls = readHostCalls(counts / "calls");
-      clean.terminal = run.terminal;
-      clean.data = readFile(dir / scenario.dataName);
       ASSERT_EQ(clean.data.size(), 6 * npcDatRecordSize);
       // The sweep reaches every kind the run makes: the source opened and read in several
       // pieces, the new file created with npc.dat's permission bits, sized, positioned,
@@ -396,16 +405,8 @@ TEST(NpcmakeSweep, AnInterruptedCallIsMadeAgain) {
     NpcSweepClean clean;
     {
       TempDir dir;
-      TempDir counts;
-      lay(dir, scenario, oldData);
-      RunOptions options;
-      options.directory = dir.path();
-      options.environment = countEnvironment(counts / "calls");
-      ToolRun run = runTool(NPCMAKE_PATH, options);
-      ASSERT_EQ(run.exitStatus, 0) << run.err;
-      clean.calls = readHostCalls(counts / "calls");
-      clean.terminal = run.terminal;
-      clean.data = readFile(dir / scenario.dataName);
+      ToolRun run;
+      ASSERT_NO_FATAL_FAILURE(runClean(dir, scenario, oldData, clean, run));
     }
     std::vector<std::size_t> positions;
     for (std::size_t p = 0; p < clean.calls.size(); ++p) {
