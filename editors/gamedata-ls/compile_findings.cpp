@@ -103,7 +103,7 @@ class LentTextHost final : public HostWrapper {
 std::uint32_t byteColumn(const Analysis& analysis, std::string_view text, std::uint32_t line,
                          std::uint64_t column, bool utf8) {
   const std::uint32_t start = analysis.lineStarts[line];
-  const std::uint32_t end = analysis.lineEnds[line];
+  const std::uint32_t end = lineEndOf(analysis, text, line);
   std::uint32_t at = start;
   for (std::uint64_t passed = 1; passed < column && at < end; ++passed) {
     ++at;
@@ -160,7 +160,7 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
       // The whole line, to its end.
       diagnostic.endLine = diagnostic.line;
       diagnostic.endColumn =
-          analysis.lineEnds[diagnostic.line] - analysis.lineStarts[diagnostic.line];
+          lineEndOf(analysis, text, diagnostic.line) - analysis.lineStarts[diagnostic.line];
     } else {
       diagnostic.endLine = diagnostic.line;
       diagnostic.endColumn =

@@ -104,7 +104,7 @@ struct Lines {
   std::string_view at(std::uint32_t line) const {
     if (line >= count()) return {};
     return text.substr(analysis.lineStarts[line],
-                       analysis.lineEnds[line] - analysis.lineStarts[line]);
+                       lineEndOf(analysis, text, line) - analysis.lineStarts[line]);
   }
 };
 
@@ -481,7 +481,7 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
   TextLines lines;
   splitTextLines(bytesOf(text), static_cast<std::uint32_t>(text.size()), lines);
   out.lineStarts = std::move(lines.starts);
-  out.lineEnds = std::move(lines.ends);
+  out.lastLineEnd = lines.ends.empty() ? lines.end : lines.ends.back();
   out.textEnd = lines.end;
   out.roles.resize(out.lineStarts.size());
   const Lines reader{text, out};
@@ -513,7 +513,7 @@ namespace {
 std::string_view lineText(const Analysis& analysis, std::string_view text, std::uint32_t line) {
   if (line >= analysis.lineStarts.size()) return {};
   return text.substr(analysis.lineStarts[line],
-                     analysis.lineEnds[line] - analysis.lineStarts[line]);
+                     lineEndOf(analysis, text, line) - analysis.lineStarts[line]);
 }
 
 std::string ownerName(const Analysis& analysis, std::string_view text, std::uint32_t owner,

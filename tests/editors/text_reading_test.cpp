@@ -113,11 +113,10 @@ TEST(TextReading, LinesAreTheToolsReadersLines) {
   };
   for (const Case& c : cases) {
     const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
-    ASSERT_EQ(analysis.lineStarts.size(), analysis.lineEnds.size()) << c.name;
     std::vector<std::string> server;
     for (std::size_t line = 0; line < analysis.lineStarts.size(); ++line) {
-      server.push_back(c.text.substr(analysis.lineStarts[line],
-                                     analysis.lineEnds[line] - analysis.lineStarts[line]));
+      server.push_back(c.text.substr(analysis.lineStarts[line], lineEndOf(analysis, c.text, line) -
+                                                                    analysis.lineStarts[line]));
     }
     MemoryHost memory(systemHost());
     memory.putFile("text.txt", c.text);
