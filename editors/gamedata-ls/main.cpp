@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     // Each frame is let go once handled, so that a big text is not held twice. The diagnostics
     // that are due are made when no further change follows.
     while (!frames.empty()) {
-      const Frame frame = std::move(frames.front());
+      Frame frame = std::move(frames.front());
       frames.pop_front();
-      handleFrame(server, frame, Clock::now());
+      handleFrame(server, std::move(frame), Clock::now());
       if (server.exitStatus) break;
       bool changeNext = !frames.empty() && isChange(frames.front());
       if (frames.empty()) {
