@@ -1,6 +1,7 @@
 // The web module's figures: the time of a whole compile of an NPC text with the findings and the
 // table (what the page runs on each change of the text), the roles of its lines, the dump of
-// the npc.dat it gives, at 1, 100 and 1,000 NPCs (the median of 21 runs each, after 3 runs not
+// the npc.dat it gives, the quick fixes of the text with the line count of its last NPC's first
+// keyword one too high, at 1, 100 and 1,000 NPCs (the median of 21 runs each, after 3 runs not
 // counted), the first load of each loader, and the sizes of the folder's files. Not a test: it
 // prints what it measures.
 //
@@ -56,7 +57,7 @@ for (const name of readdirSync(site).sort()) {
   console.log(`  ${name.padEnd(16)} ${String(statSync(join(site, name)).size).padStart(9)} bytes`);
 }
 console.log(`first load: gamedata.mjs ${ms(moduleLoad)}, gamedata.js ${ms(scriptLoad)}`);
-console.log('median of 21 runs:      compileNpc   lineRoles     dumpNpc');
+console.log('median of 21 runs:      compileNpc   lineRoles     dumpNpc  quickFixes');
 for (const count of [1, 100, 1000]) {
   const text = npcText(count);
   const { status, npcDat } = gamedata.compileNpc(text, {});
@@ -64,6 +65,13 @@ for (const count of [1, 100, 1000]) {
   const compile = median(() => gamedata.compileNpc(text, {}));
   const roles = median(() => gamedata.lineRoles('npc', text));
   const dump = median(() => gamedata.dumpNpc(npcDat, {}));
+  // The last block's first keyword: "word0" and its count "5" follow its six first lines.
+  const lines = Buffer.from(text).toString('latin1').split('\r\n');
+  const countLine = lines.lastIndexOf('word0') + 1;
+  lines[countLine] = '6';
+  const wrong = new Uint8Array(Buffer.from(lines.join('\r\n'), 'latin1'));
+  if (gamedata.quickFixes('npc', wrong).length !== 1) throw new Error(`no fix at ${count} NPCs`);
+  const fixes = median(() => gamedata.quickFixes('npc', wrong));
   const label = `${count} NPCs (${Math.round(text.length / 1000)} kB)`;
-  console.log(`  ${label.padEnd(20)} ${ms(compile).padStart(11)} ${ms(roles).padStart(11)} ${ms(dump).padStart(11)}`);
+  console.log(`  ${label.padEnd(20)} ${ms(compile).padStart(11)} ${ms(roles).padStart(11)} ${ms(dump).padStart(11)} ${ms(fixes).padStart(11)}`);
 }

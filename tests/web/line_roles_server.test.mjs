@@ -5,58 +5,17 @@
 //   GAMEDATA_WEB_SITE=build/web/site GAMEDATA_PROGRAMS=build/release node --test tests/web/
 
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
 
 import { npcText, shopText } from './generated_texts.mjs';
+import { serverSession } from './server_session.mjs';
 
 const site = resolve(process.env.GAMEDATA_WEB_SITE ?? 'build/web/site');
 const programs = resolve(process.env.GAMEDATA_PROGRAMS ?? 'build/release');
 const gamedata = await import(pathToFileURL(join(site, 'gamedata.mjs')).href);
-
-// A session with the language server: requests answered in turn, notifications passed over.
-function serverSession() {
-  const server = spawn(join(programs, 'editors/gamedata-ls/gamedata-ls'), [],
-                       { stdio: ['pipe', 'pipe', 'inherit'] });
-  let buffered = Buffer.alloc(0);
-  const waiting = new Map();
-  let nextId = 1;
-  server.stdout.on('data', (chunk) => {
-    buffered = Buffer.concat([buffered, chunk]);
-    for (;;) {
-      const headerEnd = buffered.indexOf('\r\n\r\n');
-      if (headerEnd < 0) return;
-      const length = Number(/Content-Length: *(\d+)/i.exec(buffered.subarray(0, headerEnd).toString())[1]);
-      if (buffered.length < headerEnd + 4 + length) return;
-      const message = JSON.parse(buffered.subarray(headerEnd + 4, headerEnd + 4 + length).toString('utf8'));
-      buffered = buffered.subarray(headerEnd + 4 + length);
-      if (message.id !== undefined && waiting.has(message.id)) {
-        waiting.get(message.id)(message);
-        waiting.delete(message.id);
-      }
-    }
-  });
-  const send = (message) => {
-    const body = Buffer.from(JSON.stringify({ jsonrpc: '2.0', ...message }), 'utf8');
-    server.stdin.write(`Content-Length: ${body.length}\r\n\r\n`);
-    server.stdin.write(body);
-  };
-  const request = (method, params) => new Promise((answer) => {
-    const id = nextId++;
-    waiting.set(id, answer);
-    send({ id, method, params });
-  });
-  const notify = (method, params) => send({ method, params });
-  const end = async () => {
-    await request('shutdown');
-    notify('exit');
-    await new Promise((done) => server.on('close', done));
-  };
-  return { request, notify, end };
-}
 
 const example = (name) => readFileSync(new URL(`../../examples/${name}`, import.meta.url));
 // Texts of ASCII alone, which the server and the module read as the same characters.
@@ -70,7 +29,7 @@ const cases = [
 
 test('lineRoles and lineHovers are what the language server shows', async () => {
   assert.ok(cases.length >= 6, `${cases.length} texts`);
-  const session = serverSession();
+  const session = serverSession(join(programs, 'editors/gamedata-ls/gamedata-ls'));
   await session.request('initialize', { processId: null, rootUri: null, capabilities: {} });
   session.notify('initialized', {});
   let compared = 0;

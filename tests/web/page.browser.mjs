@@ -298,6 +298,14 @@ test('a count too high: the error on its line, the cause on the count, fixed by 
     /npcmake: npc\.txt:5: keyword count 11 is outside 0\.\.5/,
   );
   assert.deepEqual(await listed(), npcmakeMessages(annaText));
+  // The fixes listed are the language server's, as the module gives them.
+  const serverFixes = await page.evaluate(
+    async (bytes) =>
+      (await window.gamedataReady).quickFixes('npc', new Uint8Array(bytes)).map((f) => f.title),
+    [...annaText],
+  );
+  assert.deepEqual(serverFixes, ['Set the Huh count to 1, so the block ends right before line 8']);
+  assert.deepEqual(await page.locator('#findings-list button.fix').allTextContents(), serverFixes);
   await screenshot('count-too-high');
   await retypeLine(2, '1');
   state = await shown();
@@ -317,6 +325,7 @@ test('a count too high: the error on its line, the cause on the count, fixed by 
   await settle();
   assert.deepEqual((await shown()).findings, []);
   assert.equal(await page.evaluate(() => window.gamedataPage.view.state.doc.line(2).text), '1');
+  await screenshot('count-quick-fixed');
 });
 
 test('a count too low: the keyword count fixed by the quick fix', async () => {
@@ -341,15 +350,16 @@ test('a count too low: the keyword count fixed by the quick fix', async () => {
   assert.equal(fixed.split('\r\n')[2], '2');
 });
 
-test('the fix of a cut name, keyword or line keeps what the record stores', async () => {
+test('the fix of a cut name or keyword keeps what the record stores; a cut line has none', async () => {
   const long = (n) => 'abcdefghijklmnopqrstuvwxyz0123456789'.repeat(3).slice(0, n);
+  // The language server's fixes: a name or a keyword is cut, a Huh or answer line is not.
   const cases = [
-    ['name', 1, `#@${long(15)}`, `#@${long(17)}`],
-    ['Huh line', 3, long(60), long(61)],
-    ['keyword', 5, long(15), long(20)],
-    ['answer line', 7, long(75), long(80)],
+    ['name', 1, `#@${long(15)}`, `#@${long(17)}`, 'Cut the name to its 15 characters'],
+    ['Huh line', 3, long(60), long(61), null],
+    ['keyword', 5, long(15), long(20), 'Cut the keyword to its 15 characters'],
+    ['answer line', 7, long(75), long(80), null],
   ];
-  for (const [what, line, kept, written] of cases) {
+  for (const [what, line, kept, written, title] of cases) {
     const lines = ['#@Cora', '1', 'Eh?', '1', 'job', '1', 'I mend nets.', 'EOF', ''];
     lines[line - 1] = written;
     const text = Buffer.from(lines.join('\r\n'), 'latin1');
@@ -360,7 +370,10 @@ test('the fix of a cut name, keyword or line keeps what the record stores', asyn
       tool.findings.some((f) => f.line === line && f.code.startsWith('cut-')),
       what,
     );
-    await page.locator('button.fix', { hasText: 'characters that are not stored' }).click();
+    const offered = await page.locator('#findings-list button.fix').allTextContents();
+    assert.deepEqual(offered, title ? [title] : [], what);
+    if (!title) continue;
+    await page.locator('button.fix', { hasText: title }).click();
     await settle();
     const after = await page.evaluate((n) => window.gamedataPage.view.state.doc.line(n).text, line);
     assert.equal(after, kept, what);
@@ -680,6 +693,28 @@ test('a UTF-8 text read as UTF-8 compiles as npcmake --utf8 does', async () => {
   const saved = await downloadOf('#download-text');
   assert.equal(Buffer.compare(saved.bytes, text), 0);
   await page.locator('#findings-tab').click();
+  await page.locator('input[value=cp437]').check();
+  await settle();
+});
+
+test('the fix of a keyword cut in a UTF-8 text keeps its first 15 characters, from the keyboard', async () => {
+  const text = Buffer.from('#@Zoë\r\n0\r\n1\r\nbrüadandbuttérxy\r\n1\r\nGrüß Gott.\r\nEOF\r\n', 'utf8');
+  await open({ name: 'npc.txt', bytes: text });
+  await page.locator('input[value=utf8]').check();
+  await settle();
+  const tool = npcmake(text, { utf8: true });
+  assert.deepEqual((await shown()).findings, tool.findings);
+  assert.deepEqual(tool.findings.map((f) => [f.line, f.code]), [[4, 'cut-text']]);
+  const fix = page.locator('#findings-list button.fix');
+  assert.deepEqual(await fix.allTextContents(), ['Cut the keyword to its 15 characters']);
+  await screenshot('utf8-keyword-cut');
+  await fix.focus();
+  await page.keyboard.press('Enter');
+  await settle();
+  const line = await page.evaluate(() => window.gamedataPage.view.state.doc.line(4).text);
+  assert.equal(line, 'brüadandbuttérx');
+  assert.deepEqual((await shown()).findings, []);
+  await screenshot('utf8-keyword-fixed');
   await page.locator('input[value=cp437]').check();
   await settle();
 });

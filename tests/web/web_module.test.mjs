@@ -250,13 +250,18 @@ test('the classic script defines gamedataReady alone and gives the same results'
   const added = Object.getOwnPropertyNames(context).filter((name) => !before.has(name));
   assert.deepEqual(added, ['gamedataReady']);
   const script = await context.gamedataReady;
-  assert.deepEqual(Object.keys(script).sort(), ['compileNpc', 'dumpNpc', 'dumpShop', 'lineHovers', 'lineRoles', 'updateShop']);
+  assert.deepEqual(Object.keys(script).sort(), ['compileNpc', 'dumpNpc', 'dumpShop', 'lineHovers', 'lineRoles', 'quickFixes', 'updateShop']);
   for (const index of [0, 4, 13]) {
     const { text, utf8 } = npcText(index);
     const fromScript = script.compileNpc(text, { utf8 });
     const fromModule = gamedata.compileNpc(text, { utf8 });
     assert.equal(JSON.stringify(fromScript), JSON.stringify(fromModule), `text ${index}`);
   }
+  // A Huh count one too high, and a name too long: the same two fixes.
+  const wrong = new Uint8Array(Buffer.from('#@Anna Bell of the Mill\n0\n0\n\n#@Bo\n2\nHm?\n0\nEOF\n', 'latin1'));
+  const fixes = gamedata.quickFixes('npc', wrong);
+  assert.equal(fixes.length, 2);
+  assert.equal(JSON.stringify(script.quickFixes('npc', wrong)), JSON.stringify(fixes));
 });
 
 test('the module touches no file: a run in an empty directory leaves it empty', () => {

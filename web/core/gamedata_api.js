@@ -1,9 +1,9 @@
-// The five functions of the web module over the C interface of web_runs.h, for an instantiated
+// The functions of the web module over the C interface of web_runs.h, for an instantiated
 // module (core: what createGamedataCore gives). Shared by the two loaders, gamedata.mjs and
 // gamedata.js, which put it beside the emscripten output.
 
 function makeGamedata(core) {
-  const part = { standardOutput: 0, standardError: 1, file: 2, table: 3, labels: 4, hovers: 5 };
+  const part = { standardOutput: 0, standardError: 1, file: 2, table: 3, labels: 4, hovers: 5, fixes: 6 };
   const kinds = { npc: 0, wep: 1, arm: 2 };
   const utf8Decoder = new TextDecoder('utf-8');
 
@@ -136,7 +136,32 @@ function makeGamedata(core) {
     return zeroEnded(part.hovers);
   }
 
-  return Object.freeze({ compileNpc, updateShop, dumpNpc, dumpShop, lineRoles, lineHovers });
+  // The language server's quick fixes: each rewrites one whole line, from column 1 to the
+  // column behind its last character.
+  function quickFixes(kind, text, options = {}) {
+    const number = textKind(kind);
+    const source = bytesOf(text, 'text');
+    const count = withBytes([source], ([at, length]) =>
+      core._gamedata_quick_fixes(number, at, length, options.utf8 ? 1 : 0));
+    const fields = zeroEnded(part.fixes);
+    const fixes = [];
+    for (let i = 0; i < count; ++i) {
+      const [title, preferred, findingLine, code, line, characters, newText] =
+        fields.slice(7 * i, 7 * i + 7);
+      fixes.push({
+        title,
+        preferred: preferred === '1',
+        finding: { line: Number(findingLine), code },
+        edits: [{ line: Number(line), column: 1, endLine: Number(line),
+                  endColumn: Number(characters) + 1, newText }],
+      });
+    }
+    return fixes;
+  }
+
+  return Object.freeze({
+    compileNpc, updateShop, dumpNpc, dumpShop, lineRoles, lineHovers, quickFixes,
+  });
 }
 
 // What the module's own output would print goes nowhere: every run's streams are in the results.

@@ -43,7 +43,9 @@ const gamedata = makeGamedata(
   await createGamedataCore({ ...quietCore, wasmBinary: await wasmBytes() }));
 export const ready = Promise.resolve(gamedata);
 export const load = () => ready;
-export const { compileNpc, updateShop, dumpNpc, dumpShop, lineRoles, lineHovers } = gamedata;
+export const {
+  compileNpc, updateShop, dumpNpc, dumpShop, lineRoles, lineHovers, quickFixes,
+} = gamedata;
 export default gamedata;
 `;
 

@@ -8,6 +8,7 @@
 #include "common/code_page_437.h"
 #include "common/failure_path.h"
 #include "editors/gamedata-ls/analysis.h"
+#include "editors/gamedata-ls/compile_findings.h"
 #include "host/memory_host.h"
 #include "npc/compile_run.h"
 #include "npc/npc_dump.h"
@@ -99,6 +100,39 @@ const ShopSettings& shopOf(std::uint32_t kind) {
   return kind == webArmour ? armourShop : weaponShop;
 }
 
+DocumentKind documentOf(std::uint32_t kind) {
+  return kind == webNpc      ? DocumentKind::npc
+         : kind == webArmour ? DocumentKind::arm
+                             : DocumentKind::wep;
+}
+
+void keepText(WebPart part, const std::string& text) {
+  keep(part, text.c_str(), static_cast<std::uint32_t>(text.size() + 1));
+}
+
+// The characters of a line as the editor shows them: bytes of code page 437, or the lead bytes
+// of UTF-8.
+std::uint32_t charactersOf(std::string_view line, bool utf8) {
+  std::uint32_t count = 0;
+  for (const char c : line) count += !utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// The finding a fix answers: on its finding's line, one that names the fixed line as its cause,
+// or, naming none, stands on that line itself (a count that stops the run, a cut).
+const Diagnostic* answeredFinding(const Analysis& analysis, const LineFix& fix) {
+  const std::uint32_t lastLine =
+      analysis.lineStarts.empty() ? 0 : static_cast<std::uint32_t>(analysis.lineStarts.size() - 1);
+  for (const Diagnostic& finding : analysis.findings) {
+    if ((finding.line < lastLine ? finding.line : lastLine) != fix.findingLine) continue;
+    for (const RelatedNote& note : finding.related) {
+      if (note.line == fix.line) return &finding;
+    }
+    if (finding.related.empty() && finding.line == fix.line) return &finding;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -182,9 +216,7 @@ int gamedata_dump_shop(std::uint32_t kind, const unsigned char* data, std::uint3
 int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
                         int utf8, int hovers) {
   clearResult();
-  const DocumentKind document = kind == webNpc      ? DocumentKind::npc
-                                : kind == webArmour ? DocumentKind::arm
-                                                    : DocumentKind::wep;
+  const DocumentKind document = documentOf(kind);
   const std::string_view view(reinterpret_cast<const char*>(text), textLength);
   AnalysisSettings settings;
   settings.utf8 = utf8 != 0;
@@ -200,6 +232,34 @@ int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint
     }
   }
   return static_cast<int>(lines);
+}
+
+int gamedata_quick_fixes(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
+                         int utf8) {
+  clearResult();
+  result.given[webFixes] = true;
+  const std::string_view view(reinterpret_cast<const char*>(text), textLength);
+  AnalysisSettings settings;
+  settings.utf8 = utf8 != 0;
+  const Analysis analysis = analyzeWithFindings(documentOf(kind), view, settings);
+  int count = 0;
+  for (const std::vector<LineFix>* fixes : {&analysis.countFixes, &analysis.nameCuts}) {
+    for (const LineFix& fix : *fixes) {
+      const Diagnostic* finding = answeredFinding(analysis, fix);
+      const std::string_view line =
+          view.substr(analysis.lineStarts[fix.line],
+                      analysis.lineEnds[fix.line] - analysis.lineStarts[fix.line]);
+      keepText(webFixes, fix.title);
+      keepText(webFixes, fix.preferred ? "1" : "0");
+      keepText(webFixes, std::to_string((finding ? finding->line : fix.findingLine) + 1));
+      keepText(webFixes, finding ? finding->code : std::string());
+      keepText(webFixes, std::to_string(fix.line + 1));
+      keepText(webFixes, std::to_string(charactersOf(line, settings.utf8)));
+      keepText(webFixes, fix.newText);
+      ++count;
+    }
+  }
+  return count;
 }
 
 const unsigned char* gamedata_part(std::uint32_t part) {

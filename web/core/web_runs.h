@@ -16,7 +16,8 @@ enum WebPart : std::uint32_t {
   webTable = 3,           // the table npcmake shows on the console, in UTF-8, CR LF a row
   webRoleLabels = 4,      // the roles of the lines, each ended by a zero byte
   webRoleHovers = 5,      // the roles of the lines in words, each ended by a zero byte
-  webPartCount = 6,
+  webFixes = 6,           // the quick fixes, seven texts each ended by a zero byte (below)
+  webPartCount = 7,
 };
 
 // The kinds of text and data file the calls take.
@@ -43,6 +44,13 @@ int gamedata_dump_shop(std::uint32_t kind, const unsigned char* data, std::uint3
 // hovers set their roles in words (webRoleHovers). Gives the number of lines.
 int gamedata_line_roles(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
                         int utf8, int hovers);
+// The quick fixes the language server offers on text (kind as above), made by its own reading
+// and the run's findings. Each fix is seven texts in webFixes: its title, "1" when it is the
+// preferred one, the line (from 1) and the code of the finding it answers, the line it rewrites
+// (from 1), that line's length in characters, and the line's new text (in UTF-8). Gives the
+// number of fixes.
+int gamedata_quick_fixes(std::uint32_t kind, const unsigned char* text, std::uint32_t textLength,
+                         int utf8);
 
 // The bytes of part, their count, and whether the last call gave it at all (webFile: whether a
 // file was left behind that differs from what was there, or was not there).

@@ -9,7 +9,6 @@ import { kinds, fileOf, spelledLike } from './files.js';
 import { lineEndOf, charactersOf, bytesOf } from './text_bytes.js';
 import { npcRecordAt, npcRecordSize } from './npc_record.js';
 import { showCp437 } from './cp437.js';
-import { countFix } from './count_fix.js';
 import { keepData, keptData } from './kept_data.js';
 
 const shopRecordSizes = { wep: 6916, arm: 6889 };
@@ -76,56 +75,28 @@ function positionOf(state, line, column) {
   return at;
 }
 
-function lineTexts(state) {
-  const lines = [];
-  for (const line of state.doc.iterLines()) lines.push(line);
-  return lines;
-}
-
-// The fixes of a finding: a count that its related places name, a cut text's cut characters.
-function fixesOf(doc, finding, state, context) {
-  const fixes = [];
-  if (doc.kind === 'npc') {
-    for (const place of finding.related ?? []) {
-      if (!/probably too (high|low)/.test(place.message)) continue;
-      context.lines ??= lineTexts(state);
-      const fix = countFix(
-        context.lines,
-        context.roles,
-        place.line - 1,
-        core,
-        (text) => bytesOf(text, doc.encoding).bytes,
-        doc.encoding === 'utf8',
-      );
-      if (fix && !fixes.some((f) => f.line === fix.line)) {
-        const line = state.doc.line(fix.line + 1);
-        fixes.push({
-          line: fix.line,
-          title: fix.title,
-          from: line.from,
-          to: line.to,
-          insert: String(fix.value),
-        });
-      }
-    }
+// The language server's quick fixes of the text, each with the finding it answers and its edit
+// as a range of the editor. The fixes come of the findings alone: a text without one has none.
+function fixesOf(doc, run, bytes, state) {
+  const byFinding = new Map();
+  if (run.findings.length === 0) return byFinding;
+  for (const fix of core.quickFixes(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })) {
+    const finding = run.findings.find(
+      (f) => f.line === fix.finding.line && f.code === fix.finding.code,
+    );
+    const [edit] = fix.edits;
+    if (!finding || edit.line > state.doc.lines) continue;
+    const fixes = byFinding.get(finding) ?? [];
+    fixes.push({
+      line: edit.line,
+      title: fix.title,
+      from: positionOf(state, edit.line, edit.column),
+      to: positionOf(state, edit.endLine, edit.endColumn),
+      insert: edit.newText,
+    });
+    byFinding.set(finding, fixes);
   }
-  if (
-    (finding.code === 'cut-text' || finding.code === 'cut-name') &&
-    finding.line >= 1 &&
-    finding.line <= state.doc.lines
-  ) {
-    const from = positionOf(state, finding.line, finding.column);
-    const to = state.doc.line(finding.line).to;
-    if (to > from)
-      fixes.push({
-        line: finding.line - 1,
-        title: `Cut the ${to - from} characters that are not stored`,
-        from,
-        to,
-        insert: '',
-      });
-  }
-  return fixes;
+  return byFinding;
 }
 
 function applyFix(fix) {
@@ -173,7 +144,7 @@ function diagnosticsOf(doc, findings, state, context) {
         source: `cause of line ${f.line}`,
         message: place.message,
         actions: fixes
-          .filter((fix) => fix.line === place.line - 1)
+          .filter((fix) => fix.line === place.line)
           .map((fix) => ({ name: fix.title, apply: () => applyFix(fix) })),
       });
     }
@@ -182,28 +153,16 @@ function diagnosticsOf(doc, findings, state, context) {
   return marks;
 }
 
-// Runs the tool on the current text and shows its findings; then, in a task of their own, the
-// roles of its lines (at once when a fix needs them).
+// Runs the tool on the current text and shows its findings and their fixes; then, in a task of
+// their own, the roles of its lines.
 function refresh(startedAt) {
   const doc = docs[current];
   const state = view.state;
   const bytes = bytesOf(state.sliceDoc(), doc.encoding).bytes;
   const run = runTool(doc, bytes);
   doc.run = run;
-  const needsRoles = run.findings.some((f) =>
-    (f.related ?? []).some((place) => /probably too (high|low)/.test(place.message)),
-  );
-  const roles = needsRoles
-    ? core.lineRoles(doc.kind, bytes, { utf8: doc.encoding === 'utf8' })
-    : null;
-  const context = { roles, lines: null, fixes: new Map() };
-  for (const f of run.findings) {
-    const fixes = fixesOf(doc, f, state, context);
-    if (fixes.length) context.fixes.set(f, fixes);
-  }
-  const marks = setDiagnostics(state, diagnosticsOf(doc, run.findings, state, context));
-  if (roles) view.dispatch(marks, { effects: setRoles.of(roles) });
-  else view.dispatch(marks);
+  const context = { fixes: fixesOf(doc, run, bytes, state) };
+  view.dispatch(setDiagnostics(state, diagnosticsOf(doc, run.findings, state, context)));
   if (startedAt !== undefined) {
     // Shown: the editor's marks are in the document; painted: the frame that shows them.
     const shown = performance.now() - startedAt;
@@ -222,15 +181,11 @@ function refresh(startedAt) {
   // The roles wait for the frame that shows the findings.
   cancelAnimationFrame(rolesTimer?.frame);
   clearTimeout(rolesTimer?.task);
-  if (roles) {
-    rolesTimer = null;
-  } else {
-    const timer = {};
-    timer.frame = requestAnimationFrame(
-      () => (timer.task = setTimeout(() => showRoles(doc, bytes), 0)),
-    );
-    rolesTimer = timer;
-  }
+  const timer = {};
+  timer.frame = requestAnimationFrame(
+    () => (timer.task = setTimeout(() => showRoles(doc, bytes), 0)),
+  );
+  rolesTimer = timer;
   later();
 }
 
