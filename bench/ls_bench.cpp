@@ -163,14 +163,19 @@ std::string request(int id, const char* method, const std::string& params) {
          R"(","params":{)" + params + "}}";
 }
 
-// The peak resident memory of a process in MB, from /proc.
-double peakMegabytes(pid_t pid) {
+// A memory figure of a process in MB, from /proc: "VmHWM:" the peak resident memory, "VmRSS:"
+// the resident memory now.
+double memoryMegabytes(pid_t pid, const std::string& figure = "VmHWM:") {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind(figure, 0) == 0) return std::atof(line.c_str() + figure.size()) / 1024.0;
   }
   return 0;
+}
+
+double peakMegabytes(pid_t pid) {
+  return memoryMegabytes(pid);
 }
 
 }  // namespace
@@ -223,6 +228,8 @@ int main(int argc, char** argv) {
     auto begin = Clock::now();
     open(measured, big);
     const double opened = milliseconds(begin);
+    const double openPeak = peakMegabytes(measured.pid);
+    const double openResident = memoryMegabytes(measured.pid, "VmRSS:");
     int id = 10;
     const std::string document = std::string(R"("textDocument":{"uri":")") + uri + "\"}";
     begin = Clock::now();
@@ -234,7 +241,7 @@ int main(int argc, char** argv) {
                               R"(,"character":0}})";
     begin = Clock::now();
     send(measured, request(++id, "textDocument/inlayHint", whole));
-    awaitMessage(measured, "\"id\":" + std::to_string(id) + ",");
+    const std::size_t hints = awaitMessage(measured, "\"id\":" + std::to_string(id) + ",").size();
     const double allHints = milliseconds(begin);
     const std::string screen = document + R"(,"range":{"start":{"line":)" +
                                std::to_string(line / 2) + R"(,"character":0},"end":{"line":)" +
@@ -265,12 +272,16 @@ int main(int argc, char** argv) {
     awaitMessage(measured, "publishDiagnostics");
     const double change = milliseconds(begin);
     const double peak = peakMegabytes(measured.pid);
+    const double textMegabytes = static_cast<double>(big.size()) / (1024.0 * 1024.0);
     std::printf(
         "  %d NPCs, %.1f MB of text: open %.1f, outline %.1f (%.1f MB), hints of the whole text "
-        "%.1f, of one screen %.2f, hover behind 5 outlines %.2f, change behind 5 outlines to its "
-        "diagnostics %.2f; %.1f MB\n",
+        "%.1f (%.1f MB), of one screen %.2f, hover behind 5 outlines %.2f, change behind 5 "
+        "outlines to its diagnostics %.2f; %.1f MB (%.1fx the text; after the open %.1f MB "
+        "resident, %.1fx, at most %.1f MB, %.1fx)\n",
         count, static_cast<double>(big.size()) / 1e6, opened, symbols,
-        static_cast<double>(outline) / 1e6, allHints, screenHints, hover, change, peak);
+        static_cast<double>(outline) / 1e6, allHints, static_cast<double>(hints) / 1e6, screenHints,
+        hover, change, peak, peak / textMegabytes, openResident, openResident / textMegabytes,
+        openPeak, openPeak / textMegabytes);
     finish(measured);
   }
   return 0;

@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned char cr = 13;
 constexpr unsigned char lf = 10;
 constexpr unsigned char ctrlZ = 26;
-constexpr std::uint32_t tokenMaximum = 32;
+constexpr std::uint32_t tokenMaximum = numberTokenMaximum;
 
 void failRead(SourceText& text, std::uint16_t number) {
   failStep(*text.run, number, text.name, text.line,
@@ -185,19 +185,24 @@ void warnMixed(SourceText& text, const char* what) {
   warnUser(*text.run, "mixed-line-ends", text.name, text.line, what);
 }
 
-// True when byte, at the read position, ends the line under the text's rule; the first CR or LF
-// decides the rule. A lone LF in a CR text is a character (with its warning).
-bool endsLine(SourceText& text, int byte) {
+// True when byte ends a line under the rule ends, which the first CR or LF decides. An LF alone
+// in a CR text is a character; CR LF ends a line as CR does, its LF taken with it.
+bool endsLineUnder(LineEnds& ends, int byte) {
   if (byte != cr && byte != lf) return false;
-  if (text.lineEnds == LineEnds::undecided)
-    text.lineEnds = byte == cr ? LineEnds::cr : LineEnds::lf;
-  if (byte == lf && text.lineEnds == LineEnds::cr) {
+  if (ends == LineEnds::undecided) ends = byte == cr ? LineEnds::cr : LineEnds::lf;
+  return byte == cr || ends == LineEnds::lf;
+}
+
+// True when byte, at the read position, ends the line under the text's rule; a lone LF in a CR
+// text is a character (with its warning).
+bool endsLine(SourceText& text, int byte) {
+  if (endsLineUnder(text.lineEnds, byte)) return true;
+  if (byte == lf) {
     warnMixed(text,
               "a line holds an LF alone: the text mixes line ends; its first line end is CR, so "
               "the LF is read as a character of the line");
-    return false;
   }
-  return true;
+  return false;
 }
 
 // Moves over the line end at the read position (CR, CR LF or LF).
@@ -319,6 +324,10 @@ bool startsAsUtf16(const unsigned char* start, std::uint32_t held) {
   return bigEndian || littleEndian;
 }
 
+bool startsWithByteOrderMark(const unsigned char* start, std::uint32_t held) {
+  return held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF;
+}
+
 void checkStartOfText(SourceText& text) {
   while (text.fill < 4) {
     std::uint32_t got = 0;
@@ -339,7 +348,7 @@ void checkStartOfText(SourceText& text) {
     text.ended = true;
     return;
   }
-  if (held >= 3 && start[0] == 0xEF && start[1] == 0xBB && start[2] == 0xBF) {
+  if (startsWithByteOrderMark(start, held)) {
     text.next = 3;
     warnUser(*text.run, "byte-order-mark", text.name, 1,
              "the text starts with a UTF-8 byte-order mark; it is skipped");
@@ -623,4 +632,33 @@ bool isFileOfText(SourceText& text, const std::string& path) {
     return false;
   }
   return same;
+}
+
+void splitTextLines(const unsigned char* bytes, std::uint32_t size, TextLines& lines) {
+  lines.starts.clear();
+  lines.ends.clear();
+  const std::uint32_t first = startsWithByteOrderMark(bytes, size) ? 3 : 0;
+  LineEnds ends = LineEnds::undecided;
+  std::uint32_t lineStart = first;
+  std::uint32_t at = first;
+  for (;;) {
+    // The bytes up to the next CR, LF or Ctrl-Z are the line's, a control byte among them.
+    std::uint64_t high = 0;
+    at += plainRun(bytes + at, size - at, high);
+    if (at == size || bytes[at] == ctrlZ) break;
+    const unsigned char byte = bytes[at];
+    if (!endsLineUnder(ends, byte)) {
+      ++at;
+      continue;
+    }
+    lines.starts.push_back(lineStart);
+    lines.ends.push_back(at);
+    at += byte == cr && at + 1 < size && bytes[at + 1] == lf ? 2 : 1;
+    lineStart = at;
+  }
+  lines.end = at;
+  if (lineStart < at) {
+    lines.starts.push_back(lineStart);
+    lines.ends.push_back(at);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/short_string.h"
 #include "common/step.h"
@@ -9,6 +10,8 @@
 
 // Bytes of a source text read by one host read.
 constexpr std::uint32_t sourceBufferSize = 16384;
+// Characters of a number token that readNumber takes; a longer token is cut.
+constexpr std::uint32_t numberTokenMaximum = 32;
 
 // Which byte ends the lines of a text, decided by the first CR or LF in it; undecided before it.
 // The rule is the one of the manual page npc.txt(5), LINE ENDS AND CHARACTERS.
@@ -91,3 +94,16 @@ std::string ctrlZEndText(SourceText& text, bool withBlocks);
 // True when path, its links followed, names the very file the open text is read from. A host
 // failure sets the run's pendingError.
 bool isFileOfText(SourceText& text, const std::string& path);
+
+// The lines of a text held whole in memory, as the reads of a SourceText split them: a UTF-8
+// byte-order mark at the start passed over, the first Ctrl-Z the end of the text, and the same
+// line ends (the first CR or LF decides; CR LF is one end; an LF alone in a CR text is a
+// character of its line; a CR alone ends its line in either). A UTF-16 text is split as bytes.
+struct TextLines {
+  std::vector<std::uint32_t> starts;  // byte offset of each line's first byte
+  std::vector<std::uint32_t> ends;    // byte offset behind each line's characters, its end left out
+  std::uint32_t end = 0;              // where the reads stop: the Ctrl-Z, or the text's end
+};
+// Splits bytes into lines (an empty text has none; a last line without a line end is a line).
+// The vectors of lines keep their memory for the next split.
+void splitTextLines(const unsigned char* bytes, std::uint32_t size, TextLines& lines);

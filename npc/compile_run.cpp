@@ -55,12 +55,6 @@ void printLine(NpcRun& run, const ShortString& text) {
   }
 }
 
-// True for the characters of an "EOF" line, in any letter case.
-bool isEndText(const unsigned char* chars, std::uint8_t length) {
-  return length == 3 && upperByte(chars[0]) == 'E' && upperByte(chars[1]) == 'O' &&
-         upperByte(chars[2]) == 'F';
-}
-
 bool isEndLine(const ShortString& line) {
   return isEndText(line.chars, line.length);
 }
@@ -192,7 +186,7 @@ void warnAboutTextLine(NpcRun& run, TextField field, int index, const unsigned c
   const SourceText& source = run.source;
   const std::uint8_t length = stored[0];
   const unsigned char* chars = stored + 1;
-  if (length >= 2 && chars[0] == '#' && chars[1] == '@') {
+  if (startsNpcBlock(chars, length)) {
     run.reading.blockMarkInside = true;
     // An earlier count whose lines read as counts is the likelier cause than this one.
     const bool earlierCause =
@@ -258,7 +252,7 @@ void checkShortLine(NpcRun& run, TextField field, int index, const unsigned char
 inline void checkTextLine(NpcRun& run, TextField field, int index, const unsigned char* stored,
                           std::uint8_t limit, const CountPlace& count) {
   const SourceText& source = run.source;
-  const bool startsBlock = stored[0] >= 2 && stored[1] == '#' && stored[2] == '@';
+  const bool startsBlock = startsNpcBlock(stored + 1, stored[0]);
   // A keyword is looked at for blanks at its edges; the other text lines may hold them freely.
   const bool blankEdge = field == TextField::keyword && stored[0] > 0 &&
                          (isBlank(stored[1]) || isBlank(stored[stored[0]]));
@@ -295,7 +289,7 @@ std::string tooLowCause(NpcRun& run) {
 std::string countLineCause(NpcRun& run, bool firstOfBlock, const CountPlace* drawer) {
   if (run.reading.drawingCountKnown) return drawnInCause(run);
   const ShortString& line = run.line;
-  if (line.length < 2 || line.chars[0] != '#' || line.chars[1] != '@') return tooLowCause(run);
+  if (!startsNpcBlock(line.chars, line.length)) return tooLowCause(run);
   if (firstOfBlock)
     return "; the line starts with \"#@\": the counts of " + npcName(run) + " are probably missing";
   if (drawer != nullptr)
@@ -711,7 +705,7 @@ void compileNpcText(NpcRun& run) {
     if (isEndLine(run.line)) {
       endTail(run);
       run.endFlag = true;
-    } else if (run.line.length >= 2 && run.line.chars[0] == '#' && run.line.chars[1] == '@') {
+    } else if (startsNpcBlock(run.line.chars, run.line.length)) {
       endTail(run);
       readBlock(run);
       if (run.ended) return;

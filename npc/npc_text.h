@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/short_string.h"
@@ -19,3 +20,13 @@ ShortString upperCopy(const ShortString& text);
 ShortString padRight(const ShortString& text, std::int32_t width);
 // Decimal digits with a leading "-" for a negative value.
 ShortString numberToText(std::int32_t value);
+
+// True for the characters of an "EOF" line, in any letter case, which ends the text.
+inline bool isEndText(const unsigned char* chars, std::size_t length) {
+  return length == 3 && upperByte(chars[0]) == 'E' && upperByte(chars[1]) == 'O' &&
+         upperByte(chars[2]) == 'F';
+}
+// True for a line that starts an NPC block: "#@" and the name.
+inline bool startsNpcBlock(const unsigned char* chars, std::size_t length) {
+  return length >= 2 && chars[0] == '#' && chars[1] == '@';
+}

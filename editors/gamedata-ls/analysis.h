@@ -68,12 +68,15 @@ struct LineRole {
 
 enum class OutlineKind : std::uint8_t { npc, keyword, item };
 
+// An item of the outline: an NPC with its keywords, a keyword, or a shop item. Its name is the
+// characters of its line that its field keeps, taken from the text when it is shown (symbolName).
 struct Symbol {
-  std::string name;
-  OutlineKind kind;
   std::uint32_t line;
   std::uint32_t endLine;
-  std::vector<Symbol> children;
+  std::uint32_t firstChild = 0;  // of an NPC: its keywords, in Analysis::keywordSymbols
+  std::uint16_t children = 0;
+  OutlineKind kind;
+  std::uint8_t number = 0;  // of an item, from 1
 };
 
 struct Fold {
@@ -94,14 +97,16 @@ struct LineFix {
 struct Analysis {
   DocumentKind kind = DocumentKind::none;
   bool utf8 = false;  // of the settings it was made with
-  // Byte offsets of the start of each line and of the end of its characters (its line end not
-  // included); the text's reader stops at textEnd (a Ctrl-Z, or the text's end).
+  // Byte offsets of the start of each line (lineEndOf finds the end of its characters from the
+  // next line's start) and of the end of the last line's characters; the text's reader stops at
+  // textEnd (a Ctrl-Z, or the text's end).
   std::vector<std::uint32_t> lineStarts;
-  std::vector<std::uint32_t> lineEnds;
+  std::uint32_t lastLineEnd = 0;
   std::uint32_t textEnd = 0;
-  std::vector<LineRole> roles;       // one per line
-  std::vector<Diagnostic> findings;  // of the tools' run; analyze() leaves them empty
-  std::vector<Symbol> symbols;
+  std::vector<LineRole> roles;         // one per line
+  std::vector<Diagnostic> findings;    // of the tools' run; analyze() leaves them empty
+  std::vector<Symbol> symbols;         // the NPCs or the items, in the order of the text
+  std::vector<Symbol> keywordSymbols;  // the keywords of every NPC, in the order of the text
   std::vector<Fold> folds;
   std::vector<LineFix> countFixes;  // made by offerFixes
   std::vector<LineFix> nameCuts;
@@ -116,6 +121,21 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
 // "#@" line behind it); a name or keyword the run cuts is cut in the editor's text. Nothing is
 // offered where the run finds nothing.
 void offerFixes(Analysis& analysis, std::string_view text, const AnalysisSettings& settings);
+
+// The name of a symbol as the outline shows it: what the field keeps, in the editor's characters;
+// "(no name)", "(empty keyword)" or "(item 4)" for an empty one.
+std::string symbolName(const Analysis& analysis, std::string_view text, const Symbol& symbol);
+
+// The byte offset behind the characters of a line of text, its line end left out. A line that
+// is not the last ends right before the next one's start, less the CR, LF or CR LF that ends it
+// (an LF ends a line alone only where it is no character: behind a CR it is the CR LF's).
+inline std::uint32_t lineEndOf(const Analysis& analysis, std::string_view text,
+                               std::uint32_t line) {
+  if (line + 1 >= analysis.lineStarts.size()) return analysis.lastLineEnd;
+  std::uint32_t end = analysis.lineStarts[line + 1] - 1;
+  if (text[end] == '\n' && end > analysis.lineStarts[line] && text[end - 1] == '\r') --end;
+  return end;
+}
 
 // The line that holds byte offset at (the last line for an offset behind them).
 std::uint32_t lineOfOffset(const Analysis& analysis, std::uint32_t at);

@@ -1,5 +1,7 @@
 #include "editors/gamedata-ls/compile_findings.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -30,11 +32,78 @@ class SilentHost final : public HostWrapper {
   void releaseSignals() override {}
 };
 
+// The memory host with the text of the run read from the server's own bytes: the memory host
+// holds a file of the text's size whose bytes it does not keep (and answers every call on it as
+// on any file), and what a read of it gives is taken from the text, so the text is not copied.
+class LentTextHost final : public HostWrapper {
+ public:
+  LentTextHost(MemoryHost& memory, const std::string& name, std::string_view text)
+      : HostWrapper(memory), name_(name), text_(text) {
+    memory.putSizedFile(name, static_cast<std::int64_t>(text.size()));
+  }
+  std::uint16_t openText(const std::string& name, HostHandle& handle) override {
+    const std::uint16_t error = HostWrapper::openText(name, handle);
+    if (error == 0 && name == name_) lend(handle);
+    return error;
+  }
+  std::uint16_t openFile(const std::string& name, std::uint8_t accessAndSharing,
+                         HostHandle& handle) override {
+    const std::uint16_t error = HostWrapper::openFile(name, accessAndSharing, handle);
+    if (error == 0 && name == name_) lend(handle);
+    return error;
+  }
+  std::uint16_t read(HostHandle handle, void* buffer, std::uint32_t count,
+                     std::uint32_t& got) override {
+    const std::uint16_t error = HostWrapper::read(handle, buffer, count, got);
+    if (Lent* lent = lentOf(handle)) {
+      const std::uint64_t from = std::min<std::uint64_t>(lent->position, text_.size());
+      const std::uint64_t bytes = std::min<std::uint64_t>(got, text_.size() - from);
+      if (bytes > 0) std::memcpy(buffer, text_.data() + from, static_cast<std::size_t>(bytes));
+      lent->position += got;
+    }
+    return error;
+  }
+  std::uint16_t seek(HostHandle handle, std::int64_t offset) override {
+    const std::uint16_t error = HostWrapper::seek(handle, offset);
+    Lent* lent = lentOf(handle);
+    if (error == 0 && lent != nullptr) lent->position = static_cast<std::uint64_t>(offset);
+    return error;
+  }
+  std::uint16_t close(HostHandle handle) override {
+    if (Lent* lent = lentOf(handle)) lent->handle = noHostHandle;
+    return HostWrapper::close(handle);
+  }
+
+ private:
+  struct Lent {
+    HostHandle handle = noHostHandle;
+    std::uint64_t position = 0;
+  };
+  void lend(HostHandle handle) {
+    for (Lent& lent : lent_) {
+      if (lent.handle == noHostHandle) {
+        lent = Lent{handle, 0};
+        return;
+      }
+    }
+  }
+  Lent* lentOf(HostHandle handle) {
+    if (handle == noHostHandle) return nullptr;
+    for (Lent& lent : lent_) {
+      if (lent.handle == handle) return &lent;
+    }
+    return nullptr;
+  }
+  std::string name_;
+  std::string_view text_;
+  Lent lent_[4];  // a run opens its text once, and may look at it again while it is open
+};
+
 // The byte column of character column (1-based) of line; 0-based, at most the line's length.
 std::uint32_t byteColumn(const Analysis& analysis, std::string_view text, std::uint32_t line,
                          std::uint64_t column, bool utf8) {
   const std::uint32_t start = analysis.lineStarts[line];
-  const std::uint32_t end = analysis.lineEnds[line];
+  const std::uint32_t end = lineEndOf(analysis, text, line);
   std::uint32_t at = start;
   for (std::uint64_t passed = 1; passed < column && at < end; ++passed) {
     ++at;
@@ -53,8 +122,8 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
     SilentHost silent;
     MemoryHost memory(silent, MemoryHost::Writes::measured);
     if (analysis.kind == DocumentKind::npc) {
-      memory.putFile(npcSourceName, std::string(text));
-      const auto run = std::make_unique<NpcRun>(memory);
+      LentTextHost lent(memory, npcSourceName, text);
+      const auto run = std::make_unique<NpcRun>(lent);
       run->collected = &found;
       run->source.utf8 = settings.utf8;
       run->tableWanted = false;
@@ -62,9 +131,9 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
     } else {
       // As a check does: record 0 of the data file is zeros, so that no data file is needed.
       const ShopSettings& shop = analysis.kind == DocumentKind::wep ? weaponShop : armourShop;
-      memory.putFile(shop.sourceName, std::string(text));
+      LentTextHost lent(memory, shop.sourceName, text);
       memory.putFile(shop.dataName, std::string(3 * std::size_t{shop.recordSize}, '\0'));
-      const auto run = std::make_unique<ShopRun>(memory, shop);
+      const auto run = std::make_unique<ShopRun>(lent, shop);
       run->collected = &found;
       run->source.utf8 = settings.utf8;
       run->dataPath = shop.dataName;
@@ -91,7 +160,7 @@ std::vector<Diagnostic> compiledFindings(const Analysis& analysis, std::string_v
       // The whole line, to its end.
       diagnostic.endLine = diagnostic.line;
       diagnostic.endColumn =
-          analysis.lineEnds[diagnostic.line] - analysis.lineStarts[diagnostic.line];
+          lineEndOf(analysis, text, diagnostic.line) - analysis.lineStarts[diagnostic.line];
     } else {
       diagnostic.endLine = diagnostic.line;
       diagnostic.endColumn =

@@ -2,13 +2,24 @@
 
 #include "editors/gamedata-ls/compile_findings.h"
 
+namespace {
+
+// A text as it came from the message's reader, whose room may have grown to twice its size: a
+// text with much room to spare is given the room it needs.
+std::string keptText(std::string&& text) {
+  if (text.capacity() - text.size() > text.size() / 4 + 4096) text.shrink_to_fit();
+  return std::move(text);
+}
+
+}  // namespace
+
 void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kind,
                   std::int64_t version, std::string text) {
   Document& document = store[uri];
   document.uri = uri;
   document.kind = kind;
   document.version = version;
-  document.text = std::move(text);
+  document.text = keptText(std::move(text));
   document.lines = lineTableOf(document.text);
   document.analysis.reset();
   document.outOfStep = false;
@@ -18,7 +29,7 @@ void openDocument(DocumentStore& store, const std::string& uri, DocumentKind kin
 void changeDocument(Document& document, TextChange change) {
   ++document.generation;
   if (change.whole) {
-    document.text = std::move(change.text);
+    document.text = keptText(std::move(change.text));
     document.outOfStep = false;
   } else {
     if (document.outOfStep) return;

@@ -1,6 +1,7 @@
 #include "editors/gamedata-ls/file_bytes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/code_page_437.h"
 
@@ -29,11 +30,25 @@ std::uint32_t lineContentEnd(const LineTable& lines, std::string_view text, std:
   return end;
 }
 
+// True when no byte of text is 128 or above: its code page bytes are then the text itself.
+bool isAscii(std::string_view text) {
+  std::size_t at = 0;
+  std::uint64_t seen = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, text.data() + at, 8);
+    seen |= eight;
+  }
+  for (; at < text.size(); ++at) seen |= static_cast<unsigned char>(text[at]);
+  return (seen & 0x8080808080808080u) == 0;
+}
+
 }  // namespace
 
 FileBytes fileBytesOf(std::string_view text, const LineTable& lines, bool utf8) {
   FileBytes file;
-  if (utf8) return file;
+  // A character below 128 is its own byte in either form: a plain ASCII text needs no copy.
+  if (utf8 || isAscii(text)) return file;
   file.sameAsText = false;
   // One byte for each character, which takes one byte or more of the text.
   file.bytes.resize(text.size());

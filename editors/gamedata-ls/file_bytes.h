@@ -14,7 +14,8 @@
 #include "editors/gamedata-ls/text_positions.h"
 
 struct FileBytes {
-  bool sameAsText = true;  // UTF-8: the bytes are the editor's text itself, nothing is kept
+  // UTF-8, or a text of ASCII alone: the bytes are the editor's text itself, nothing is kept.
+  bool sameAsText = true;
   std::string bytes;
   std::vector<std::uint32_t> lineStarts;  // byte offset of each of the editor's lines
 };

@@ -157,8 +157,16 @@ bool FrameReader::next(Frame& frame) {
         if (buffer_.size() - at_ < remaining_) return false;
         frame.kind = FrameKind::message;
         frame.problem.clear();
-        frame.body.assign(buffer_, at_, static_cast<std::size_t>(remaining_));
-        at_ += static_cast<std::size_t>(remaining_);
+        if (at_ + remaining_ == buffer_.size() && buffer_.capacity() > (std::size_t{1} << 20)) {
+          // A big body that ends what was fed is taken with the room it stands in, not copied.
+          frame.body = std::move(buffer_);
+          frame.body.erase(0, at_);
+          buffer_ = std::string();
+          at_ = 0;
+        } else {
+          frame.body.assign(buffer_, at_, static_cast<std::size_t>(remaining_));
+          at_ += static_cast<std::size_t>(remaining_);
+        }
         remaining_ = 0;
         state_ = State::header;
         compact();

@@ -5,6 +5,11 @@
 
 namespace {
 
+// Bytes of a piece of a long answer: a new piece is begun once one holds this many, so that no
+// piece grows by more than the room it was given.
+constexpr std::size_t pieceBytes = 60000;
+constexpr std::size_t pieceRoom = 65536;
+
 // The protocol's symbol kinds.
 constexpr int objectKind = 19;
 constexpr int keyKind = 20;
@@ -16,7 +21,7 @@ void appendSymbol(std::string& out, const Document& document, const Analysis& an
                    : symbol.kind == OutlineKind::keyword ? keyKind
                                                          : structKind;
   out += "{\"name\":";
-  appendJsonString(out, symbol.name);
+  appendJsonString(out, symbolName(analysis, fileText(document), symbol));
   out += ",\"kind\":";
   out += std::to_string(kind);
   const Position start = editorPositionAt(document, analysis, symbol.line, 0);
@@ -25,9 +30,9 @@ void appendSymbol(std::string& out, const Document& document, const Analysis& an
   out += ",\"selectionRange\":";
   appendJsonRange(out, start, editorPositionAt(document, analysis, symbol.line, UINT32_MAX / 2));
   out += ",\"children\":[";
-  for (std::size_t i = 0; i < symbol.children.size(); ++i) {
+  for (std::uint32_t i = 0; i < symbol.children; ++i) {
     if (i > 0) out += ',';
-    appendSymbol(out, document, analysis, symbol.children[i]);
+    appendSymbol(out, document, analysis, analysis.keywordSymbols[symbol.firstChild + i]);
   }
   out += "]}";
 }
@@ -67,6 +72,11 @@ bool continueReply(LongReply& reply, Document& document, const AnalysisSettings&
   const Analysis& analysis = currentAnalysis(document, settings);
   std::string& out = reply.text;
   const auto comma = [&] {
+    if (out.size() >= pieceBytes) {
+      reply.pieces.push_back(std::move(out));
+      out = std::string();
+      out.reserve(pieceRoom);
+    }
     if (reply.any) out += ',';
     reply.any = true;
   };
@@ -110,4 +120,9 @@ bool continueReply(LongReply& reply, Document& document, const AnalysisSettings&
   out += ']';
   out += resultMessageEnd;
   return true;
+}
+
+OutgoingMessage takeReply(LongReply& reply) {
+  reply.pieces.push_back(std::move(reply.text));
+  return OutgoingMessage(std::move(reply.pieces));
 }

@@ -61,12 +61,16 @@ bool writeStandardOutput(Host& host, const char* bytes, std::size_t size) {
 
 bool writeOutgoing(Host& host, Server& server) {
   bool written = true;
-  for (std::string& body : server.outgoing) {
-    // The header and the body apart: a long answer is not copied once more.
-    const std::string header = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  for (OutgoingMessage& message : server.outgoing) {
+    // The header and the body's pieces apart: a long answer is not copied once more.
+    std::size_t length = 0;
+    for (const std::string& piece : message.pieces) length += piece.size();
+    const std::string header = "Content-Length: " + std::to_string(length) + "\r\n\r\n";
     written = writeStandardOutput(host, header.data(), header.size()) && written;
-    written = writeStandardOutput(host, body.data(), body.size()) && written;
-    std::string().swap(body);
+    for (std::string& piece : message.pieces) {
+      written = writeStandardOutput(host, piece.data(), piece.size()) && written;
+      std::string().swap(piece);
+    }
   }
   server.outgoing.clear();
   return written;
@@ -143,9 +147,9 @@ int main(int argc, char** argv) {
     // Each frame is let go once handled, so that a big text is not held twice. The diagnostics
     // that are due are made when no further change follows.
     while (!frames.empty()) {
-      const Frame frame = std::move(frames.front());
+      Frame frame = std::move(frames.front());
       frames.pop_front();
-      handleFrame(server, frame, Clock::now());
+      handleFrame(server, std::move(frame), Clock::now());
       if (server.exitStatus) break;
       bool changeNext = !frames.empty() && isChange(frames.front());
       if (frames.empty()) {

@@ -36,17 +36,19 @@ bool documentUri(const json& params, std::string& uri) {
   return document != nullptr && stringMember(*document, "uri", uri);
 }
 
-std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column) {
+std::uint32_t offsetInText(const Analysis& analysis, std::string_view text, std::uint32_t line,
+                           std::uint32_t column) {
   if (analysis.lineStarts.empty()) return analysis.textEnd;
   // Behind the last line: where the reader ends.
   if (line >= analysis.lineStarts.size()) return analysis.textEnd;
   const std::uint32_t at = analysis.lineStarts[line] + column;
-  return at < analysis.lineEnds[line] ? at : analysis.lineEnds[line];
+  const std::uint32_t end = lineEndOf(analysis, text, line);
+  return at < end ? at : end;
 }
 
 Position editorPositionAt(const Document& document, const Analysis& analysis, std::uint32_t line,
                           std::uint32_t column) {
-  return editorPositionOf(document, offsetInText(analysis, line, column));
+  return editorPositionOf(document, offsetInText(analysis, fileText(document), line, column));
 }
 
 json positionJson(const Document& document, const Analysis& analysis, std::uint32_t line,

@@ -22,7 +22,8 @@ bool documentUri(const json& params, std::string& uri);
 
 // The byte offset of column column of the reader's line line (behind the last line: where the
 // reader ends), and its editor position.
-std::uint32_t offsetInText(const Analysis& analysis, std::uint32_t line, std::uint32_t column);
+std::uint32_t offsetInText(const Analysis& analysis, std::string_view text, std::uint32_t line,
+                           std::uint32_t column);
 Position editorPositionAt(const Document& document, const Analysis& analysis, std::uint32_t line,
                           std::uint32_t column);
 // The editor's position of byte column column of the reader's line line.

@@ -234,7 +234,7 @@ void request(Server& server, const Message& message) {
     LongReply reply =
         startReply(message.id, *document, server.settings.analysis, kind, message.params);
     if (continueReply(reply, *document, server.settings.analysis, shortReplyItems)) {
-      server.outgoing.push_back(std::move(reply.text));
+      server.outgoing.push_back(takeReply(reply));
     } else {
       server.replies.push_back(std::move(reply));
     }
@@ -274,14 +274,18 @@ void notification(Server& server, Message& message, Clock::time_point now) {
 
 }  // namespace
 
-void handleFrame(Server& server, const Frame& frame, Clock::time_point now) {
+namespace {
+
+// Answers a frame whose body, when it is a message, is parsed into message (parsed: its JSON was
+// valid).
+void handleParsed(Server& server, const Frame& frame, bool parsed, Message& message,
+                  Clock::time_point now) {
   if (frame.kind != FrameKind::message) {
     fail(server, nullptr,
          frame.kind == FrameKind::badHeader ? rpc::parseError : rpc::invalidRequest, frame.problem);
     return;
   }
-  Message message;
-  if (!parseMessage(frame.body, message)) {
+  if (!parsed) {
     fail(server, nullptr, rpc::parseError, "the message is not valid JSON");
     return;
   }
@@ -309,6 +313,22 @@ void handleFrame(Server& server, const Frame& frame, Clock::time_point now) {
   }
 }
 
+}  // namespace
+
+void handleFrame(Server& server, const Frame& frame, Clock::time_point now) {
+  Message message;
+  const bool parsed = frame.kind == FrameKind::message && parseMessage(frame.body, message);
+  handleParsed(server, frame, parsed, message, now);
+}
+
+void handleFrame(Server& server, Frame&& frame, Clock::time_point now) {
+  Message message;
+  const bool parsed = frame.kind == FrameKind::message && parseMessage(frame.body, message);
+  // The body of a big text is let go before the text is read: it is held once, in its document.
+  std::string().swap(frame.body);
+  handleParsed(server, frame, parsed, message, now);
+}
+
 void publishDueDiagnostics(Server& server, Clock::time_point now) {
   for (const std::string& uri : takeDueDiagnostics(server.schedule, now)) {
     const auto found = server.documents.find(uri);
@@ -329,7 +349,7 @@ bool continueReplies(Server& server, Clock::time_point until) {
     }
     try {
       if (continueReply(reply, found->second, server.settings.analysis, itemsOfAStep)) {
-        server.outgoing.push_back(std::move(reply.text));
+        server.outgoing.push_back(takeReply(reply));
         server.replies.pop_front();
       }
     } catch (const std::bad_alloc&) {

@@ -21,12 +21,14 @@ struct Server {
   ServerSettings settings;
   DocumentStore documents;
   DiagnosticSchedule schedule;
-  std::vector<std::string> outgoing;  // bodies to write, in order
-  std::deque<LongReply> replies;      // answers being written, a turn at a time
+  std::vector<OutgoingMessage> outgoing;  // messages to write, in order
+  std::deque<LongReply> replies;          // answers being written, a turn at a time
 };
 
 // Handles one frame of the message reader at time now.
 void handleFrame(Server& server, const Frame& frame, Clock::time_point now);
+// The same, letting go of the frame's body once it is parsed.
+void handleFrame(Server& server, Frame&& frame, Clock::time_point now);
 // Writes the long answers on until the time until, or until none is left; true while some are.
 bool continueReplies(Server& server, Clock::time_point until);
 // Publishes the diagnostics that are due at now. The caller does it when no further message is

@@ -7,6 +7,7 @@
 
 #include "common/code_page_437.h"
 #include "common/number_token.h"
+#include "common/source_text.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "npc/count_line.h"
 #include "npc/npc_record.h"
@@ -25,49 +26,11 @@ constexpr std::int32_t mostHuhLines = sizeof(NpcRecord::huhLines) / sizeof(NpcRe
 constexpr std::int32_t mostKeywords = sizeof(NpcRecord::keywords) / sizeof(NpcRecord::keywords[0]);
 constexpr std::int32_t mostAnswerLines =
     sizeof(KeywordEntry::lines) / sizeof(KeywordEntry::lines[0]);
-constexpr std::uint32_t countLineLimit = 255;  // a count line is read into a short string
+constexpr std::uint32_t countLineLimit = sizeof(ShortString::chars);  // a count line's characters
 constexpr std::uint32_t itemNameLimit = sizeof(ShopItem::itemName) - 1;
 constexpr std::uint32_t headingLines = shopHeadingLines;
 constexpr std::uint32_t shopItems = shopItemCount;
-constexpr std::uint32_t longestToken = 32;  // characters of a number token the update takes
-
-// The lines of a text as the tools' reader splits them.
-void splitLines(std::string_view text, Analysis& out) {
-  std::uint32_t start = 0;
-  if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-      static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF) {
-    start = 3;
-  }
-  const std::size_t ctrlZ = text.find('\x1A', start);
-  const std::uint32_t end =
-      static_cast<std::uint32_t>(ctrlZ == std::string_view::npos ? text.size() : ctrlZ);
-  out.textEnd = end;
-  enum { undecided, cr, lf } ends = undecided;
-  std::uint32_t lineStart = start;
-  std::uint32_t i = start;
-  while (i < end) {
-    const char c = text[i];
-    if (c == '\r') {
-      if (ends == undecided) ends = cr;
-      out.lineStarts.push_back(lineStart);
-      out.lineEnds.push_back(i);
-      i += (i + 1 < end && text[i + 1] == '\n') ? 2 : 1;
-      lineStart = i;
-    } else if (c == '\n' && ends != cr) {
-      ends = lf;
-      out.lineStarts.push_back(lineStart);
-      out.lineEnds.push_back(i);
-      ++i;
-      lineStart = i;
-    } else {
-      ++i;
-    }
-  }
-  if (lineStart < end) {
-    out.lineStarts.push_back(lineStart);
-    out.lineEnds.push_back(end);
-  }
-}
+constexpr std::uint32_t longestToken = numberTokenMaximum;
 
 // Bytes of a line kept by a field of limit characters: bytes, or UTF-8 characters (a byte that
 // is not UTF-8 counting as one) when the text is read as UTF-8.
@@ -95,14 +58,16 @@ std::int32_t countValue(std::string_view line, ShortString& buffer) {
   return textToNumber(buffer);
 }
 
+const unsigned char* bytesOf(std::string_view line) {
+  return reinterpret_cast<const unsigned char*>(line.data());
+}
+
 bool isEndLine(std::string_view line) {
-  return line.size() == 3 && upperByte(static_cast<unsigned char>(line[0])) == 'E' &&
-         upperByte(static_cast<unsigned char>(line[1])) == 'O' &&
-         upperByte(static_cast<unsigned char>(line[2])) == 'F';
+  return isEndText(bytesOf(line), line.size());
 }
 
 bool startsBlock(std::string_view line) {
-  return line.size() >= 2 && line[0] == '#' && line[1] == '@';
+  return startsNpcBlock(bytesOf(line), line.size());
 }
 
 bool isBlankLine(std::string_view line) {
@@ -139,7 +104,7 @@ struct Lines {
   std::string_view at(std::uint32_t line) const {
     if (line >= count()) return {};
     return text.substr(analysis.lineStarts[line],
-                       analysis.lineEnds[line] - analysis.lineStarts[line]);
+                       lineEndOf(analysis, text, line) - analysis.lineStarts[line]);
   }
 };
 
@@ -188,7 +153,7 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
     } else {
       reading.plain = reading.plain && isPlainCount(text);
     }
-    if (ordinal < countsInBlock) {
+    if (ordinal >= 0 && ordinal < countsInBlock) {
       reading.countLines[ordinal] = at;
       reading.countValues[ordinal] = value;
       reading.counts = ordinal + 1;
@@ -210,13 +175,9 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
           start, std::move(cut), "Cut the name to its " + std::to_string(nameLimit) + " characters",
           start, false});
     }
-    out->symbols.push_back(Symbol{fullName.empty()
-                                      ? std::string("(no name)")
-                                      : shownBytes(fullName.substr(0, nameKept), settings.utf8),
-                                  OutlineKind::npc,
-                                  start,
-                                  start,
-                                  {}});
+    out->symbols.push_back(Symbol{start, start,
+                                  static_cast<std::uint32_t>(out->keywordSymbols.size()), 0,
+                                  OutlineKind::npc, 0});
     symbol = &out->symbols.back();
   }
 
@@ -259,13 +220,9 @@ BlockReading readBlock(const Lines& lines, std::uint32_t start, BlockOverride ch
       ++line;
     }
     if (symbol != nullptr) {
-      symbol->children.push_back(Symbol{keyword.empty()
-                                            ? std::string("(empty keyword)")
-                                            : shownBytes(keyword.substr(0, kept), settings.utf8),
-                                        OutlineKind::keyword,
-                                        keywordLine,
-                                        line - 1,
-                                        {}});
+      out->keywordSymbols.push_back(
+          Symbol{keywordLine, line - 1, 0, 0, OutlineKind::keyword, static_cast<std::uint8_t>(j)});
+      ++symbol->children;
     }
   }
   reading.next = line;
@@ -304,7 +261,7 @@ void readNpcText(const Lines& lines, const AnalysisSettings& settings, Analysis&
   }
 }
 
-void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis& out) {
+void readShopText(const Lines& lines, Analysis& out) {
   std::uint32_t line = 0;
   for (std::uint32_t k = 1; k <= headingLines; ++k, ++line) {
     if (line < lines.count())
@@ -315,14 +272,7 @@ void readShopText(const Lines& lines, const AnalysisSettings& settings, Analysis
     const std::uint8_t number = static_cast<std::uint8_t>(item);
     if (line < lines.count()) {
       out.roles[line] = LineRole{Role::itemName, number, false, line};
-      const std::string_view name = lines.at(line);
-      const std::uint32_t kept = keptBytes(name, itemNameLimit, settings.utf8);
-      out.symbols.push_back(Symbol{name.empty() ? "(item " + std::to_string(item) + ")"
-                                                : shownBytes(name.substr(0, kept), settings.utf8),
-                                   OutlineKind::item,
-                                   line,
-                                   line,
-                                   {}});
+      out.symbols.push_back(Symbol{line, line, 0, 0, OutlineKind::item, number});
     }
     const std::uint32_t itemLine = line;
     ++line;
@@ -527,13 +477,18 @@ Analysis analyze(DocumentKind kind, std::string_view text, const AnalysisSetting
   Analysis out;
   out.kind = kind;
   out.utf8 = settings.utf8;
-  splitLines(text, out);
+  // The lines are the tools' reader's own.
+  TextLines lines;
+  splitTextLines(bytesOf(text), static_cast<std::uint32_t>(text.size()), lines);
+  out.lineStarts = std::move(lines.starts);
+  out.lastLineEnd = lines.ends.empty() ? lines.end : lines.ends.back();
+  out.textEnd = lines.end;
   out.roles.resize(out.lineStarts.size());
-  const Lines lines{text, out};
+  const Lines reader{text, out};
   if (kind == DocumentKind::npc) {
-    readNpcText(lines, settings, out);
+    readNpcText(reader, settings, out);
   } else if (kind == DocumentKind::wep || kind == DocumentKind::arm) {
-    readShopText(lines, settings, out);
+    readShopText(reader, out);
   }
   return out;
 }
@@ -558,7 +513,7 @@ namespace {
 std::string_view lineText(const Analysis& analysis, std::string_view text, std::uint32_t line) {
   if (line >= analysis.lineStarts.size()) return {};
   return text.substr(analysis.lineStarts[line],
-                     analysis.lineEnds[line] - analysis.lineStarts[line]);
+                     lineEndOf(analysis, text, line) - analysis.lineStarts[line]);
 }
 
 std::string ownerName(const Analysis& analysis, std::string_view text, std::uint32_t owner,
@@ -569,6 +524,24 @@ std::string ownerName(const Analysis& analysis, std::string_view text, std::uint
 }
 
 }  // namespace
+
+std::string symbolName(const Analysis& analysis, std::string_view text, const Symbol& symbol) {
+  std::string_view name = lineText(analysis, text, symbol.line);
+  std::uint32_t limit = itemNameLimit;
+  const char* empty = nullptr;
+  if (symbol.kind == OutlineKind::npc) {
+    name = name.size() >= 2 ? name.substr(2) : std::string_view();
+    limit = nameLimit;
+    empty = "(no name)";
+  } else if (symbol.kind == OutlineKind::keyword) {
+    limit = keywordLimit;
+    empty = "(empty keyword)";
+  }
+  if (name.empty()) {
+    return empty != nullptr ? std::string(empty) : "(item " + std::to_string(symbol.number) + ")";
+  }
+  return shownBytes(name.substr(0, keptBytes(name, limit, analysis.utf8)), analysis.utf8);
+}
 
 std::string roleLabel(const Analysis& analysis, std::string_view text, std::uint32_t line) {
   if (line >= analysis.roles.size()) return {};

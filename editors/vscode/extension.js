@@ -17,8 +17,10 @@ class QuietLanguageClient extends LanguageClient {
   }
 }
 
-const languages = ['gamedata-npc', 'gamedata-shop'];
-const kindLanguage = { npc: 'gamedata-npc', wep: 'gamedata-shop', arm: 'gamedata-shop' };
+// One language for each kind of text: gamedata-ls takes the kind from the language id, so an
+// untitled text or one under another name switched to a language is read as that kind.
+const kindLanguage = { npc: 'gamedata-npc', wep: 'gamedata-wep', arm: 'gamedata-arm' };
+const languages = Object.values(kindLanguage);
 const executableSuffix = process.platform === 'win32' ? '.exe' : '';
 
 let client;
@@ -164,7 +166,8 @@ function reportEncoding(error) {
 
 // The names of gamedata.files become file associations of the languages, where gamedata.files is
 // set: the editor then reads such a text in its language's encoding from the start (a language
-// given to a text already read does not read its bytes again). Associations are only added.
+// given to a text already read does not read its bytes again). Associations are only added, but for the ones earlier versions wrote with their one shop
+// language, gamedata-shop, which now name the language of their kind.
 async function applyAssociations() {
   const inspected = vscode.workspace.getConfiguration('gamedata').inspect('files');
   const associations = vscode.workspace.getConfiguration('files').inspect('associations');
@@ -178,9 +181,10 @@ async function applyAssociations() {
     for (const [pattern, kind] of Object.entries(files)) {
       // A pattern with a slash names the end of a path, as gamedata-ls reads it.
       const glob = pattern.includes('/') && !pattern.startsWith('**/') ? `**/${pattern}` : pattern;
-      if (kindLanguage[kind] && !wanted[glob]) wanted[glob] = kindLanguage[kind];
+      // gamedata-shop is the one shop language of earlier versions, which they wrote here.
+      if (kindLanguage[kind] && (!wanted[glob] || wanted[glob] === 'gamedata-shop')) wanted[glob] = kindLanguage[kind];
     }
-    if (Object.keys(wanted).length !== Object.keys(current || {}).length) {
+    if (JSON.stringify(wanted) !== JSON.stringify(current || {})) {
       await vscode.workspace.getConfiguration('files').update('associations', wanted, target);
     }
   }
@@ -279,7 +283,9 @@ function kindOf(document) {
     const filter = { scheme: 'file', pattern: pattern.includes('/') ? pattern : `**/${pattern}` };
     if (vscode.languages.match(filter, document) > 0) return kind;
   }
-  if (document.languageId === 'gamedata-npc') return 'npc';
+  for (const [kind, language] of Object.entries(kindLanguage)) {
+    if (document.languageId === language) return kind;
+  }
   return undefined;
 }
 

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "common/code_page_437.h"
+#include "common/run.h"
+#include "common/source_text.h"
 #include "editors/gamedata-ls/analysis.h"
 #include "editors/gamedata-ls/compile_findings.h"
+#include "host/memory_host.h"
 #include "tests/editors/stop_agreement.h"
 
 namespace {
@@ -44,10 +47,12 @@ TEST(TextReading, RolesOfAnNpcBlock) {
             "EOF: the end of the text; nothing behind it is read");
   EXPECT_EQ(roleHover(analysis, worked, 11, {}), "Not read: behind the EOF line on line 11");
   ASSERT_EQ(analysis.symbols.size(), 1u);
-  EXPECT_EQ(analysis.symbols[0].name, "Bob");
+  EXPECT_EQ(symbolName(analysis, worked, analysis.symbols[0]), "Bob");
   EXPECT_EQ(analysis.symbols[0].endLine, 9u);
-  ASSERT_EQ(analysis.symbols[0].children.size(), 1u);
-  EXPECT_EQ(analysis.symbols[0].children[0].name, "job");
+  ASSERT_EQ(analysis.symbols[0].children, 1u);
+  ASSERT_EQ(analysis.keywordSymbols.size(), 1u);
+  EXPECT_EQ(symbolName(analysis, worked, analysis.keywordSymbols[analysis.symbols[0].firstChild]),
+            "job");
   ASSERT_EQ(analysis.folds.size(), 1u);
   EXPECT_EQ(analysis.folds[0].startLine, 1u);
   EXPECT_EQ(analysis.folds[0].endLine, 9u);
@@ -73,6 +78,102 @@ TEST(TextReading, LineEndsDecideTheLines) {
     EXPECT_EQ(analyze(DocumentKind::npc, c.text, {}).roles.size(), c.lines) << c.name;
   }
   EXPECT_EQ(labelsOf(DocumentKind::npc, "\xEF\xBB\xBF#@A\n0\n0\nEOF\n")[0], "NPC");
+}
+
+// The server's lines are the ones the tools' reader reads, line for line and byte for byte, for
+// every kind of line end, their mixes and a Ctrl-Z: the reader's lines are read one by one from
+// a file of the text until it says the text has ended.
+TEST(TextReading, LinesAreTheToolsReadersLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"LF", "#@A\n0\n\n0\nEOF\n"},
+      {"CR LF", "#@A\r\n0\r\n\r\n0\r\nEOF\r\n"},
+      {"CR", "#@A\r0\r\r0\rEOF\r"},
+      {"CR: an LF alone is a character", "#@A\r0\n0\n\rEOF\r"},
+      {"CR: CR LF is one line end", "#@A\r0\r\n0\rEOF\r\n"},
+      {"LF: a CR alone ends a line too", "#@A\n0\r0\r\rEOF\n"},
+      {"LF: CR LF is one line end", "#@A\n0\r\n0\nEOF\r\n"},
+      {"CR LF with an LF-only line", "#@A\r\n0\n0\r\nEOF\r\n"},
+      {"a CR ends the last line", "#@A\n0\r"},
+      {"a byte-order mark is no part of the first line", "\xEF\xBB\xBF#@A\r\n0\r\n"},
+      {"a byte-order mark alone", "\xEF\xBB\xBF"},
+      {"Ctrl-Z in a line", "#@A\n0\n0\x1A\nEOF\n"},
+      {"Ctrl-Z at a line's start",
+       "#@A\r\n0\r\n\x1A"
+       "0\r\n"},
+      {"Ctrl-Z between CR and LF", "#@A\r\x1A\nEOF\n"},
+      {"Ctrl-Z first", "\x1A#@A\n"},
+      {"no line end", "EOF"},
+      {"line ends only", "\r\n\n\r"},
+      {"a tab and other controls are characters", "#@\tA\x01\x7F\n0\x1B\n"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    const Analysis analysis = analyze(DocumentKind::npc, c.text, {});
+    std::vector<std::string> server;
+    for (std::size_t line = 0; line < analysis.lineStarts.size(); ++line) {
+      server.push_back(c.text.substr(analysis.lineStarts[line], lineEndOf(analysis, c.text, line) -
+                                                                    analysis.lineStarts[line]));
+    }
+    MemoryHost memory(systemHost());
+    memory.putFile("text.txt", c.text);
+    ::Run run{memory, "test"};
+    SourceText text{};
+    ASSERT_EQ(openText(run, text, "text.txt").pendingError, 0) << c.name;
+    std::vector<std::string> reader;
+    while (!atEndOfText(text) && reader.size() <= c.text.size()) {
+      ShortString read{};
+      (void)readLine(text, 255, read);
+      reader.push_back(std::string(reinterpret_cast<const char*>(read.chars), read.length));
+    }
+    EXPECT_EQ(run.pendingError, 0) << c.name;
+    EXPECT_EQ(server, reader) << c.name;
+    // The reader stops where the server's text ends: at the Ctrl-Z, or behind the last byte.
+    const std::size_t ctrlZ = c.text.find('\x1A');
+    EXPECT_EQ(analysis.textEnd, ctrlZ == std::string::npos ? c.text.size() : ctrlZ) << c.name;
+    EXPECT_EQ(text.endedAtCtrlZ, ctrlZ != std::string::npos) << c.name;
+    (void)closeText(text);
+  }
+}
+
+// The outline's names: what the field keeps (15 characters of a name or keyword, 255 of an
+// item's name), in the editor's characters, and a placeholder for an empty one.
+TEST(TextReading, OutlineNames) {
+  const std::string fifteen = "Bob the Smith o";
+  const std::string npc = "#@\r0\r2\r\r0\r" + fifteen + "\r0\r#@" + fifteen + "f\r0\r1\r" +
+                          fifteen + "X\r0\r#@P\x82ll\r0\r0\rEOF\r";
+  const Analysis analysis = analyze(DocumentKind::npc, npc, {});
+  std::vector<std::string> names;
+  for (const Symbol& symbol : analysis.symbols) {
+    names.push_back(symbolName(analysis, npc, symbol));
+    for (std::uint32_t k = 0; k < symbol.children; ++k) {
+      names.push_back("  " +
+                      symbolName(analysis, npc, analysis.keywordSymbols[symbol.firstChild + k]));
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"(no name)", "  (empty keyword)", "  " + fifteen,
+                                             fifteen, "  " + fifteen, "P\xC3\xA9ll"}));
+  // Read as UTF-8, a name is cut after 15 characters, not bytes.
+  const std::string accented = "#@" + std::string(14, 'a') + "\xC3\xA9\xC3\xA9\n0\n0\nEOF\n";
+  const Analysis utf8 = analyze(DocumentKind::npc, accented, AnalysisSettings{true});
+  EXPECT_EQ(symbolName(utf8, accented, utf8.symbols.at(0)), std::string(14, 'a') + "\xC3\xA9");
+
+  std::string shop;
+  for (int k = 0; k < 7; ++k) shop += "heading\n";
+  const std::string longName(256, 'n');
+  const std::string itemNames[] = {"", std::string(255, 'm'), longName};
+  for (int item = 0; item < 15; ++item) {
+    shop += (item < 3 ? itemNames[item] : "Sword") + "\n1\n2\n3\n-\n";
+  }
+  const Analysis items = analyze(DocumentKind::wep, shop, {});
+  ASSERT_EQ(items.symbols.size(), 15u);
+  EXPECT_EQ(symbolName(items, shop, items.symbols[0]), "(item 1)");
+  EXPECT_EQ(symbolName(items, shop, items.symbols[1]), std::string(255, 'm'));
+  EXPECT_EQ(symbolName(items, shop, items.symbols[2]), std::string(255, 'n'));
+  EXPECT_EQ(symbolName(items, shop, items.symbols[14]), "Sword");
 }
 
 // A count outside its range stops the run: every line behind it is not read.

@@ -45,15 +45,21 @@ check(p.version === version, `version ${p.version}, not ${version}`);
 check(p.main === './extension.js', 'main');
 check(p.engines && p.engines.vscode, 'engines.vscode');
 const languages = Object.fromEntries(p.contributes.languages.map((l) => [l.id, l]));
-check(languages['gamedata-npc'] && languages['gamedata-shop'], 'the two languages');
-const patterns = [].concat(...p.contributes.languages.map((l) => l.filenamePatterns));
-for (const name of ['npc.txt', 'NPC.TXT', 'Wep.txt', 'ARM.txt']) {
-  const matched = patterns.some((pattern) => {
-    const body = pattern.replace('**/', '').replace(/\./g, '\\.');
-    return new RegExp(`^${body}$`).test(name);
-  });
-  check(matched, `no file pattern takes ${name}`);
+const kinds = { 'gamedata-npc': 'npc', 'gamedata-wep': 'wep', 'gamedata-arm': 'arm' };
+check(Object.keys(languages).sort().join(' ') === Object.keys(kinds).sort().join(' '),
+  `the languages are ${Object.keys(kinds).join(', ')}, not ${Object.keys(languages).join(', ')}`);
+// Each name of a text is taken by its own kind's language and by no other.
+const takes = (language, name) => ((languages[language] || {}).filenamePatterns || []).some((pattern) => {
+  const body = pattern.replace('**/', '').replace(/\./g, '\\.');
+  return new RegExp(`^${body}$`).test(name);
+});
+for (const [name, kind] of [['npc.txt', 'npc'], ['NPC.TXT', 'npc'], ['wep.txt', 'wep'], ['Wep.txt', 'wep'],
+  ['WEP.TXT', 'wep'], ['arm.txt', 'arm'], ['ARM.txt', 'arm'], ['stock.txt', undefined], ['npc.dat', undefined]]) {
+  const takers = Object.keys(kinds).filter((language) => takes(language, name));
+  const wanted = kind ? [`gamedata-${kind}`] : [];
+  check(takers.join(' ') === wanted.join(' '), `${name} is taken by [${takers.join(', ')}], not [${wanted.join(', ')}]`);
 }
+const title = ((p.contributes.menus || {})['editor/title'] || []).find((m) => m.command === 'gamedata.compile');
 check(p.contributes.grammars[0].scopeName === 'source.gamedata-npc', 'grammar');
 const settings = p.contributes.configuration.properties;
 for (const name of ['gamedata.serverPath', 'gamedata.files', 'gamedata.utf8']) {
@@ -63,7 +69,9 @@ for (const name of ['gamedata.weaponShopData', 'gamedata.armourShopData']) {
   check(settings[name] && settings[name].default === '', `setting ${name}, empty by default`);
 }
 check(settings['gamedata.serverPath'].default === '', 'the carried server (or PATH) by default');
-for (const language of ['gamedata-npc', 'gamedata-shop']) {
+for (const language of Object.keys(kinds)) {
+  check(title && title.when.split('||').map((w) => w.trim()).includes(`editorLangId == ${language}`),
+    `the compile button in the title of a ${language} editor`);
   const defaults = (p.contributes.configurationDefaults || {})[`[${language}]`] || {};
   check(defaults['files.encoding'] === 'cp437', `${language} opens as code page 437`);
   check(p.activationEvents.includes(`onLanguage:${language}`), `activation on ${language}`);

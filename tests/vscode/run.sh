@@ -59,7 +59,9 @@ printf '%s\r\n' 'Accents' '' '#@Old M'$'\x82''rta' '1' 'Eh? '$'\xb0\xb1\xb2' '1'
 printf '%s\n' '#@Rowan Hale' '1' 'Hm?' '1' 'job' '1' 'I shoe horses.' 'EOF' >"$game/unix/npc.txt"
 printf '%s\r\n' '#@Old M'$'\xc3\xa9''rta' '1' 'Eh? '$'\xe2\x96\x91' '0' '' 'EOF' >"$game/utf8/npc.txt"
 printf '%s\r\n' '#@Rowan Hale' '1' 'Hm?' '0' '' 'EOF' >"$game/village/village.npc"
-mkdir "$game/hamlet"
+mkdir "$game/hamlet" "$game/stock"
+# An armour shop text under a name of no kind, which the editor is told its language by hand.
+printf '%s\r\n' 'Armour stock' h2 h3 h4 h5 h6 h7 Helm 10 256 1 >"$game/stock/stock.txt"
 printf '%s\r\n' '#@P'$'\x82''ll' '1' 'Hm? '$'\xb0' '0' '' 'EOF' >"$game/hamlet/hamlet.npc"
 # Blank shop data files of three records beside the shop texts, as a game directory has them.
 while read -r data size; do
@@ -125,7 +127,11 @@ chmod +x "$work/marked-server"
 export GAMEDATA_SERVER_MARK="$work/server-started"
 session settings '{"gamedata.utf8": true, "gamedata.files": {"*.npc": "npc"},
   "gamedata.serverPath": "'"$work/marked-server"'"}'
-session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls", "gamedata.files": {"hamlet/*.npc": "npc"}}'
+# The association an earlier version wrote for stock/*.stk with its one shop language, beside one
+# of the user's own.
+session no-server '{"gamedata.serverPath": "/nowhere/gamedata-ls",
+  "gamedata.files": {"hamlet/*.npc": "npc", "stock/*.stk": "wep"},
+  "files.associations": {"**/stock/*.stk": "gamedata-shop", "*.stock": "gamedata-shop"}}'
 # A server that ends at once, every time it is started.
 printf '#!/bin/sh\nexit 3\n' >"$work/ending-server"
 chmod +x "$work/ending-server"

@@ -10,9 +10,13 @@
 // - settings (gamedata.utf8 on, *.npc in gamedata.files, gamedata.serverPath naming a script
 //   that marks the file GAMEDATA_SERVER_MARK and starts the server): a UTF-8 text opened and
 //   saved as UTF-8, a text under a name of gamedata.files and an untitled buffer of the NPC
-//   language read as NPC texts, by the server of the setting;
-// - no-server (gamedata.serverPath names no program, hamlet/*.npc in gamedata.files): one
-//   notification that says so; a text of gamedata.files opened and saved as code page 437;
+//   language read as NPC texts, an untitled buffer of the weapon shop language and stock.txt
+//   switched by hand to the armour shop language read as shop texts, by the server of the
+//   setting;
+// - no-server (gamedata.serverPath names no program, hamlet/*.npc and stock/*.stk in
+//   gamedata.files, an association of stock/*.stk with the former shop language): one
+//   notification that says so; a text of gamedata.files opened and saved as code page 437; the
+//   association moved to the weapon shop language;
 // - ending-server (gamedata.serverPath names a program that ends at once): one notification;
 // - generic (the package without programs, and no gamedata-ls on the PATH of the editor): one
 //   notification that says so.
@@ -100,6 +104,24 @@ async function typeAtLine(line, text, { replace = false } = {}) {
   await page.keyboard.press(replace ? 'Home' : 'End');
   if (replace) await page.keyboard.press('Shift+End');
   await page.keyboard.type(text);
+}
+
+// Gives the active editor the language whose name is typed into Change Language Mode.
+async function changeLanguage(name) {
+  await command('Change Language Mode');
+  await page.keyboard.type(name);
+  await page.waitForTimeout(400);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(500);
+}
+
+// Types lines into the active editor, each ended by Enter (a suggestion shown is closed first).
+async function typeLines(lines) {
+  for (const line of lines) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Enter');
+  }
 }
 
 async function save() {
@@ -454,6 +476,30 @@ async function settings() {
   });
   check(untitled, `an untitled NPC text gets the compile's findings (${JSON.stringify(untitled || (await page.evaluate(problemsInPage)))})`);
   await shot('untitled');
+
+  // The shop languages each give the server their kind: an untitled buffer of the weapon shop
+  // language, and stock/stock.txt (a name of no kind) switched to the armour shop language.
+  await command('File: New Untitled Text File');
+  await changeLanguage('Weapon shop text');
+  await typeLines(['Weapon stock', 'h2', 'h3', 'h4', 'h5', 'h6', 'h7', 'Dagger', '40', '300', '1']);
+  const weapon = await until(() => {
+    const labels = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((row) => row.getAttribute('aria-label'));
+    return labels.some((label) => /second number of item 1 'Dagger' is outside 0\.\.255: 300 is stored as 44/.test(label)) && labels;
+  });
+  check(weapon, `an untitled weapon shop text gets the compile's findings (${JSON.stringify(weapon || (await page.evaluate(problemsInPage)))})`);
+  await shot('untitled-weapon-shop');
+  await openFile('stock/stock.txt');
+  const before = await page.evaluate(problemsInPage);
+  check(!before.some((label) => /'Helm'/.test(label)), `stock.txt in plain text has no finding (${JSON.stringify(before)})`);
+  await changeLanguage('Armour shop text');
+  const armour = await until(() => {
+    const labels = [...document.querySelectorAll('.markers-panel .monaco-list-row')].map((row) => row.getAttribute('aria-label'));
+    return labels.some((label) => /second number of item 1 'Helm' is outside 0\.\.255: 256 is stored as 0/.test(label)) && labels;
+  });
+  check(armour, `stock.txt switched to the armour shop language gets the compile's findings (${JSON.stringify(armour || (await page.evaluate(problemsInPage)))})`);
+  const armourStatus = await page.evaluate(() => document.querySelector('.statusbar').innerText);
+  check(/Armour shop text/.test(armourStatus), `the status bar names the armour shop language (${JSON.stringify(armourStatus)})`);
+  await shot('armour-shop-by-hand');
   check(fs.existsSync(process.env.GAMEDATA_SERVER_MARK), 'the server of gamedata.serverPath is the one started');
 }
 
@@ -486,6 +532,9 @@ async function noServer() {
   };
   for (let wait = 0; wait < 100 && !associated(); wait += 1) await page.waitForTimeout(100);
   check(associated(), 'the extension associated **/hamlet/*.npc with the NPC texts');
+  const kept = JSON.parse(fs.readFileSync(userSettings, 'utf8'))['files.associations'] || {};
+  check(kept['**/stock/*.stk'] === 'gamedata-wep' && kept['*.stock'] === 'gamedata-shop',
+    `the association of stock/*.stk written with the old shop language now names the weapon shop language, and the user's own is kept (${JSON.stringify(kept)})`);
   const hamletFile = path.join(game, 'hamlet', 'hamlet.npc');
   const hamlet = fs.readFileSync(hamletFile);
   await openFile('hamlet/hamlet.npc');

@@ -248,7 +248,7 @@ int gamedata_quick_fixes(std::uint32_t kind, const unsigned char* text, std::uin
       const Diagnostic* finding = answeredFinding(analysis, fix);
       const std::string_view line =
           view.substr(analysis.lineStarts[fix.line],
-                      analysis.lineEnds[fix.line] - analysis.lineStarts[fix.line]);
+                      lineEndOf(analysis, view, fix.line) - analysis.lineStarts[fix.line]);
       keepText(webFixes, fix.title);
       keepText(webFixes, fix.preferred ? "1" : "0");
       keepText(webFixes, std::to_string((finding ? finding->line : fix.findingLine) + 1));
