@@ -34,6 +34,28 @@ void characterAt(std::string_view text, std::uint32_t at, std::uint32_t& bytes,
   units = c >= 0x10000 ? 2 : 1;
 }
 
+// Walks a line from its start until position.character UTF-16 units are passed or its
+// characters end: the byte offset reached and the units passed.
+struct Reached {
+  std::uint32_t at;
+  std::uint32_t units;
+};
+
+Reached walkTo(const LineTable& table, std::string_view text, Position position) {
+  const std::uint32_t end = contentEnd(table, text, position.line);
+  std::uint32_t at = table.starts[position.line];
+  std::uint32_t units = 0;
+  while (at < end && units < position.character) {
+    std::uint32_t bytes;
+    std::uint32_t width;
+    characterAt(text, at, bytes, width);
+    if (at + bytes > end) bytes = end - at;
+    at += bytes;
+    units += width;
+  }
+  return Reached{at, units};
+}
+
 }  // namespace
 
 LineTable lineTableOf(std::string_view text) {
@@ -53,18 +75,7 @@ LineTable lineTableOf(std::string_view text) {
 
 std::uint32_t offsetOf(const LineTable& table, std::string_view text, Position position) {
   if (position.line >= table.starts.size()) return static_cast<std::uint32_t>(text.size());
-  const std::uint32_t end = contentEnd(table, text, position.line);
-  std::uint32_t at = table.starts[position.line];
-  std::uint32_t units = 0;
-  while (at < end && units < position.character) {
-    std::uint32_t bytes;
-    std::uint32_t width;
-    characterAt(text, at, bytes, width);
-    if (at + bytes > end) bytes = end - at;
-    at += bytes;
-    units += width;
-  }
-  return at;
+  return walkTo(table, text, position).at;
 }
 
 Position positionOf(const LineTable& table, std::string_view text, std::uint32_t offset) {
@@ -97,16 +108,5 @@ Position positionOf(const LineTable& table, std::string_view text, std::uint32_t
 
 bool holdsPosition(const LineTable& table, std::string_view text, Position position) {
   if (position.line >= table.starts.size()) return false;
-  const std::uint32_t end = contentEnd(table, text, position.line);
-  std::uint32_t at = table.starts[position.line];
-  std::uint32_t units = 0;
-  while (at < end && units < position.character) {
-    std::uint32_t bytes;
-    std::uint32_t width;
-    characterAt(text, at, bytes, width);
-    if (at + bytes > end) bytes = end - at;
-    at += bytes;
-    units += width;
-  }
-  return units == position.character;
+  return walkTo(table, text, position).units == position.character;
 }
