@@ -5,6 +5,7 @@
 # the diagnostics cleared after it, and the client's own messages (sent through a copy of the
 # server's input) of full open and incremental change.
 set -euo pipefail
+source "$(dirname "$0")/neovim_headless.sh"
 server=$1
 script=$2
 work=$(mktemp -d)
@@ -14,17 +15,7 @@ printf 'Villagers\r\n#@Anna\r\n3\r\nWhat?\r\nEh?\r\nHm?\r\n7\r\njob\r\n1\r\nI wo
 export GAMEDATA_LS_COMMAND="exec '$server' < <(tee '$work/input.log')"
 export NPC_FILE="$work/npc.txt" RESULT_FILE="$work/result.txt"
 export XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-(cd "$work" && timeout -k 5 60 nvim --headless -u NONE -i NONE -n -c "luafile $script") \
-  </dev/null >"$work/nvim.out" 2>&1 || {
-  echo "nvim ended with $?"
-  cat "$work/nvim.out"
-}
-[ -f "$work/result.txt" ] || {
-  echo "no result from Neovim"
-  cat "$work/nvim.out"
-  exit 1
-}
-cat "$work/result.txt"
+run_neovim 60 -c "luafile $script"
 expect() {
   grep -qxF -- "$1" "$work/result.txt" || {
     echo "missing: $1"

@@ -5,6 +5,7 @@
 # bytes (code page 437 kept, CR LF and CR kept, every line not edited unchanged), and the
 # findings shown after the edits against npcmake --check on the saved text.
 set -euo pipefail
+source "$(dirname "$0")/neovim_headless.sh"
 fail() {
   echo "FAILED: $1"
   exit 1
@@ -30,17 +31,7 @@ printf '#@Anna\r\n0\r\n1\r\njob\r\n1\r\nI work.\r\nEOF\r\n' >"$work/dump/npc.txt
 (cd "$work/dump" && "$npcmake" >/dev/null 2>&1) || fail "npcmake of the dump's text"
 export RESULT_FILE="$work/result.txt" PATH="$work/bin:$PATH"
 export XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
-(cd "$work" && timeout -k 5 120 nvim --headless -u NONE -i NONE -n \
-  -c "luafile $setup" -c "luafile $script") </dev/null >"$work/nvim.out" 2>&1 || {
-  echo "nvim ended with $?"
-  cat "$work/nvim.out"
-}
-[ -f "$work/result.txt" ] || {
-  echo "no result from Neovim"
-  cat "$work/nvim.out"
-  exit 1
-}
-cat "$work/result.txt"
+run_neovim 120 -c "luafile $setup" -c "luafile $script"
 expect() {
   grep -qxF -- "$1" "$work/result.txt" || fail "missing: $1"
 }
