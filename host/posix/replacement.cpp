@@ -83,13 +83,13 @@ int flockRetrying(int fd, int operation) {
   return result;
 }
 
-// A run holds the lock of its new file for as long as the file exists, so a new file whose lock
-// can be taken was left by a run that ended without removing it (killed, or the power gone).
-// Such files of base in directory are removed, each named on a line of its own in removed; ours
-// is passed over, and so is every file a running tool holds. Nothing here stops the run: what
-// cannot be looked at stays.
-void clearLeftNewFiles(const std::string& directory, const std::string& base,
-                       const std::string& ours, std::string& removed) {
+// Each file of directory whose name chosen takes, that is a plain file no running tool holds,
+// opened and locked in turn and given to take with its path and status. The lock is taken first,
+// and the file is given only while its name is still the file locked: a run that created it a
+// moment ago and has not locked it yet finds it gone and takes another name. Its descriptor is
+// closed after take unless take keeps it (returns true). What cannot be opened is passed over.
+template <typename Chosen, typename Take>
+void forEachUnheldFile(const std::string& directory, Chosen chosen, Take take) {
   DIR* listing;
   do {
     listing = opendir(directory.empty() ? "." : directory.c_str());
@@ -98,24 +98,35 @@ void clearLeftNewFiles(const std::string& directory, const std::string& base,
   for (;;) {
     struct dirent* entry = readdir(listing);
     if (entry == nullptr) break;
-    if (!isNewFileOf(entry->d_name, base)) continue;
+    if (!chosen(entry->d_name)) continue;
     const std::string path = directory + entry->d_name;
-    if (path == ours) continue;
     int fd = retryingInterrupted(
         [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) continue;
     struct stat held {};
     struct stat named {};
-    // Under the lock, and only while the name is still the file locked: a run that created it
-    // a moment ago and has not locked it yet finds it gone and takes another name.
-    if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-        S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino && unlink(path.c_str()) == 0) {
-      removed += (removed.empty() ? "" : "\n") + std::string(entry->d_name);
-    }
-    close(fd);
+    const bool unheld = flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
+                        S_ISREG(held.st_mode) && lstat(path.c_str(), &named) == 0 &&
+                        held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    if (!unheld || !take(entry->d_name, path, fd, held)) close(fd);
   }
   closedir(listing);
+}
+
+// A run holds the lock of its new file for as long as the file exists, so a new file whose lock
+// can be taken was left by a run that ended without removing it (killed, or the power gone).
+// Such files of base in directory are removed, each named on a line of its own in removed; ours
+// is passed over, and so is every file a running tool holds. Nothing here stops the run: what
+// cannot be looked at stays.
+void clearLeftNewFiles(const std::string& directory, const std::string& base,
+                       const std::string& ours, std::string& removed) {
+  forEachUnheldFile(
+      directory,
+      [&](const char* name) { return isNewFileOf(name, base) && directory + name != ours; },
+      [&](const char* name, const std::string& path, int, const struct stat&) {
+        if (unlink(path.c_str()) == 0) removed += (removed.empty() ? "" : "\n") + std::string(name);
+        return false;
+      });
 }
 
 // Creates a new file of base in directory exclusively and takes its lock; gives 0, or the errno
@@ -555,33 +566,14 @@ struct LeftOldFile {
 // them only; the newest first.
 std::vector<LeftOldFile> leftOldFiles(const std::string& directory, const std::string& base) {
   std::vector<LeftOldFile> found;
-  DIR* listing;
-  do {
-    listing = opendir(directory.empty() ? "." : directory.c_str());
-  } while (listing == nullptr && errno == EINTR);
-  if (listing == nullptr) return found;
-  for (;;) {
-    struct dirent* entry = readdir(listing);
-    if (entry == nullptr) break;
-    if (!isOldFileOf(entry->d_name, base)) continue;
-    const std::string path = directory + entry->d_name;
-    int fd = retryingInterrupted(
-        [&] { return open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); });
-    if (fd < 0) continue;
-    struct stat held {};
-    struct stat named {};
-    if (flockRetrying(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &held) == 0 &&
-        S_ISREG(held.st_mode) &&
-        ((held.st_mode & 07777) == oldCopyWhole || (held.st_mode & 07777) == oldCopyBeingMade) &&
-        lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino) {
-      found.push_back(
-          LeftOldFile{entry->d_name, fd, held.st_mtim, (held.st_mode & 07777) == oldCopyWhole});
-    } else {
-      close(fd);
-    }
-  }
-  closedir(listing);
+  forEachUnheldFile(
+      directory, [&](const char* name) { return isOldFileOf(name, base); },
+      [&](const char* name, const std::string&, int fd, const struct stat& held) {
+        const mode_t mode = held.st_mode & 07777;
+        if (mode != oldCopyWhole && mode != oldCopyBeingMade) return false;
+        found.push_back(LeftOldFile{name, fd, held.st_mtim, mode == oldCopyWhole});
+        return true;
+      });
   std::sort(found.begin(), found.end(), [](const LeftOldFile& a, const LeftOldFile& b) {
     return a.written.tv_sec != b.written.tv_sec ? a.written.tv_sec > b.written.tv_sec
                                                 : a.written.tv_nsec > b.written.tv_nsec;
