@@ -559,6 +559,19 @@ TEST(WindowsSharing, AnNpcDatThatCannotBeReadIsNeverTakenAsEmpty) {
   }
 }
 
+// What a run of npcmake on Bob's text left in its folder: npc.dat and npc.txt only, npc.dat with
+// the old records when oldKept, else with Bob's new one.
+void expectNpcDatAndTextOnly(const TempDir& dir, bool oldKept, const std::string& old) {
+  if (oldKept) {
+    EXPECT_EQ(readFile(dir / "npc.dat"), old);
+  } else {
+    EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
+              "\x03"
+              "Bob");
+  }
+  EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+}
+
 // npc.dat held open by another program, and a text with an NPC block: a holder that does not
 // share deletion (which ReplaceFileW takes to move the old file aside) refuses the replacement,
 // and the run stops with 5, npc.dat as it was, the check with the same status and words; a
@@ -595,14 +608,7 @@ TEST(WindowsSharing, TheCheckRefusesAsTheRunDoesBesideAHolderOfNpcDat) {
             << run.err;
       }
       EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
-      if (c.status == 5 || check) {
-        EXPECT_EQ(readFile(dir / "npc.dat"), old);
-      } else {
-        EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
-                  "\x03"
-                  "Bob");
-      }
-      EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+      expectNpcDatAndTextOnly(dir, c.status == 5 || check, old);
     }
   }
 }
@@ -743,14 +749,7 @@ TEST(WindowsLeftOvers, TheNextRunPutsBackOrRemovesWhatAnUnfinishedRunLeftAndSays
     ProcessRun run = runProgram(NPCMAKE_PATH, dir.path());
     EXPECT_EQ(run.exitStatus, c.status) << run.err;
     EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
-    if (c.oldRecordsAfter) {
-      EXPECT_EQ(readFile(dir / "npc.dat"), old);
-    } else {
-      EXPECT_EQ(readFile(dir / "npc.dat").substr(0, 4),
-                "\x03"
-                "Bob");
-    }
-    EXPECT_EQ(directoryEntries(dir.path()), (std::vector<std::string>{"npc.dat", "npc.txt"}));
+    expectNpcDatAndTextOnly(dir, c.oldRecordsAfter, old);
   }
 }
 
