@@ -55,3 +55,16 @@ void keepStopCleanup(const char* removal, const char* note) {
     areas.note[0] = '\0';
   }
 }
+
+void sayStopLine(void (*write)(const char* text), const char* how, const char* what,
+                 const char* after) {
+  write(stopAreas.toolName);
+  write(how);
+  write(what);
+  write(after);
+  if (stopAreas.note[0] != '\0') {
+    write("; ");
+    write(stopAreas.note);
+  }
+  write("\n");
+}

@@ -31,3 +31,9 @@ void keepEvents(const HostEvents& events);
 // front of the UTF-8 character that would not fit whole, a removal too long is not kept. The
 // caller holds every stop off meanwhile.
 void keepStopCleanup(const char* removal, const char* note);
+// The one line that tells what stopped the run and what became of the files: the tool's name,
+// then how, what and after, then "; " and the note when there is one, then the line end, each
+// piece given to write in turn. write must be safe where the caller is (a signal handler, a
+// console event's thread); nothing here allocates or calls the system.
+void sayStopLine(void (*write)(const char* text), const char* how, const char* what,
+                 const char* after);

@@ -33,6 +33,10 @@ void writeText(int fd, const char* text) {
   writeRaw(fd, text, std::strlen(text));
 }
 
+void toStandardError(const char* text) {
+  writeText(STDERR_FILENO, text);
+}
+
 // The stop cleanup, at most once; safe inside a signal handler.
 void runCleanup() {
   if (cleanupDone) return;
@@ -44,13 +48,7 @@ void onBreak(int) {
   runCleanup();
   if (stopAreas.echoBreak && consoleDescriptor >= 0) writeRaw(consoleDescriptor, "^C\r\n", 4);
   // One line says what stopped the run and what it left of the data file.
-  writeText(STDERR_FILENO, stopAreas.toolName);
-  writeText(STDERR_FILENO, ": the run was broken off (Ctrl-C)");
-  if (stopAreas.note[0] != '\0') {
-    writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, stopAreas.note);
-  }
-  writeText(STDERR_FILENO, "\n");
+  sayStopLine(toStandardError, ": the run was broken off (Ctrl-C)", "", "");
   _exit(255);
 }
 
@@ -72,14 +70,7 @@ void onStopSignal(int signalNumber) {
   for (const StopSignal& stop : stopSignals) {
     if (stop.number == signalNumber) name = stop.name;
   }
-  writeText(STDERR_FILENO, stopAreas.toolName);
-  writeText(STDERR_FILENO, ": the run was stopped by ");
-  writeText(STDERR_FILENO, name);
-  if (stopAreas.note[0] != '\0') {
-    writeText(STDERR_FILENO, "; ");
-    writeText(STDERR_FILENO, stopAreas.note);
-  }
-  writeText(STDERR_FILENO, "\n");
+  sayStopLine(toStandardError, ": the run was stopped by ", name, "");
   endBySignal(signalNumber);
 }
 

@@ -38,6 +38,10 @@ void writeText(DWORD which, const char* text) {
   writeRaw(which, text, lengthOf(text));
 }
 
+void toStandardError(const char* text) {
+  writeText(STD_ERROR_HANDLE, text);
+}
+
 // The stop cleanup, at most once.
 void runCleanup() {
   if (InterlockedExchange(&cleanupDone, 1) != 0) return;
@@ -47,14 +51,7 @@ void runCleanup() {
 
 // The line that tells what stopped the run and what became of the files.
 void sayStopped(const char* what) {
-  writeText(STD_ERROR_HANDLE, stopAreas.toolName);
-  writeText(STD_ERROR_HANDLE, ": the run was stopped by ");
-  writeText(STD_ERROR_HANDLE, what);
-  if (stopAreas.note[0] != '\0') {
-    writeText(STD_ERROR_HANDLE, "; ");
-    writeText(STD_ERROR_HANDLE, stopAreas.note);
-  }
-  writeText(STD_ERROR_HANDLE, "\n");
+  sayStopLine(toStandardError, ": the run was stopped by ", what, "");
 }
 
 // Runs on a thread of its own that the system starts for the event. The step the run is in
@@ -68,15 +65,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       if (stopAreas.echoBreak && consoleHandle != INVALID_HANDLE_VALUE) {
         writeAll(consoleHandle, "^C\r\n", 4);
       }
-      writeText(STD_ERROR_HANDLE, stopAreas.toolName);
-      writeText(STD_ERROR_HANDLE, ": the run was broken off (");
-      writeText(STD_ERROR_HANDLE, event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break");
-      writeText(STD_ERROR_HANDLE, ")");
-      if (stopAreas.note[0] != '\0') {
-        writeText(STD_ERROR_HANDLE, "; ");
-        writeText(STD_ERROR_HANDLE, stopAreas.note);
-      }
-      writeText(STD_ERROR_HANDLE, "\n");
+      sayStopLine(toStandardError, ": the run was broken off (",
+                  event == CTRL_C_EVENT ? "Ctrl-C" : "Ctrl-Break", ")");
       ExitProcess(255);
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
